@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh
+cd "${VARNEL_BUILD_DIR:-build}"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,12 @@
+// The grid-template editor.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle("tolvane");
+    w.resize(800, 600);
+    w.show();
+    return app.exec();
+}
