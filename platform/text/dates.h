@@ -1,0 +1,27 @@
+#pragma once
+// The program's date type is the OLE Automation date: a double counting days
+// since 30 December 1899; only the whole-day part is used. The database stores
+// dates as ISO text "YYYY-MM-DD".
+#include <QString>
+
+namespace platform::text {
+
+using OleDate = double;
+
+// Day 0 of the OLE calendar, 30 December 1899.
+constexpr OleDate kOleEpoch = 0.0;
+
+// OLE date of a calendar day; NaN-free: an impossible day gives false.
+bool ole_from_ymd(int year, int month, int day, OleDate& out);
+// Calendar day of an OLE date (its whole-day part).
+void ymd_from_ole(OleDate date, int& year, int& month, int& day);
+
+// "YYYY-MM-DD" of an OLE date (date part only).
+QString ole_to_iso(OleDate date);
+// Parses exactly "YYYY-MM-DD" (a valid calendar day); false otherwise.
+bool iso_to_ole(QStringView iso, OleDate& out);
+
+// Today's local date.
+OleDate today();
+
+}  // namespace platform::text
