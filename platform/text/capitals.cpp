@@ -47,7 +47,7 @@ QString amount_in_capitals(double amount) {
     const double cents_value = round_to(std::fabs(amount), 2) * 100.0;
     if (!(cents_value <= static_cast<double>(kMaxCents))) return QStringLiteral("溢出");
     const long long cents = std::llround(cents_value);
-    if (cents == 0) return QStringLiteral("零元整");
+    if (cents == 0) return QStringLiteral("零");
 
     const long long yuan = cents / 100;
     const int jiao = static_cast<int>(cents / 10 % 10);

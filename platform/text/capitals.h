@@ -14,7 +14,7 @@ namespace platform::text {
 //     角 between 元 and 分 (壹万零伍拾元零伍分); less than one yuan has no 元
 //     (伍分, 伍角);
 //   - "整" when there are no 角 and no 分 (壹拾元整, 伍角 has none);
-//   - "零元整" for zero, "负" before a negative amount, and "溢出" when the
+//   - "零" for a zero amount, "负" before a negative amount, and "溢出" when the
 //     amount is beyond 999999999999999 cents (or not a number).
 QString amount_in_capitals(double amount);
 

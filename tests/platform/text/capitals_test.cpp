@@ -9,9 +9,9 @@ using namespace platform::text;
 TEST(AmountInCapitals, WritesAmountsTheWayVouchersDo) {
     struct Case { double amount; const char* text; };
     const Case cases[] = {
-        {0, "零元整"},
-        {0.004, "零元整"},
-        {-0.004, "零元整"},
+        {0, "零"},
+        {0.004, "零"},
+        {-0.004, "零"},
         {0.05, "伍分"},
         {0.5, "伍角"},
         {0.15, "壹角伍分"},
