@@ -50,14 +50,23 @@ StagedFile::~StagedFile() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
+namespace {
+
+bool fail(std::string* error, const char* what, const fs::path& path, int err) {
+    if (error) *error = std::string(what) + "：" + path.string() + "（" + std::strerror(err) + "）";
+    return false;
+}
+
+}  // namespace
+
+bool StagedFile::ready(std::string* error) const {
+    return !temp_.empty() || fail(error, "无法建立文件", target_, create_errno_);
+}
+
 bool StagedFile::commit(std::string* error) {
-    auto fail = [&](const char* what, int err) {
-        if (error) *error = std::string(what) + "：" + target_.string() + "（" + std::strerror(err) + "）";
-        return false;
-    };
-    if (temp_.empty()) return fail("无法建立临时文件", create_errno_);
-    if (!sync_to_disk(temp_)) return fail("无法写入文件", errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail("无法替换文件", errno);
+    if (!ready(error)) return false;
+    if (!sync_to_disk(temp_)) return fail(error, "无法写入文件", target_, errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, "无法替换文件", target_, errno);
     temp_.clear();
     const fs::path dir = target_.parent_path();
     sync_to_disk(dir.empty() ? fs::path(".") : dir);

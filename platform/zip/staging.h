@@ -27,7 +27,8 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    bool ok() const { return !temp_.empty(); }
+    // True when the temporary file exists; else false with a reason.
+    bool ready(std::string* error) const;
     // Where to write the content.
     const std::filesystem::path& path() const { return temp_; }
     // Flushes the written file, renames it over the target and flushes the

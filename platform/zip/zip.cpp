@@ -360,7 +360,8 @@ bool compress_folder(const fs::path& folder, const fs::path& archive, std::strin
     if (!fs::is_directory(folder, ec)) return fail(error, "文件夹不存在：" + folder.string());
     StagedFile staged(archive);
     struct stat staged_st {};
-    if (!staged.ok() || ::stat(staged.path().c_str(), &staged_st) != 0)
+    if (!staged.ready(error)) return false;
+    if (::stat(staged.path().c_str(), &staged_st) != 0)
         return fail(error, with_reason("无法建立压缩文件", archive));
     const auto sources = list_folder(folder, error);
     if (!sources) return false;
