@@ -7,16 +7,13 @@
 
 #include "platform/workbook/workbook.h"
 #include "platform/zip/zip.h"
+#include "../zip/test_files.h"
 
 namespace fs = std::filesystem;
+using testfiles::read_file;
 using namespace platform::workbook;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A saved workbook read back: an .xlsx is a ZIP of XML parts.
 struct SheetCell {

@@ -12,21 +12,14 @@
 
 #include "platform/text/gb18030.h"
 #include "platform/zip/zip.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
+using testfiles::read_file;
+using testfiles::write_file;
 using namespace platform::zip;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& path, const std::string& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << data;
-}
 
 // Every path under `root` with its content ("/" for folders), to compare
 // trees byte for byte.
