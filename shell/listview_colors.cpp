@@ -33,8 +33,10 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The delegate's own filter serves its cell editors; the list is not one of them.
+        if (watched != list_) return QStyledItemDelegate::eventFilter(watched, event);
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) list_->viewport()->update();
-        return QStyledItemDelegate::eventFilter(watched, event);
+        return false;
     }
 
 private:
