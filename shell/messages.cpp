@@ -2,7 +2,7 @@
 
 #include "platform/ui/ui.h"
 #include "shell/globals.h"
-#include "shell/info_window.h"
+#include "shell/small_windows.h"
 
 namespace shell {
 

@@ -10,46 +10,6 @@ Script::Script() : previous_(current_) { current_ = this; }
 
 Script::~Script() { current_ = previous_; }
 
-Script& Script::answer(Answer a) {
-    state_.answers.push_back(a);
-    return *this;
-}
-
-Script& Script::input(const QString& text) {
-    state_.inputs.push_back(text);
-    return *this;
-}
-
-Script& Script::number(std::optional<int> n) {
-    state_.numbers.push_back(n);
-    return *this;
-}
-
-Script& Script::file_name(const QString& path) {
-    state_.file_names.push_back(path);
-    return *this;
-}
-
-Script& Script::folder(const QString& path) {
-    state_.folders.push_back(path);
-    return *this;
-}
-
-Script& Script::colour(std::optional<QColor> c) {
-    state_.colours.push_back(c);
-    return *this;
-}
-
-Script& Script::font(std::optional<QFont> f) {
-    state_.fonts.push_back(std::move(f));
-    return *this;
-}
-
-Script& Script::dialog(std::function<void(QDialog&)> handler) {
-    state_.dialog_handlers.push_back(std::move(handler));
-    return *this;
-}
-
 Script& Script::fail_external_programs() {
     state_.programs_fail = true;
     return *this;

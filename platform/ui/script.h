@@ -78,17 +78,21 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    // Answers, each queue taken in order.
-    Script& answer(Answer a);                          // message boxes
-    Script& input(const QString& text);                // input_text ("" cancels)
-    Script& number(std::optional<int> n);              // input_number (nothing cancels)
-    Script& file_name(const QString& path);            // open/save file dialogs ("" cancels)
-    Script& folder(const QString& path);               // choose_folder ("" cancels)
-    Script& colour(std::optional<QColor> c);           // choose_colour
-    Script& font(std::optional<QFont> f);              // choose_font
+    // Answers, each kind in its own queue, taken in order. For input_text,
+    // file_name and folder the empty text cancels; for number, colour and
+    // font nothing (std::nullopt) cancels.
+    Script& answer(Answer a) { return queue(state_.answers, a); }
+    Script& input(const QString& text) { return queue(state_.inputs, text); }
+    Script& number(std::optional<int> n) { return queue(state_.numbers, n); }
+    Script& file_name(const QString& path) { return queue(state_.file_names, path); }  // open and save
+    Script& folder(const QString& path) { return queue(state_.folders, path); }
+    Script& colour(std::optional<QColor> c) { return queue(state_.colours, c); }
+    Script& font(std::optional<QFont> f) { return queue(state_.fonts, std::move(f)); }
     // The next window run by exec_dialog: the handler gets it shown and may
     // read and press its controls; a window still open afterwards is rejected.
-    Script& dialog(std::function<void(QDialog&)> handler);
+    Script& dialog(std::function<void(QDialog&)> handler) {
+        return queue(state_.dialog_handlers, std::move(handler));
+    }
     // start_program and open_document report failure from now on.
     Script& fail_external_programs();
 
@@ -108,6 +112,12 @@ public:
 private:
     friend struct detail::Service;
     static Script* current_;
+
+    template <class T, class V>
+    Script& queue(std::deque<T>& q, V&& value) {
+        q.push_back(std::forward<V>(value));
+        return *this;
+    }
 
     Script* previous_;
     detail::ScriptState state_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <span>
@@ -66,11 +67,6 @@ int scripted_dialog(ScriptState& st, QDialog& dialog) {
     return dialog.result();
 }
 
-}  // namespace
-
-
-namespace {
-
 struct ButtonInfo {
     Answer answer;
     QMessageBox::StandardButton button;
@@ -84,7 +80,10 @@ constexpr ButtonInfo kButtonInfo[] = {
     {Answer::ignore, QMessageBox::Ignore, "忽略(&I)"},
 };
 
-const ButtonInfo& info(Answer a) { return kButtonInfo[static_cast<int>(a)]; }
+const ButtonInfo& info(Answer a) {
+    return *std::find_if(std::begin(kButtonInfo), std::end(kButtonInfo),
+                         [a](const ButtonInfo& b) { return b.answer == a; });
+}
 
 std::span<const Answer> answers_of(Buttons buttons) {
     static constexpr Answer ok[] = {Answer::ok};
@@ -120,7 +119,8 @@ QWidget* owner_or_active(QWidget* owner) { return owner ? owner : QApplication::
 Answer show_message_box(QWidget* owner, const Box& box) {
     QMessageBox mb(qt_icon(box.icon), box.caption, box.text, QMessageBox::NoButton,
                    owner_or_active(owner));
-    for (Answer a : answers_of(box.buttons)) mb.addButton(info(a).button)->setText(QString::fromUtf8(info(a).text));
+    for (Answer a : answers_of(box.buttons))
+        mb.addButton(info(a).button)->setText(QString::fromUtf8(info(a).text));
     mb.setDefaultButton(info(box.default_answer).button);
     mb.exec();
     const auto pressed = mb.standardButton(mb.clickedButton());

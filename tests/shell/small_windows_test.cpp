@@ -4,11 +4,9 @@
 #include <QPushButton>
 
 #include "platform/ui/script.h"
-#include "shell/about_window.h"
-#include "shell/flow_intro_window.h"
 #include "shell/globals.h"
-#include "shell/info_window.h"
 #include "shell/messages.h"
+#include "shell/small_windows.h"
 
 using namespace shell;
 using platform::ui::Answer;
