@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/grid/data_source.h"
+#include "support/test_env.h"
 
 using namespace platform::grid;
 
@@ -172,4 +174,16 @@ TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
     DataSource back;
     ASSERT_TRUE(back.load_file(path("x.grd")));
     EXPECT_EQ(back.text(1, 1), "second");
+}
+
+TEST_F(GrdFile, ShippedTemplatesLoadAndSaveUnchanged) {
+    const QDir report(testsupport::source_dir() + "/Kvdata/report");
+    const QStringList names = report.entryList({"*.grd"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        DataSource ds;
+        ASSERT_TRUE(ds.load_file(report.filePath(name))) << name.toStdString();
+        ASSERT_TRUE(ds.save_file(path("again.grd")));
+        EXPECT_EQ(read_all(path("again.grd")), read_all(report.filePath(name))) << name.toStdString();
+    }
 }
