@@ -87,8 +87,6 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-GridView::~GridView() = default;
-
 void GridView::set_data_source(DataSource* ds) {
     cancel_edit();
     if (ds_) disconnect(ds_, nullptr, this, nullptr);
@@ -105,12 +103,14 @@ void GridView::on_changed(bool layout) {
             layout_dirty_ = true;
             QMetaObject::invokeMethod(this, &GridView::update_scroll_bars, Qt::QueuedConnection);
         }
-        // Keep the cursor inside the table.
+        // Keep the cursor and the selection inside the table; a table that
+        // gets its first cell gets the cursor there.
         const int rows = ds_ ? ds_->row_count() : 0, columns = ds_ ? ds_->column_count() : 0;
-        const int r = std::clamp(cursor_row_, rows ? 1 : 0, rows), c = std::clamp(cursor_column_, columns ? 1 : 0, columns);
+        const int r = std::clamp(cursor_row_, rows ? 1 : 0, rows);
+        const int c = std::clamp(cursor_column_, columns ? 1 : 0, columns);
         if (r != cursor_row_ || c != cursor_column_ || (rows && columns && selection_.rows == 0) ||
             selection_.last_row() > rows || selection_.last_column() > columns)
-            move_cursor(std::max(r, rows ? 1 : 0), std::max(c, columns ? 1 : 0), false);
+            move_cursor(r, c, false);
     }
     viewport()->update();
 }
@@ -556,10 +556,7 @@ void GridView::commit_edit() {
         text = line->text();
         accepted = text.isEmpty() || line->hasAcceptableInput();  // a half-typed value is dropped
     }
-    editor->removeEventFilter(this);
-    editor->hide();
-    editor->deleteLater();
-    setFocus();
+    drop_editor(editor);
     if (accepted && ds_ && text != ds_->text(edit_row_, edit_column_)) {
         ds_->set_text(edit_row_, edit_column_, text);
         emit cell_edited(edit_row_, edit_column_);
@@ -567,8 +564,12 @@ void GridView::commit_edit() {
 }
 
 void GridView::cancel_edit() {
-    QWidget* editor = std::exchange(editor_, nullptr);
-    if (!editor) return;
+    if (QWidget* editor = std::exchange(editor_, nullptr)) drop_editor(editor);
+}
+
+// The editor is already detached (editor_ is null), so the focus change that
+// hiding it causes does not commit again.
+void GridView::drop_editor(QWidget* editor) {
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();

@@ -11,15 +11,12 @@
 
 #include "platform/grid/data_source.h"
 
-class QWidget;
-
 namespace platform::grid {
 
 class GridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit GridView(QWidget* parent = nullptr);
-    ~GridView() override;
 
     // The data source shown (not owned; may be null).
     void set_data_source(DataSource* ds);
@@ -121,6 +118,7 @@ private:
     void ensure_visible(int row, int column);
     void paint_rulers(QPainter& p) const;
     void place_editor();
+    void drop_editor(QWidget* editor);
 
     QPointer<DataSource> ds_;
     mutable Axis rows_, columns_;
