@@ -10,6 +10,9 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql_error_box.h"
 
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace dbtest {
 
 inline constexpr const char* kPassword = "123456789";
