@@ -167,7 +167,10 @@ bool Connection::open(const QString& path, const QString& password) {
         return false;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    // A connection belongs to one window, so to one thread: SQLite's own
+    // per-call locking is not needed.
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
         !configure(db)) {
         error_list_ = QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, error_of(db));
         sqlite3_close_v2(db);
@@ -211,7 +214,8 @@ bool Connection::exec_plain(const char* sql) {
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown) {
+sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
+                                  bool keep) {
     if (!db_) {
         fail(shown, QStringLiteral("Operation is not allowed when the object is closed."));
         return nullptr;
@@ -222,7 +226,7 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* pa
     }
     sqlite3_stmt* st = nullptr;
     for (Cached& c : cache_) {
-        if (!c.busy && c.sql == sql) {
+        if (keep && !c.busy && c.sql == sql) {
             c.busy = true;
             st = c.stmt;
             break;
@@ -230,8 +234,8 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* pa
     }
     if (!st) {
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                               &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &st, &tail) != SQLITE_OK) {
             fail(shown, sqlite_error());
             return nullptr;
         }
@@ -241,9 +245,9 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* pa
             fail(shown, QString::fromLatin1(why));
             return nullptr;
         }
-        if (cache_.size() < kStatementCache) {
+        if (keep && cache_.size() < kStatementCache) {
             cache_.push_back({sql, st, true});
-        } else if (!cache_[cache_next_].busy) {
+        } else if (keep && !cache_[cache_next_].busy) {
             sqlite3_finalize(cache_[cache_next_].stmt);
             cache_[cache_next_] = {sql, st, true};
             cache_next_ = (cache_next_ + 1) % kStatementCache;
@@ -293,12 +297,14 @@ bool Connection::execute(const QString& jet_sql) { return execute(jet_sql, {}); 
 
 bool Connection::execute(const QString& jet_sql, const QVariantList& params) {
     const QByteArray text = jet_sql.toUtf8();
-    const auto t = translate_jet(std::string_view(text.constData(), text.size()), TranslationMode::Statement);
+    bool repeated = false;
+    const auto t =
+        translate_jet(std::string_view(text.constData(), text.size()), TranslationMode::Statement, &repeated);
     if (!t->ok) {
         fail(jet_sql, QString::fromStdString(t->error));
         return false;
     }
-    sqlite3_stmt* st = prepare(t->sql, &params, jet_sql);
+    sqlite3_stmt* st = prepare(t->sql, &params, jet_sql, repeated || !params.isEmpty());
     if (!st) return false;
     const bool ok = run(st, jet_sql);
     release(st);

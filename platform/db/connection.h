@@ -9,6 +9,8 @@
 // Failures of statements, queries and recordset writes go to the SQL error
 // box (sql_error_box.h) and the calls return false; callers that follow the
 // "go on regardless" rule simply ignore the result.
+//
+// A connection and its recordsets are used by one thread (the windows').
 #include <QString>
 #include <QVariantList>
 
@@ -58,11 +60,11 @@ private:
     friend class Recordset;
     friend class Transaction;
 
-    // Prepares a translated statement (from the connection's small cache
-    // when it was run before) and binds the parameters (none given: the
-    // caller binds them). On failure reports
-    // `shown` (the text as the program built it) and returns nullptr.
-    sqlite3_stmt* prepare(const std::string& sql, const QVariantList* params, const QString& shown);
+    // Prepares a translated statement and binds the parameters (none given:
+    // the caller binds them). Statements that are likely to run again (`keep`)
+    // are kept in a small cache. On failure reports `shown` (the text as the
+    // program built it) and returns nullptr.
+    sqlite3_stmt* prepare(const std::string& sql, const QVariantList* params, const QString& shown, bool keep);
     // Resets a prepared statement and keeps it for the next run.
     void release(sqlite3_stmt* stmt);
     // Steps a statement to its end; reports a failure.

@@ -1,7 +1,8 @@
 #include "platform/db/jet_translator.h"
 
 #include <array>
-#include <mutex>
+#include <forward_list>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,9 +14,19 @@ enum class K { Space, Str, Ident, QIdent, Number, Op };
 struct Tok {
     K kind;
     std::string_view src;
-    std::string out;  // replacement text; empty: the source text
+    std::string_view out = {};  // replacement text; empty: the source text
     bool drop = false;
-    std::string_view text() const { return out.empty() ? src : std::string_view(out); }
+    int depth = 0;  // parenthesis depth
+    std::string_view text() const { return out.empty() ? src : out; }
+};
+
+// Replacement texts made during a translation, at stable addresses.
+class Arena {
+public:
+    std::string_view keep(std::string s) { return texts_.emplace_front(std::move(s)); }
+
+private:
+    std::forward_list<std::string> texts_;
 };
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -63,20 +74,19 @@ bool date_literal(std::string_view body, std::string& out) {
     if (m < 1 || m > 12 || d < 1) return false;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > kDays[m - 1] + (m == 2 && leap)) return false;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", y, m, d);
-    out = buf;
+    out = "'0000-00-00'";
+    for (int k = 4, v = y; k >= 1; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+    out[6] = static_cast<char>('0' + m / 10), out[7] = static_cast<char>('0' + m % 10);
+    out[9] = static_cast<char>('0' + d / 10), out[10] = static_cast<char>('0' + d % 10);
     return true;
 }
 
 // Splits the text into tokens, rewriting the literals Jet reads differently:
 // "…" strings, #…# dates, […] names and names that begin with digits (1月内).
-bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
+bool lex(std::string_view s, std::vector<Tok>& toks, Arena& arena, std::string& err) {
     const size_t n = s.size();
     size_t i = 0;
-    auto push = [&](K kind, size_t b, std::string out = {}) {
-        toks.push_back({kind, s.substr(b, i - b), std::move(out)});
-    };
+    auto push = [&](K kind, size_t b, std::string_view out = {}) { toks.push_back({kind, s.substr(b, i - b), out}); };
     while (i < n) {
         const unsigned char c = s[i];
         const size_t b = i;
@@ -84,27 +94,28 @@ bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
             while (i < n && is_space(s[i])) ++i;
             push(K::Space, b);
         } else if (c == '\'' || c == '"') {
-            std::string out;
-            if (c == '"') out.push_back('\'');
-            for (++i;; ++i) {
-                if (i >= n) {
+            // the string ends at a quote that is not doubled
+            size_t e = i + 1;
+            for (;; e += 2) {
+                e = s.find(static_cast<char>(c), e);
+                if (e == std::string_view::npos) {
                     err = "Syntax error in string in query expression.";
                     return false;
                 }
-                if (s[i] == static_cast<char>(c)) {
-                    if (i + 1 < n && s[i + 1] == static_cast<char>(c)) {
-                        if (c == '"') out += '"';
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (c == '"' && s[i] == '\'') out += '\'';
-                if (c == '"') out += s[i];
+                if (e + 1 >= n || s[e + 1] != static_cast<char>(c)) break;
             }
-            if (c == '"') out.push_back('\'');
-            push(K::Str, b, std::move(out));
+            i = e + 1;
+            std::string_view out;
+            if (c == '"') {  // Jet's "…" is a text: written as '…'
+                std::string text = "'";
+                for (size_t k = b + 1; k < e; ++k) {
+                    if (s[k] == '"') ++k;  // "" stands for one "
+                    else if (s[k] == '\'') text += '\'';
+                    text += s[k];
+                }
+                out = arena.keep(std::move(text) + "'");
+            }
+            push(K::Str, b, out);
         } else if (c == '#') {
             const size_t e = s.find('#', i + 1);
             std::string out;
@@ -113,7 +124,7 @@ bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
                 return false;
             }
             i = e + 1;
-            push(K::Str, b, std::move(out));
+            push(K::Str, b, arena.keep(std::move(out)));
         } else if (c == '[') {
             const size_t e = s.find(']', i + 1);
             if (e == std::string_view::npos || e == i + 1) {
@@ -127,7 +138,7 @@ bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
             }
             out += '"';
             i = e + 1;
-            push(K::QIdent, b, std::move(out));
+            push(K::QIdent, b, arena.keep(std::move(out)));
         } else if (is_digit(c) || (c == '.' && i + 1 < n && is_digit(s[i + 1]) &&
                                    (toks.empty() || !is_name(toks.back())))) {
             auto exponent_follows = [&] {
@@ -139,7 +150,7 @@ bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
             if (c != '.' && i < n && is_ident_start(s[i]) && !exponent_follows()) {
                 // A name that begins with digits, such as 1月内: SQLite needs it quoted.
                 while (i < n && is_ident_char(s[i])) ++i;
-                push(K::QIdent, b, "\"" + std::string(s.substr(b, i - b)) + "\"");
+                push(K::QIdent, b, arena.keep("\"" + std::string(s.substr(b, i - b)) + "\""));
                 continue;
             }
             if (i < n && s[i] == '.') {
@@ -163,7 +174,10 @@ bool lex(std::string_view s, std::vector<Tok>& toks, std::string& err) {
             ++i;
             if ((c == '<' && i < n && (s[i] == '>' || s[i] == '=')) || (c == '>' && i < n && s[i] == '='))
                 ++i;
-            push(K::Op, b);
+            // "--" and "/*" would begin SQLite comments: Jet reads two operators
+            const bool fused = !toks.empty() && toks.back().src.data() + toks.back().src.size() == s.data() + b &&
+                               ((c == '-' && is_op(toks.back(), "-")) || (c == '*' && is_op(toks.back(), "/")));
+            push(K::Op, b, fused ? (c == '-' ? " -" : " *") : std::string_view());
         }
     }
     return true;
@@ -196,14 +210,16 @@ bool is_aggregate(const Tok& t) {
 
 class Translator {
 public:
-    Translator(std::vector<Tok>& toks) : toks_(toks) {
+    Translator(std::vector<Tok>& toks, Arena& arena) : toks_(toks), arena_(arena) {
+        sig_.reserve(toks_.size());
         int depth = 0;
         for (size_t i = 0; i < toks_.size(); ++i) {
-            if (toks_[i].kind == K::Space) continue;
-            if (is_op(toks_[i], ")")) --depth;
+            Tok& t = toks_[i];
+            if (t.kind == K::Space) continue;
+            if (is_op(t, ")")) --depth;
+            t.depth = depth;
             sig_.push_back(i);
-            depth_.push_back(depth);
-            if (is_op(toks_[i], "(")) ++depth;
+            if (is_op(t, "(")) ++depth;
         }
     }
 
@@ -235,7 +251,6 @@ private:
             }
             S(k).drop = true;
             sig_.pop_back();
-            depth_.pop_back();
         }
         return true;
     }
@@ -243,7 +258,7 @@ private:
     void token_rewrites() {
         for (size_t k = 0; k < sig_.size(); ++k) {
             Tok& t = S(k);
-            if (t.kind == K::Ident && sig_is(k + 1, "(") && !(k > 0 && is_op(S(k - 1), "."))) {
+            if (t.kind == K::Ident && t.src.size() <= 8 && sig_is(k + 1, "(") && !(k > 0 && is_op(S(k - 1), "."))) {
                 for (const Rename& r : kRenames) {
                     if (ieq(t.src, r.jet) && (!r.no_args || sig_is(k + 2, ")"))) {
                         t.out = r.sqlite;
@@ -259,7 +274,7 @@ private:
                     // DELETE FROM T a: SQLite names the alias with AS
                     if (k + 6 < sig_.size() && is_kw(S(k + 4), "from") && is_name(S(k + 5)) && is_name(S(k + 6)) &&
                         !is_kw(S(k + 6), "where"))
-                        S(k + 6).out = "AS " + std::string(S(k + 6).text());
+                        S(k + 6).out = arena_.keep("AS " + std::string(S(k + 6).text()));
                 }
             } else if (is_op(t, "/")) {
                 t.out = "*1.0/";  // Jet divides in floating point, even two integers
@@ -272,23 +287,25 @@ private:
     // Index (in sig_) of the first depth-0 keyword kw in [from, to), or to.
     size_t find_kw(size_t from, size_t to, std::string_view kw, int depth = 0) {
         for (size_t k = from; k < to; ++k)
-            if (depth_[k] == depth && is_kw(S(k), kw)) return k;
+            if (S(k).depth == depth && is_kw(S(k), kw)) return k;
         return to;
     }
 
-    // Token range [from, to) as text. Adjacent tokens never fuse into an SQLite
-    // comment ("--", "/*") that the Jet text did not hold.
+    // Token range [from, to) as text: unchanged runs are copied from the
+    // source at once (tokens lie side by side in it).
     std::string emit(size_t from, size_t to) {
         std::string out;
+        if (from >= to) return out;
+        out.reserve(toks_[to - 1].src.data() + toks_[to - 1].src.size() - toks_[from].src.data() + 32);
+        const char* run = toks_[from].src.data();
         for (size_t i = from; i < to; ++i) {
             const Tok& t = toks_[i];
-            if (t.drop) continue;
-            const std::string_view x = t.text();
-            if (!out.empty() && !x.empty() &&
-                ((out.back() == '-' && x.front() == '-') || (out.back() == '/' && x.front() == '*')))
-                out += ' ';
-            out += x;
+            if (!t.drop && t.out.empty()) continue;
+            out.append(run, t.src.data());
+            if (!t.drop) out += t.out;
+            run = t.src.data() + t.src.size();
         }
+        out.append(run, toks_[to - 1].src.data() + toks_[to - 1].src.size());
         return out;
     }
     size_t tok_at(size_t k) { return k < sig_.size() ? sig_[k] : toks_.size(); }
@@ -299,14 +316,14 @@ private:
         const size_t n = sig_.size();
         const size_t set = find_kw(1, n, "set");
         size_t comma = 1;
-        while (comma < set && !(depth_[comma] == 0 && is_op(S(comma), ","))) ++comma;
+        while (comma < set && !(S(comma).depth == 0 && is_op(S(comma), ","))) ++comma;
         if (comma >= set) return false;
         // target: name, name alias, or name AS alias
         const size_t parts = comma - 1;
         if (parts < 1 || parts > 3 || !is_name(S(1))) return false;
         if (parts == 2) {
             if (!is_name(S(2))) return false;
-            S(2).out = "AS " + std::string(S(2).text());
+            S(2).out = arena_.keep("AS " + std::string(S(2).text()));
         } else if (parts == 3 && !(is_kw(S(2), "as") && is_name(S(3)))) {
             return false;
         }
@@ -317,7 +334,7 @@ private:
             if (item_start && k + 3 < where && is_name(S(k)) && sig_is(k + 1, ".") && is_name(S(k + 2)) &&
                 sig_is(k + 3, "="))
                 S(k).drop = S(k + 1).drop = true;
-            item_start = depth_[k] == 0 && is_op(S(k), ",");
+            item_start = S(k).depth == 0 && is_op(S(k), ",");
         }
         sql = emit(0, sig_[comma]) + " " + emit(sig_[set], tok_at(where)) + " FROM " +
               emit(sig_[comma] + 1, sig_[set]) + " " + emit(tok_at(where), toks_.size());
@@ -339,7 +356,7 @@ private:
         int items = 1;
         const bool distinct = s + 1 < n && is_kw(S(s + 1), "distinct");
         for (size_t k = s + 1; k < from; ++k) {
-            if (depth_[k] != 0) continue;
+            if (S(k).depth != 0) continue;
             if (is_aggregate(S(k)) && sig_is(k + 1, "(")) aggregate = true;
             if (is_op(S(k), ",")) ++items;
             if (is_op(S(k), "*") && (k == s + 1 || is_op(S(k - 1), ",") || is_op(S(k - 1), ".") ||
@@ -350,7 +367,7 @@ private:
         bool group = false, order = false, other = false;
         size_t group_by = n, group_end = n;
         for (size_t k = from + 1; k < n; ++k) {
-            if (depth_[k] != 0) continue;
+            if (S(k).depth != 0) continue;
             const Tok& x = S(k);
             const bool clause = is_kw(x, "where") || is_kw(x, "group") || is_kw(x, "order") ||
                                 is_kw(x, "having") || is_kw(x, "union");
@@ -385,7 +402,7 @@ private:
         }
         if (mode == TranslationMode::Recordset && s == 0 && single && !distinct && !group && !aggregate) {
             Tok& sel = S(0);
-            sel.out = std::string(sel.src) + " rowid AS \"" + std::string(kRowidColumn) + "\",";
+            sel.out = arena_.keep(std::string(sel.src) + " rowid AS \"" + std::string(kRowidColumn) + "\",");
             t.updatable = true;
             const Tok& tbl = S(from + 1);
             if (tbl.kind == K::QIdent) {
@@ -403,15 +420,17 @@ private:
     }
 
     std::vector<Tok>& toks_;
+    Arena& arena_;
     std::vector<size_t> sig_;  // indices of the non-blank tokens
-    std::vector<int> depth_;   // parenthesis depth of each of them
 };
 
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// Cached translations by the hash of their text (the text is kept to tell
+// collisions apart).
+struct Cached {
+    std::string text;
+    std::shared_ptr<const Translation> translation;
 };
-using Cache = std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>>;
+using Cache = std::unordered_map<size_t, Cached>;
 
 }  // namespace
 
@@ -419,26 +438,37 @@ Translation translate_jet_uncached(std::string_view jet, TranslationMode mode) {
     Translation t;
     std::vector<Tok> toks;
     toks.reserve(jet.size() / 3 + 4);
-    if (!lex(jet, toks, t.error)) return t;
-    t.ok = Translator(toks).run(mode, t);
+    Arena arena;
+    if (!lex(jet, toks, arena, t.error)) return t;
+    t.ok = Translator(toks, arena).run(mode, t);
     return t;
 }
 
-std::shared_ptr<const Translation> translate_jet(std::string_view jet, TranslationMode mode) {
-    // Bounded: texts that embed values are mostly distinct, so a full cache
-    // is simply started afresh.
+std::shared_ptr<const Translation> translate_jet(std::string_view jet, TranslationMode mode, bool* repeated) {
+    // Only texts met a second time are kept: texts with values written into
+    // them are mostly met once, and keeping those would only cost. A small
+    // table of recent text hashes tells the two apart.
+    // One cache per thread: the windows run on one thread, and no lock is
+    // needed.
     static constexpr size_t kMaxEntries = 4096;
-    static std::mutex mutex;
-    static Cache caches[2];
+    thread_local Cache caches[2];
+    static constexpr size_t kSeen = 4096;
+    thread_local std::array<size_t, kSeen> seen[2]{};
     Cache& cache = caches[mode == TranslationMode::Recordset];
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = cache.find(jet); it != cache.end()) return it->second;
+    const size_t hash = std::hash<std::string_view>{}(jet);
+    if (auto it = cache.find(hash); it != cache.end() && it->second.text == jet) {
+        if (repeated) *repeated = true;
+        return it->second.translation;
     }
+    size_t& slot = seen[mode == TranslationMode::Recordset][hash % kSeen];
+    const bool admit = slot == hash;
+    slot = hash;
+    if (repeated) *repeated = admit;
     auto t = std::make_shared<const Translation>(translate_jet_uncached(jet, mode));
-    std::lock_guard lock(mutex);
-    if (cache.size() >= kMaxEntries) cache.clear();
-    cache.emplace(std::string(jet), t);
+    if (admit) {
+        if (cache.size() >= kMaxEntries) cache.clear();
+        cache[hash] = {std::string(jet), t};
+    }
     return t;
 }
 

@@ -25,9 +25,12 @@ inline constexpr std::string_view kRowidColumn = "__rowid__";
 
 enum class TranslationMode { Statement, Recordset };
 
-// Translates one statement. Results are cached by text (the same statements
-// run thousands of times in loops); the cache is shared by every connection.
-std::shared_ptr<const Translation> translate_jet(std::string_view jet, TranslationMode mode);
+// Translates one statement. Texts met again are served from a cache (per
+// thread; the same statements run thousands of times in loops);
+// `repeated` (optional) tells whether the text was met before, so callers
+// keep their prepared statements only for those.
+std::shared_ptr<const Translation> translate_jet(std::string_view jet, TranslationMode mode,
+                                                 bool* repeated = nullptr);
 
 // The uncached translation (tests and the cache use it).
 Translation translate_jet_uncached(std::string_view jet, TranslationMode mode);

@@ -142,11 +142,13 @@ bool Recordset::open(const QString& jet_sql, const QVariantList& params) {
     close();
     shown_ = jet_sql;
     const QByteArray text = jet_sql.toUtf8();
-    const auto t = translate_jet(std::string_view(text.constData(), text.size()), TranslationMode::Recordset);
+    bool repeated = false;
+    const auto t =
+        translate_jet(std::string_view(text.constData(), text.size()), TranslationMode::Recordset, &repeated);
     if (!t->ok) return fail(QString::fromStdString(t->error));
     updatable_ = t->updatable;
     table_ = t->table;
-    return open_translated(jet_sql, t->sql, &params, false);
+    return open_translated(jet_sql, t->sql, &params, false, repeated || !params.isEmpty());
 }
 
 bool Recordset::open_table(const QString& table) {
@@ -156,15 +158,15 @@ bool Recordset::open_table(const QString& table) {
     table_ = table.toStdString();
     return open_translated(table, "SELECT rowid AS \"" + std::string(kRowidColumn) + "\", * FROM " +
                                       quote_name(table_) + " ORDER BY rowid",
-                           nullptr, true);
+                           nullptr, true, true);
 }
 
 bool Recordset::open_translated(const QString& shown, const std::string& sql, const QVariantList* params,
-                                bool table) {
+                                bool table, bool keep) {
     if (!conn_) return fail(QStringLiteral("The recordset is bound to no connection."));
     sql_ = sql;
     params_ = params ? *params : QVariantList();
-    sqlite3_stmt* st = conn_->prepare(sql_, &params_, shown);
+    sqlite3_stmt* st = conn_->prepare(sql_, &params_, shown, keep);
     if (!st) return false;
     ncols_ = sqlite3_column_count(st);
     first_ = updatable_ ? 1 : 0;
@@ -222,7 +224,7 @@ bool Recordset::ensure_loaded() {
     shown_ = shown;
     updatable_ = updatable;
     table_ = table;
-    return open_translated(shown, sql, nullptr, false);
+    return open_translated(shown, sql, nullptr, false, true);
 }
 
 void Recordset::close() {
@@ -417,7 +419,7 @@ bool Recordset::write(const QString& field, const Value& v) {
 bool Recordset::row_statement(const std::string& sql, const std::vector<int>& cols, const Cell* values,
                               int64_t rowid) {
     const QString shown = QString::fromStdString(sql);
-    sqlite3_stmt* st = conn_->prepare(sql, nullptr, shown);
+    sqlite3_stmt* st = conn_->prepare(sql, nullptr, shown, true);
     if (!st) return false;
     int n = 0;
     for (int c : cols) {
@@ -468,7 +470,7 @@ bool Recordset::update() {
         const QVariantList key{QVariant::fromValue<qlonglong>(sqlite3_last_insert_rowid(conn_->handle()))};
         Recordset row(*conn_);
         row.shown_ = shown_;
-        if (!row.open_translated(shown_, select, &key, false) || row.rows() != 1) return false;
+        if (!row.open_translated(shown_, select, &key, false, true) || row.rows() != 1) return false;
         for (int i = 0; i < ncols_; ++i) {
             const Cell& x = row.cells_[i];
             cells_.push_back(x.type == SQLITE_TEXT ? make_text(row.text(x)) : x);

@@ -106,7 +106,8 @@ private:
     };
     struct Value;  // a value to write, before its conversion
 
-    bool open_translated(const QString& shown, const std::string& sql, const QVariantList* params, bool table);
+    bool open_translated(const QString& shown, const std::string& sql, const QVariantList* params, bool table,
+                         bool keep);
     bool load();
     bool ensure_loaded();
     bool store_pending();

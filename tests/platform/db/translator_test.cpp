@@ -28,6 +28,7 @@ TEST(JetTranslator, RewritesWhatSqliteReadsDifferently) {
         {"select distinct a,b from T", "select distinct a,b from T ORDER BY 1,2"},
         {"select count(*) from T", "select count(*) from T"},
         {"select x from T where s=\"it's\"", "select x from T where s='it''s' ORDER BY rowid"},
+        {"select x from T where s=\"a\"\"b\" and t='c''d'", "select x from T where s='a\"b' and t='c''d' ORDER BY rowid"},
         {"select 1月内 from T order by x", "select \"1月内\" from T order by x"},
         {"select year(d), T.left(x), date(), date(d) from T order by 1",
          "select jet_year(d), T.left(x), jet_date(), date(d) from T order by 1"},
@@ -74,12 +75,18 @@ TEST(JetTranslator, RefusesBrokenTextWithoutRepairingIt) {
     }
 }
 
-TEST(JetTranslator, CachesByText) {
-    const auto a = platform::db::translate_jet("select x from T", TranslationMode::Statement);
-    const auto b = platform::db::translate_jet("select x from T", TranslationMode::Statement);
-    const auto r = platform::db::translate_jet("select x from T", TranslationMode::Recordset);
-    EXPECT_EQ(a.get(), b.get());
-    EXPECT_NE(a.get(), r.get());
+TEST(JetTranslator, KeepsTextsMetAgain) {
+    bool repeated = true;
+    const auto a = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_FALSE(repeated);
+    const auto b = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_TRUE(repeated);
+    const auto c = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_TRUE(repeated);
+    EXPECT_EQ(b.get(), c.get());
+    EXPECT_EQ(a->sql, c->sql);
+    const auto r = platform::db::translate_jet("select y from T", TranslationMode::Recordset, &repeated);
+    EXPECT_FALSE(repeated);  // each mode has its own translation
     EXPECT_TRUE(r->updatable);
 }
 
