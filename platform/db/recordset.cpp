@@ -298,34 +298,32 @@ bool Recordset::read_text(const QString& field, QString& out) {
     return true;
 }
 
-bool Recordset::read_int(const QString& field, int& out) {
+const Cell* Recordset::number(const QString& field, Kind kind, bool computed) {
     Kind k;
     const Cell* c = cell(field, k);
-    if (!c || (k != Kind::Integer && k != Kind::Computed)) return false;
+    if (!c || !(k == kind || (computed && k == Kind::Computed))) return nullptr;
+    return c->type == SQLITE_INTEGER || c->type == SQLITE_FLOAT ? c : nullptr;
+}
+
+bool Recordset::read_int(const QString& field, int& out) {
+    const Cell* c = number(field, Kind::Integer, true);
+    if (!c) return false;
     // A fraction in an integer column (a typed "2.5") reads as Jet stored it.
-    if (c->type == SQLITE_INTEGER) out = static_cast<int>(c->i);
-    else if (c->type == SQLITE_FLOAT) out = static_cast<int>(std::nearbyint(c->d));
-    else return false;
+    out = static_cast<int>(c->type == SQLITE_INTEGER ? c->i : std::nearbyint(c->d));
     return true;
 }
 
 bool Recordset::read_double(const QString& field, double& out) {
-    Kind k;
-    const Cell* c = cell(field, k);
-    if (!c || (k != Kind::Double && k != Kind::Computed)) return false;
-    if (c->type == SQLITE_INTEGER) out = static_cast<double>(c->i);
-    else if (c->type == SQLITE_FLOAT) out = c->d;
-    else return false;
+    const Cell* c = number(field, Kind::Double, true);
+    if (!c) return false;
+    out = c->type == SQLITE_INTEGER ? static_cast<double>(c->i) : c->d;
     return true;
 }
 
 bool Recordset::read_bool(const QString& field, bool& out) {
-    Kind k;
-    const Cell* c = cell(field, k);
-    if (!c || k != Kind::Bool) return false;
-    if (c->type == SQLITE_INTEGER) out = c->i != 0;
-    else if (c->type == SQLITE_FLOAT) out = c->d != 0;
-    else return false;
+    const Cell* c = number(field, Kind::Bool, false);
+    if (!c) return false;
+    out = c->type == SQLITE_INTEGER ? c->i != 0 : c->d != 0;
     return true;
 }
 

@@ -113,6 +113,9 @@ private:
     bool store_pending();
     int column(const QString& field) const;
     const Cell* cell(const QString& field, Kind& kind);
+    // The current value of a field of that kind (or a computed one) when it
+    // is a number.
+    const Cell* number(const QString& field, Kind kind, bool computed);
     bool write(const QString& field, const Value& v);
     bool fail(const QString& errors);
     bool row_statement(const std::string& sql, const std::vector<int>& cols, const Cell* values, int64_t rowid);
