@@ -70,21 +70,21 @@ std::vector<TreeRow> class_tree_rows(Connection& c, const QString& class_name, i
 }
 
 std::vector<int> place_tree_rows(const std::vector<TreeRow>& rows) {
-    // slots[d] holds the row last placed at depth d + 1.
-    std::array<int, kTreeSlots> slots;
-    slots.fill(kNotShown);
+    // latest[d] holds the row last placed at depth d + 1.
+    std::array<int, kTreeSlots> latest;
+    latest.fill(kNotShown);
     std::vector<int> place(rows.size(), kNotShown);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i);
         if (rows[i].parent.isEmpty()) {
             place[i] = kTopLevel;
-            slots[0] = row;
+            latest[0] = row;
             continue;
         }
         for (int d = 0; d < kTreeSlots; ++d) {
-            if (slots[d] == kNotShown || rows[slots[d]].name != rows[i].parent) continue;
-            place[i] = slots[d];
-            if (d + 1 < kTreeSlots) slots[d + 1] = row;
+            if (latest[d] == kNotShown || rows[latest[d]].name != rows[i].parent) continue;
+            place[i] = latest[d];
+            if (d + 1 < kTreeSlots) latest[d + 1] = row;
             break;
         }
     }

@@ -92,8 +92,10 @@ TEST(PlaceTreeRows, ATreeReachesTenLevels) {
 
 TEST(LeafMarks, AnAccountIsALeafWhenNoNameBeginsWithItsNameAndABackslash) {
     std::vector<ChartListRow> rows;
-    for (const char* name : {"A", "A\\B", "AB", "A!x", "A\\B\\C", "应收_款", "应收X款\\甲", "C"})
-        rows.push_back({.name = QString::fromUtf8(name)});
+    for (const char* name : {"A", "A\\B", "AB", "A!x", "A\\B\\C", "应收_款", "应收X款\\甲", "C"}) {
+        rows.emplace_back();
+        rows.back().name = QString::fromUtf8(name);
+    }
     mark_leaf_rows(rows);
     std::vector<bool> leaf;
     for (const ChartListRow& r : rows) leaf.push_back(r.leaf);

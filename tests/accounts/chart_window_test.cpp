@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "accounts/chart.h"
 #include "accounts/chart_export.h"
 #include "accounts/chart_window.h"
 #include "chart_fixture.h"
