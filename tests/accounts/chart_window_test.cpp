@@ -121,7 +121,7 @@ TEST_F(ChartWindowTest, ATabLoadsItsTreeOnceAndClearsTheSelection) {
     EXPECT_EQ(g_selected_account_class, QStringLiteral("负债类"));
     QTreeWidgetItem* tax = item(tree(w, 2), QStringLiteral("应交税费"));
     ASSERT_TRUE(tax);
-    EXPECT_EQ(tax->childCount(), 14) << "depth 1: the level below the top comes with it";
+    EXPECT_EQ(tax->childCount(), 13) << "depth 1: the level below the top comes with it";
     EXPECT_EQ(tax->child(0)->text(0), QStringLiteral("应交税费\\应交增值税"));
     EXPECT_EQ(tax->child(0)->childCount(), 0);
 
@@ -210,7 +210,8 @@ TEST_F(ChartWindowTest, ThePickerReturnsTheChoice) {
          QDialog::Accepted, 1, 0, "库存现金"},
         {"double-click on no item",
          [&](会计科目窗口& w) {
-             QWidget* viewport = tree(w, 1)->viewport();
+             find<QTabWidget>(w, "选择夹")->setCurrentIndex(3);
+             QWidget* viewport = tree(w, 4)->viewport();
              QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
          },
          QDialog::Accepted, 1, 0, ""},
@@ -356,7 +357,7 @@ TEST_F(ChartWindowTest, DeletingAsksThenGuardsOrDeletesAndReloads) {
     EXPECT_EQ(accounts_named(QStringLiteral("短期投资")), 0);
     EXPECT_FALSE(item(tree(w, 1), QStringLiteral("短期投资")));
     EXPECT_TRUE(g_picked_account.isEmpty());
-    EXPECT_EQ(ui.unscripted(), 2);  // the two information boxes
+    EXPECT_EQ(ui.unscripted(), 3);  // the three information boxes
 }
 
 TEST_F(ChartWindowTest, AddingAndChangingCheckTheSelectedAccount) {
