@@ -339,19 +339,19 @@ void 会计科目窗口::on_depth_step(int step) {
     write_tree_depth_setting(depth_box_->text());
 }
 
+bool 会计科目窗口::require_selection() {
+    if (!g_picked_account.isEmpty()) return true;
+    shell::store_and_inform(this, kSelectFirst);
+    return false;
+}
+
 void 会计科目窗口::add_sibling() {
-    if (g_picked_account.isEmpty()) {
-        shell::store_and_inform(this, kSelectFirst);
-        return;
-    }
+    if (!require_selection()) return;
     open_account_settings(QStringLiteral("增加同级科目"));
 }
 
 void 会计科目窗口::add_child() {
-    if (g_picked_account.isEmpty()) {
-        shell::store_and_inform(this, kSelectFirst);
-        return;
-    }
+    if (!require_selection()) return;
     if (account_has_amounts(connection_, g_picked_account)) {
         g_account_setup_mode = QStringLiteral("增加下级科目");
         shell::store_and_inform(this, g_picked_account + " 科目上已经有非 0 数据！无法增加下级科目！");
@@ -361,10 +361,7 @@ void 会计科目窗口::add_child() {
 }
 
 void 会计科目窗口::modify_selected() {
-    if (g_picked_account.isEmpty()) {
-        shell::store_and_inform(this, kSelectFirst);
-        return;
-    }
+    if (!require_selection()) return;
     if (account_is_in_use(connection_, g_picked_account) &&
         !shell::store_and_ask(this, "【 " + g_picked_account +
                                         " 】科目已经被记账！你真的要修改吗?你的修改将涉及到已记账的所有凭证和账簿!"))

@@ -55,6 +55,8 @@ private:
     void choose_search_hit();
     void set_all_expanded(bool expanded);
     void on_depth_step(int step);
+    // An account must be selected; tells the user otherwise.
+    bool require_selection();
     void add_sibling();
     void add_child();
     void modify_selected();
