@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <sqlite3.h>
+#include <string>
 
 #include "main_window_fixture.h"
 #include "platform/db/recordset.h"
@@ -119,18 +120,21 @@ TEST_F(ParamsWindowTest, ConfirmWritesTheBooksTheSettingsAndTheLoginContext) {
     EXPECT_EQ(s.unit_price, 8);
     EXPECT_EQ(s.costing, "移动加权");
 
-    EXPECT_EQ(read_setting("凭证", "纸张"), "2: #A4纸: (210x297毫米)");
-    EXPECT_EQ(read_setting("账页", "多栏账允许查询最多科目数"), "30");
-    EXPECT_EQ(read_setting("凭证", "默认导出位置"), " /导出/ ");
-    EXPECT_EQ(read_setting("账页", "多栏账合计栏分3行"), "假");
-    EXPECT_EQ(read_setting("账页", "不显示无内容月份"), "真");
-    EXPECT_EQ(read_setting("凭证", "自动结转凭证自动记账"), "真");
-    EXPECT_EQ(read_setting("凭证", "结转损益只生成两张凭证"), "假");
-    EXPECT_EQ(read_setting("凭证", "删除一张凭证后自动重新编号"), "真");
-    EXPECT_EQ(read_setting("凭证", "删除出库凭证后自动删除对应出库单"), "真");
-    EXPECT_EQ(read_setting("凭证", "删除出库单后自动删除对应凭证"), "真");
-    EXPECT_EQ(read_setting("凭证", "出库单窗口月末生成出库凭证后自动按日期重排本月凭证号"), "真");
-    EXPECT_EQ(read_setting("账龄分析科目", "对账单不显示结平以前的记录"), "假");
+    const char* const written[][3] = {
+        {"凭证", "纸张", "2: #A4纸: (210x297毫米)"},
+        {"账页", "多栏账允许查询最多科目数", "30"},
+        {"凭证", "默认导出位置", " /导出/ "},
+        {"账页", "多栏账合计栏分3行", "假"},
+        {"账页", "不显示无内容月份", "真"},
+        {"凭证", "自动结转凭证自动记账", "真"},
+        {"凭证", "结转损益只生成两张凭证", "假"},
+        {"凭证", "删除一张凭证后自动重新编号", "真"},
+        {"凭证", "删除出库凭证后自动删除对应出库单", "真"},
+        {"凭证", "删除出库单后自动删除对应凭证", "真"},
+        {"凭证", "出库单窗口月末生成出库凭证后自动按日期重排本月凭证号", "真"},
+        {"账龄分析科目", "对账单不显示结平以前的记录", "假"},
+    };
+    for (const auto& [section, key, value] : written) EXPECT_EQ(read_setting(section, key, "<none>"), value) << key;
 
     EXPECT_EQ(g_company_name, "O'Neil 贸易公司");
     EXPECT_EQ(g_amount_decimals, 3);
