@@ -44,6 +44,31 @@ bool iso_to_ole(QStringView iso, OleDate& out) {
     return ole_from_ymd(iso.mid(0, 4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt(), out);
 }
 
+QString ole_to_date_text(OleDate date) {
+    int y, m, d;
+    ymd_from_ole(date, y, m, d);
+    return QStringLiteral("%1年%2月%3日").arg(y).arg(m).arg(d);
+}
+
+bool date_text_to_ole(QStringView text, OleDate& out) {
+    // Three runs of digits, each closed by its mark.
+    int parts[3];
+    qsizetype at = 0;
+    for (int k = 0; k < 3; ++k) {
+        const qsizetype begin = at;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') ++at;
+        if (at == begin || at - begin > 9 || at >= text.size() || text[at] != u"年月日"[k]) return false;
+        parts[k] = text.sliced(begin, at - begin).toInt();
+        ++at;
+    }
+    return at == text.size() && ole_from_ymd(parts[0], parts[1], parts[2], out);
+}
+
+QString weekday_name(OleDate date) {
+    static constexpr char16_t kNames[] = u"日一二三四五六";
+    return QStringLiteral("星期") + QChar(kNames[kEpoch.addDays(whole_days(date)).dayOfWeek() % 7]);
+}
+
 OleDate today() { return static_cast<OleDate>(kEpoch.daysTo(QDate::currentDate())); }
 
 }  // namespace platform::text

@@ -21,6 +21,15 @@ QString ole_to_iso(OleDate date);
 // Parses exactly "YYYY-MM-DD" (a valid calendar day); false otherwise.
 bool iso_to_ole(QStringView iso, OleDate& out);
 
+// "<Y>年<M>月<D>日" of an OLE date, without leading zeros ("2015年12月1日").
+QString ole_to_date_text(OleDate date);
+// Parses "<Y>年<M>月<D>日" (digits, leading zeros allowed) naming a valid
+// calendar day; false otherwise.
+bool date_text_to_ole(QStringView text, OleDate& out);
+
+// "星期日" … "星期六": the weekday of an OLE date.
+QString weekday_name(OleDate date);
+
 // Today's local date.
 OleDate today();
 

@@ -1,0 +1,76 @@
+#include "platform/zip/staging.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::zip {
+
+namespace fs = std::filesystem;
+
+fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "-%012llx",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        fs::path candidate = dir / ("." + target.filename().string() + "." + tag + suffix);
+        if (folder) {
+            if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+        } else {
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                return candidate;
+            }
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool sync_to_disk(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+StagedFile::StagedFile(fs::path target)
+    : target_(std::move(target)), temp_(create_sibling(target_, "part", false)),
+      create_errno_(temp_.empty() ? errno : 0) {}
+
+StagedFile::~StagedFile() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+namespace {
+
+bool fail(std::string* error, const char* what, const fs::path& path, int err) {
+    if (error) *error = std::string(what) + "：" + path.string() + "（" + std::strerror(err) + "）";
+    return false;
+}
+
+}  // namespace
+
+bool StagedFile::ready(std::string* error) const {
+    return !temp_.empty() || fail(error, "无法建立文件", target_, create_errno_);
+}
+
+bool StagedFile::commit(std::string* error) {
+    if (!ready(error)) return false;
+    if (!sync_to_disk(temp_)) return fail(error, "无法写入文件", target_, errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, "无法替换文件", target_, errno);
+    temp_.clear();
+    const fs::path dir = target_.parent_path();
+    sync_to_disk(dir.empty() ? fs::path(".") : dir);
+    return true;
+}
+
+}  // namespace platform::zip

@@ -1,0 +1,49 @@
+#pragma once
+// ZIP archives of folders, as the backup and restore of account sets use them.
+//
+// Layout: an archive holds everything inside the folder it was made from,
+// with entry names relative to that folder ("vnzb.vk", "sub/a.txt", and
+// "sub/empty/" for a folder), never the folder's own name. Unpacking it into a
+// folder therefore puts back the same tree whatever the folder is called now.
+// Entries are deflated, names are UTF-8 with the UTF-8 flag set so that other
+// tools show Chinese names right, and folders have entries of their own so
+// that empty ones survive the round trip.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::zip {
+
+struct Entry {
+    std::string name;  // relative path with "/" separators, no trailing "/"
+    std::uint64_t size = 0;
+    bool is_dir = false;
+};
+
+// Packs everything inside `folder` (subfolders included) into `archive`,
+// replacing a file of that name. The archive is written under a temporary
+// name and put in place only when complete, so a failure leaves no partial
+// archive and keeps an older one. False, with a reason in `error`, when the
+// folder is missing or the archive could not be written.
+bool compress_folder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                     std::string* error = nullptr);
+
+// The entries of `archive`, read from its central directory without
+// unpacking anything. Nothing (with a reason) when the archive cannot be read
+// or holds an entry that extract_to_folder would refuse.
+std::optional<std::vector<Entry>> inspect(const std::filesystem::path& archive,
+                                          std::string* error = nullptr);
+
+// Makes `folder` hold exactly the content of `archive`. Every entry is first
+// unpacked into a new folder next to `folder` and checked (size and CRC);
+// only when all came out whole does that folder take the place of `folder`,
+// whose old content is removed after the swap. On any failure `folder` is
+// left as it was. Refused outright: entries with an absolute path, a drive
+// letter or a ".." step (with "/" or "\" separators), links and other special
+// files, encrypted entries, and names that collide.
+bool extract_to_folder(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                       std::string* error = nullptr);
+
+}  // namespace platform::zip

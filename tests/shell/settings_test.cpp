@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/text/gb18030.h"
+#include "shell/settings.h"
+#include "support/test_env.h"
+
+using namespace shell;
+
+namespace {
+
+class SettingsTest : public testsupport::RunDirTest {
+protected:
+    static QByteArray file_bytes() {
+        QFile f(settings_file_path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put_file(const QByteArray& bytes) {
+        QFile f(settings_file_path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, MissingFileReadsDefaults) {
+    EXPECT_FALSE(QFile::exists(settings_file_path()));
+    EXPECT_EQ(read_setting("账套备份", "路径", "c:\\"), QString("c:\\"));
+    EXPECT_EQ(read_setting("账套备份", "频率", "2"), QString("2"));
+    EXPECT_EQ(read_setting("账套备份", "方式"), QString());
+    EXPECT_TRUE(read_setting_bool("凭证", "单击金额全选", true));
+    EXPECT_FALSE(read_setting_flag("凭证", "裁剪线"));
+    EXPECT_EQ(read_setting_number("账套备份", "备份延迟时间", 1500), 1500);
+    EXPECT_EQ(read_setting_color("列表框颜色", "文字", color_from_windows_value(8388608)), QColor(0, 0, 128));
+    EXPECT_FALSE(QFile::exists(settings_file_path()));  // reading creates nothing
+}
+
+TEST_F(SettingsTest, ReadsWritesAndDeletesByTheFileConventions) {
+    ASSERT_TRUE(write_setting("凭证", "纸张", "1:A4"));
+    ASSERT_TRUE(write_setting("凭证", "空值", ""));
+    ASSERT_TRUE(write_setting("其他", "密码", "abc"));
+    EXPECT_EQ(read_setting("凭证", "纸张", "x"), QString("1:A4"));
+    EXPECT_EQ(read_setting("凭证", "空值", "默认"), QString());  // present but empty: not the default
+    EXPECT_EQ(read_setting("", "纸张", "默认"), QString());      // empty names read empty
+    EXPECT_EQ(read_setting("凭证", "", "默认"), QString());
+    EXPECT_EQ(read_setting("凭证", "缺少", "默认"), QString("默认"));
+
+    ASSERT_TRUE(write_setting("Print", "Paper", "A4"));
+    EXPECT_EQ(read_setting("PRINT", " paper ", "x"), QString("A4"));  // names ignore case and blanks
+    ASSERT_TRUE(write_setting("print", "PAPER", "A5"));
+    EXPECT_EQ(read_setting("Print", "Paper"), QString("A5"));
+    EXPECT_EQ(file_bytes().count("Paper"), 1);
+
+    ASSERT_TRUE(delete_setting("凭证", "纸张"));  // value left out: the key goes
+    EXPECT_EQ(read_setting("凭证", "纸张", "默认"), QString("默认"));
+    EXPECT_EQ(read_setting("凭证", "空值", "默认"), QString());
+
+    EXPECT_FALSE(write_setting("其他", "", "x"));  // an empty key never touches the section
+    EXPECT_FALSE(delete_setting("其他", ""));
+    EXPECT_FALSE(delete_setting_section(""));
+    EXPECT_EQ(read_setting("其他", "密码"), QString("abc"));
+
+    ASSERT_TRUE(delete_setting_section("凭证"));  // key left out: the section goes
+    EXPECT_EQ(read_setting("凭证", "空值", "默认"), QString("默认"));
+    EXPECT_EQ(read_setting("其他", "密码"), QString("abc"));
+    EXPECT_FALSE(file_bytes().contains("凭证"));
+    EXPECT_TRUE(delete_setting("没有", "键"));  // deleting what is not there is no failure
+}
+
+TEST_F(SettingsTest, TypedValuesFollowTheirStoredForms) {
+    ASSERT_TRUE(write_setting_bool("凭证", "开", true));
+    ASSERT_TRUE(write_setting_bool("凭证", "关", false));
+    ASSERT_TRUE(write_setting("凭证", "别的", "true"));
+    EXPECT_EQ(read_setting("凭证", "开"), QString("真"));
+    EXPECT_EQ(read_setting("凭证", "关"), QString("假"));
+    EXPECT_TRUE(read_setting_bool("凭证", "开", false));
+    EXPECT_FALSE(read_setting_bool("凭证", "关", true));
+    EXPECT_FALSE(read_setting_bool("凭证", "别的", true));  // only "真" is true
+
+    ASSERT_TRUE(write_setting_flag("凭证", "裁剪线", true));
+    ASSERT_TRUE(write_setting_flag("凭证", "不预览直接打印", false));
+    EXPECT_EQ(read_setting("凭证", "裁剪线"), QString("1"));
+    EXPECT_TRUE(read_setting_flag("凭证", "裁剪线"));
+    EXPECT_FALSE(read_setting_flag("凭证", "不预览直接打印"));
+
+    ASSERT_TRUE(write_setting("账页", "行高", "350mm"));
+    ASSERT_TRUE(write_setting("账页", "坏", "abc"));
+    EXPECT_EQ(read_setting_number("账页", "行高", 1), 350);
+    EXPECT_EQ(read_setting_number("账页", "坏", 1), 0);
+
+    struct Colour { QColor color; quint32 value; };
+    for (const Colour c : {Colour{QColor(0, 0, 128), 8388608u}, Colour{Qt::white, 16777215u},
+                           Colour{QColor(1, 2, 3), 0x030201u}, Colour{Qt::black, 0u}}) {
+        EXPECT_EQ(windows_color_value(c.color), c.value);
+        EXPECT_EQ(color_from_windows_value(c.value), c.color);
+        ASSERT_TRUE(write_setting_color("列表框颜色", "行背景", c.color));
+        EXPECT_EQ(read_setting("列表框颜色", "行背景"), QString::number(c.value));
+        EXPECT_EQ(read_setting_color("列表框颜色", "行背景", Qt::red), c.color);
+    }
+}
+
+TEST_F(SettingsTest, EveryValueReadsBackAsWrittenAndNothingBreaksTheFile) {
+    for (const QString& value : {QString(" padded "), QString("\"quoted\""), QString("'x'"), QString("a=b"),
+                                QString("[其他]"), QString("d:\\备份\\"), QString("\"")}) {
+        ASSERT_TRUE(write_setting("账套备份", "路径", value)) << value.toStdString();
+        EXPECT_EQ(read_setting("账套备份", "路径"), value);
+    }
+    const QByteArray before = file_bytes();
+    EXPECT_FALSE(write_setting("其他", "密码", "x\r\n[账套备份]\r\n路径=c:\\"));
+    EXPECT_FALSE(write_setting("其他", "a=b", "x"));
+    EXPECT_FALSE(write_setting("其他", "[x", "x"));
+    EXPECT_FALSE(write_setting("其他]", "k", "x"));
+    EXPECT_FALSE(write_setting("其\n他", "k", "x"));
+    EXPECT_EQ(file_bytes(), before);
+}
+
+TEST_F(SettingsTest, KeepsUnknownLinesAndOrderAndWritesAtomically) {
+    put_file("; 注释\r\n"
+             "top=level\r\n"
+             "[凭证]\r\n"
+             "纸张=1:A4\r\n"
+             "\r\n"
+             "奇怪的一行\r\n"
+             "[账页]\r\n"
+             "行高 = 350 \r\n");
+    EXPECT_EQ(read_setting("账页", "行高"), QString("350"));
+    ASSERT_TRUE(write_setting("凭证", "方向", "1"));
+    ASSERT_TRUE(write_setting("凭证", "纸张", "9:A5"));
+    ASSERT_TRUE(write_setting("新节", "键", "值"));
+    EXPECT_EQ(QString::fromUtf8(file_bytes()), QString("; 注释\r\n"
+                                                       "top=level\r\n"
+                                                       "[凭证]\r\n"
+                                                       "纸张=9:A5\r\n"
+                                                       "方向=1\r\n"
+                                                       "\r\n"
+                                                       "奇怪的一行\r\n"
+                                                       "[账页]\r\n"
+                                                       "行高 = 350 \r\n"
+                                                       "[新节]\r\n"
+                                                       "键=值\r\n"));
+    EXPECT_EQ(QDir(run_dir_.path() + "Kvdata/sys").entryList({"set.ini*"}, QDir::Files),
+              QStringList{"set.ini"});  // no temporary file left behind
+}
+
+TEST_F(SettingsTest, SeesChangesMadeToTheFileByOthers) {
+    ASSERT_TRUE(write_setting("其他", "左键微调时间", "300"));
+    EXPECT_EQ(read_setting("其他", "左键微调时间"), QString("300"));
+    put_file("[其他]\r\n左键微调时间=4000\r\n");
+    EXPECT_EQ(read_setting("其他", "左键微调时间"), QString("4000"));
+    QFile::remove(settings_file_path());
+    EXPECT_EQ(read_setting("其他", "左键微调时间", "默认"), QString("默认"));
+}
+
+TEST_F(SettingsTest, ReadsAFileCarriedOverInGbk) {
+    put_file(QByteArray::fromStdString(platform::text::to_gb18030("[账套备份]\r\n路径=d:\\备份\\\r\n")));
+    EXPECT_EQ(read_setting("账套备份", "路径"), QString("d:\\备份\\"));
+    ASSERT_TRUE(write_setting("账套备份", "频率", "3"));
+    EXPECT_EQ(QString::fromUtf8(file_bytes()), QString("[账套备份]\r\n路径=d:\\备份\\\r\n频率=3\r\n"));
+}
