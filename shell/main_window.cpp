@@ -31,6 +31,7 @@
 #include "shell/messages.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "shell/small_windows.h"
 
 namespace shell {
 
@@ -200,6 +201,8 @@ void tutorial(主窗口& w) { open_tutorial(&w); }
 void change_log(主窗口& w) { open_change_log(&w); }
 void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
+void about(主窗口& w) { show_about_window(&w); }
+void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
 void later_version(主窗口& w) { platform::ui::inform(&w, QStringLiteral("后期版本升级时提供！")); }
 
 const Command kSeparator{QStringLiteral("-")};
@@ -260,7 +263,7 @@ const std::vector<Menu>& main_menu() {
          {{QStringLiteral("软件教程"), false, tutorial},
           {QStringLiteral("升级日志"), false, change_log},
           kSeparator,
-          {QStringLiteral("关于本软件")}}},
+          {QStringLiteral("关于本软件"), false, about}}},
     };
     return menus;
 }
@@ -281,13 +284,13 @@ struct ToolButton {
 // The toolbar, left to right; an empty caption is a separator.
 const std::vector<ToolButton>& toolbar() {
     static const std::vector<ToolButton> buttons = {
-        {{QStringLiteral("关于")}, {}, QColor(90, 120, 170)},
+        {{QStringLiteral("关于"), false, about}, {}, QColor(90, 120, 170)},
         {{QStringLiteral("计算器"), false, calculator}, {}, QColor(70, 140, 110)},
         {{}, {}, {}},
         {{QStringLiteral("打开套账"), false, open_set}, {}, QColor(60, 120, 190)},
         {{QStringLiteral("关闭套账"), false, close_set}, {}, QColor(150, 110, 60)},
         {{}, {}, {}},
-        {{QStringLiteral("操作流程")}, {}, QColor(120, 90, 170)},
+        {{QStringLiteral("操作流程"), false, flow_intro}, {}, QColor(120, 90, 170)},
         {{QStringLiteral("刷新按钮"), false, refresh}, QStringLiteral("主按钮刷新"), QColor(60, 150, 160)},
         {{}, {}, {}},
         {{QStringLiteral("退出"), false, exit_tested}, {}, QColor(180, 70, 60)},
@@ -507,7 +510,7 @@ void 主窗口::main_window_created() {
     menu_style_ = QRandomGenerator::global()->bounded(1, 7);
     menuBar()->setStyleSheet(menu_bar_style(menu_style_));
     open_set_selection();
-    set_status_part(0, QStringLiteral("技术支持：Varnel 客户服务"));
+    set_status_part(0, support_contact_text());
     set_status_part(1, QStringLiteral("  ") + g_company_name);
     set_status_part(2, QStringLiteral("  操作员：") + g_operator_name);
     set_status_part(3, QStringLiteral("  ") + g_accounting_system_name);
