@@ -580,10 +580,11 @@ void 主窗口::set_all_flow_buttons_enabled(bool enabled) {
     固定资产折旧按钮->setEnabled(enabled);
 }
 
-void 主窗口::apply_user_role(int role) {
-    for (const QString& caption : kSupervisorItems) menu_item(caption)->setEnabled(role == 1);
-    menu_item(QStringLiteral("财务分析"))->setVisible(role == 1);
-    analysis_separator_->setVisible(role == 1);
+void 主窗口::apply_user_role() {
+    const bool supervisor = g_user_role == 1;
+    for (const QString& caption : kSupervisorItems) menu_item(caption)->setEnabled(supervisor);
+    menu_item(QStringLiteral("财务分析"))->setVisible(supervisor);
+    analysis_separator_->setVisible(supervisor);
     stack_sidebar();
 }
 
@@ -616,8 +617,8 @@ void 主窗口::lay_out() {
     const int W = width();
     工具条1->setGeometry(0, 0, W, kToolbarHeight);
     // The work area reaches from below the toolbar down to the status bar.
-    主窗口图片框->setGeometry(kSidebarWidth, kToolbarHeight, W - 200,
-                             std::max(0, centralWidget()->height() - kToolbarHeight));
+    const int client = height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height();
+    主窗口图片框->setGeometry(kSidebarWidth, kToolbarHeight, W - 200, std::max(0, client - kToolbarHeight));
     const int PW = 主窗口图片框->width();
     const int PH = 主窗口图片框->height();
     图片框3->move((W - 图片框3->width()) / 2 - kSidebarWidth, (PH - 图片框3->height()) / 2);

@@ -99,9 +99,10 @@ public:
     void set_flow_buttons(const FlowButtons& b);
     void set_all_flow_buttons_enabled(bool enabled);
 
-    // The menu items and the sidebar of a user's role: the supervisor's items
-    // enabled (财务分析 shown) and nine sidebar buttons for role 1, eight otherwise.
-    void apply_user_role(int role);
+    // The menu items and the sidebar of the user's role (g_user_role): the
+    // supervisor's items enabled (财务分析 shown) and nine sidebar buttons for
+    // role 1, eight otherwise.
+    void apply_user_role();
     // Shows the toolbar's 出库单 only while g_costing_method is "月末一次加权".
     void follow_costing_method();
     // Lays the window out for its size (runs at every change of size).

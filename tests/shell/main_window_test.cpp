@@ -106,14 +106,14 @@ TEST_F(MainWindowTest, SidebarFollowsTheRole) {
     for (QToolButton* b : w.图形按钮) EXPECT_EQ(b->x(), 0);
 
     g_user_role = 1;
-    w.apply_user_role(1);
+    w.apply_user_role();
     EXPECT_FALSE(w.图形按钮[8]->isHidden());
     EXPECT_LT(w.图形按钮[0]->y(), top8) << "centred for nine";
     EXPECT_TRUE(w.menu_item("重新初始化")->isEnabled());
     EXPECT_TRUE(w.menu_item("财务分析")->isVisible());
 
     g_user_role = 0;
-    w.apply_user_role(0);
+    w.apply_user_role();
     for (const char* item : {"重新初始化", "清理不用科目,提高运行速度", "数据损坏,恢复前期备份的数据",
                              "反结账(撤销本月总账并将会计期间返回到上月)", "套账参数设置"})
         EXPECT_FALSE(w.menu_item(item)->isEnabled()) << item;
