@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/ui/ui.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
 #include "shell/main_window.h"

@@ -19,12 +19,12 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "platform/db/password.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/lunar/lunar.h"
 #include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
+#include "shell/db_access.h"
 #include "shell/exit_prompt.h"
 #include "shell/external_programs.h"
 #include "shell/globals.h"
@@ -175,8 +175,6 @@ QString period_label_text(platform::text::OleDate period) {
 QString year_database_path(const QString& folder) {
     return platform::run_dir() + QStringLiteral("Kvdata/data/") + folder + QStringLiteral("/vnzb.vk");
 }
-
-QString database_password() { return platform::db::database_password_from_settings(settings_file_path()); }
 
 // One command of the menus, the toolbar or the sidebar. Commands that need
 // an open account set refuse with the login-required message before their
@@ -346,7 +344,7 @@ const SideButton kSidebar[9] = {
 主窗口* 主窗口::instance() { return g_main_window; }
 
 bool 主窗口::connect_main_connection() {
-    if (!数据库连接1.open(year_database_path(g_set_folder), database_password())) return false;
+    if (!connect_data_set(数据库连接1, g_set_folder)) return false;
     记录集1.bind(数据库连接1);
     记录集2.bind(数据库连接1);
     return true;

@@ -56,8 +56,6 @@ QString period_label_text(platform::text::OleDate period);
 
 // The database file of a year folder: run folder + "Kvdata/data/<folder>/vnzb.vk".
 QString year_database_path(const QString& folder);
-// The database password of every year data set (a setting, see platform/db/password.h).
-QString database_password();
 
 class 主窗口 : public QMainWindow {
     Q_OBJECT

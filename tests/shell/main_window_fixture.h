@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/paths.h"
 #include "platform/text/dates.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
 #include "support/test_env.h"
