@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QToolButton>
 
 #include "main_window_fixture.h"
 #include "platform/db/recordset.h"
