@@ -96,6 +96,7 @@ TEST_F(MainWindowTest, WorkflowButtonsInTwoRowsOfThreeOrThreeRowsOfTwo) {
 TEST_F(MainWindowTest, SidebarFollowsTheRole) {
     主窗口 w;
     w.lay_out();
+    w.lay_out();  // the date labels settle above the sidebar
     const auto sidebar_span = [&](int count) {
         return w.图形按钮[count - 1]->y() + w.图形按钮[count - 1]->height() - w.图形按钮[0]->y();
     };
@@ -129,6 +130,8 @@ TEST_F(MainWindowTest, CommandsNeedingALoginRefuseWithoutOne) {
     for (QToolButton* b : six_buttons(w)) commands.push_back([b] { b->setEnabled(true); b->click(); });
     for (const char* item : {"查阅凭证", "科目管理", "编辑报表", "压缩套账缩小存储", "套账参数设置"})
         commands.push_back([&w, item] { w.menu_item(item)->trigger(); });
+    g_costing_method = "月末一次加权";
+    w.follow_costing_method();
     commands.push_back([&w] { w.toolbar_button("出库单")->trigger(); });
     for (size_t i = 0; i < commands.size(); ++i) {
         commands[i]();
