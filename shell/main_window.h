@@ -58,7 +58,6 @@ QString period_label_text(platform::text::OleDate period);
 QString year_database_path(const QString& folder);
 
 class 主窗口 : public QMainWindow {
-    Q_OBJECT
 public:
     explicit 主窗口(QWidget* parent = nullptr);
     ~主窗口() override;
