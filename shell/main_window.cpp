@@ -45,70 +45,69 @@ constexpr int kSidebarButtonHeight = 46;
 constexpr int kFlowButtonWidth = 154;
 constexpr int kFlowButtonHeight = 116;
 
-// The pictures of the buttons and picture boxes, drawn at run time: a
-// rounded tile in the command's colour carrying one character of its name.
-QPixmap tile_picture(QChar glyph, QColor colour, int size) {
-    QPixmap pm(size, size);
+// The pictures of the buttons and picture boxes are drawn at run time on a
+// transparent ground.
+template <class Draw>
+QPixmap picture(int width, int height, Draw draw) {
+    QPixmap pm(width, height);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, size);
-    g.setColorAt(0, colour.lighter(150));
-    g.setColorAt(1, colour.darker(115));
-    p.setBrush(g);
-    p.setPen(QPen(colour.darker(160), size / 32.0 + 0.5));
-    p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
-    QFont f = p.font();
-    f.setPixelSize(size * 11 / 20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(glyph));
+    draw(p);
     return pm;
+}
+
+// A command's picture: a rounded tile in its colour carrying one character of its name.
+QPixmap tile_picture(QChar glyph, QColor colour, int size) {
+    return picture(size, size, [&](QPainter& p) {
+        QLinearGradient g(0, 0, 0, size);
+        g.setColorAt(0, colour.lighter(150));
+        g.setColorAt(1, colour.darker(115));
+        p.setBrush(g);
+        p.setPen(QPen(colour.darker(160), size / 32.0 + 0.5));
+        p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+        QFont f = p.font();
+        f.setPixelSize(size * 11 / 20);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(glyph));
+    });
 }
 
 QPixmap busy_picture() {
-    QPixmap pm(31, 31);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 8; ++i) {
-        p.setBrush(QColor(40, 90, 160, 60 + i * 24));
+    return picture(31, 31, [](QPainter& p) {
         p.setPen(Qt::NoPen);
-        const double a = i * M_PI / 4;
-        p.drawEllipse(QPointF(15.5 + 11 * std::cos(a), 15.5 + 11 * std::sin(a)), 3, 3);
-    }
-    return pm;
+        for (int i = 0; i < 8; ++i) {
+            p.setBrush(QColor(40, 90, 160, 60 + i * 24));
+            const double a = i * M_PI / 4;
+            p.drawEllipse(QPointF(15.5 + 11 * std::cos(a), 15.5 + 11 * std::sin(a)), 3, 3);
+        }
+    });
 }
 
 QPixmap ledger_picture() {
-    QPixmap pm(52, 57);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(196, 62, 52));
-    p.setPen(QPen(QColor(120, 30, 25), 1.5));
-    p.drawRoundedRect(QRectF(6, 3, 40, 51), 4, 4);
-    p.setBrush(QColor(250, 246, 232));
-    p.drawRect(QRectF(12, 10, 28, 36));
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (int y = 17; y < 44; y += 6) p.drawLine(15, y, 37, y);
-    return pm;
+    return picture(52, 57, [](QPainter& p) {
+        p.setBrush(QColor(196, 62, 52));
+        p.setPen(QPen(QColor(120, 30, 25), 1.5));
+        p.drawRoundedRect(QRectF(6, 3, 40, 51), 4, 4);
+        p.setBrush(QColor(250, 246, 232));
+        p.drawRect(QRectF(12, 10, 28, 36));
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        for (int y = 17; y < 44; y += 6) p.drawLine(15, y, 37, y);
+    });
 }
 
 QPixmap wordmark_picture() {
-    QPixmap pm(99, 50);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f = p.font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    f.setItalic(true);
-    p.setFont(f);
-    p.setPen(QColor(40, 90, 160, 150));
-    p.drawText(QRect(0, 0, 99, 50), Qt::AlignCenter, QStringLiteral("Varnel"));
-    return pm;
+    return picture(99, 50, [](QPainter& p) {
+        QFont f = p.font();
+        f.setPixelSize(22);
+        f.setBold(true);
+        f.setItalic(true);
+        p.setFont(f);
+        p.setPen(QColor(40, 90, 160, 150));
+        p.drawText(QRect(0, 0, 99, 50), Qt::AlignCenter, QStringLiteral("Varnel"));
+    });
 }
 
 // The six styles of the menu bar.

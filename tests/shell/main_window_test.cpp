@@ -70,27 +70,28 @@ TEST(MainWindowTexts, DatesClockAndPeriod) {
 }
 
 TEST_F(MainWindowTest, WorkflowButtonsInTwoRowsOfThreeOrThreeRowsOfTwo) {
+    // Row and column of 编制凭证, 固定资产折旧, 审核凭证, 凭证登账, 结转损益, 期末结账.
+    const struct {
+        int width;
+        int cell[6][2];
+    } cases[] = {
+        {1100, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},
+        {1000, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+    };
     主窗口 w;
-    w.resize(1100, 697);
-    w.lay_out();
-    EXPECT_EQ(w.编制凭证按钮->y(), w.固定资产折旧按钮->y());
-    EXPECT_EQ(w.编制凭证按钮->y(), w.审核凭证按钮->y());
-    EXPECT_EQ(w.凭证登账按钮->x(), w.编制凭证按钮->x());
-    EXPECT_EQ(w.凭证登账按钮->y(), w.结转损益按钮->y());
-    EXPECT_EQ(w.期末结账按钮->y(), w.结转损益按钮->y());
-    EXPECT_GT(w.凭证登账按钮->y(), w.编制凭证按钮->y());
-
-    w.resize(1000, 697);
-    w.lay_out();
-    EXPECT_EQ(w.编制凭证按钮->y(), w.固定资产折旧按钮->y());
-    EXPECT_EQ(w.审核凭证按钮->x(), w.编制凭证按钮->x());
-    EXPECT_EQ(w.审核凭证按钮->y(), w.凭证登账按钮->y());
-    EXPECT_EQ(w.结转损益按钮->x(), w.编制凭证按钮->x());
-    EXPECT_EQ(w.结转损益按钮->y(), w.期末结账按钮->y());
-    EXPECT_GT(w.结转损益按钮->y(), w.审核凭证按钮->y());
-    EXPECT_GT(w.审核凭证按钮->y(), w.编制凭证按钮->y());
-    const int g = w.固定资产折旧按钮->x() - w.编制凭证按钮->x() - 154;
-    EXPECT_EQ(w.编制凭证按钮->x(), g + 20);
+    const QToolButton* buttons[] = {w.编制凭证按钮, w.固定资产折旧按钮, w.审核凭证按钮,
+                                    w.凭证登账按钮, w.结转损益按钮,   w.期末结账按钮};
+    for (const auto& c : cases) {
+        w.resize(c.width, 697);
+        w.lay_out();
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                EXPECT_EQ(c.cell[i][0] < c.cell[j][0], buttons[i]->y() < buttons[j]->y()) << c.width << i << j;
+                EXPECT_EQ(c.cell[i][1] < c.cell[j][1], buttons[i]->x() < buttons[j]->x()) << c.width << i << j;
+            }
+        const int g = buttons[1]->x() - buttons[0]->x() - 154;
+        EXPECT_EQ(buttons[0]->x(), g + 20) << c.width;
+    }
 }
 
 TEST_F(MainWindowTest, SidebarFollowsTheRole) {
