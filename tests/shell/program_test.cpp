@@ -127,7 +127,7 @@ TEST_F(ShutDownTest, NoBackupWhenNotDueOrManual) {
     EXPECT_EQ(read_setting("账套备份", kFolder), "2014年10月7日");
 }
 
-TEST_F(ShutDownTest, FailedBackupIsNotRecordedAndShowsInTheExitPrompt) {
+TEST_F(ShutDownTest, FailedBackupIsNotRecordedAndSaysWhatFailed) {
     log_in(2015, 3);  // the year folder does not exist: nothing to pack
     set_backup("路径", backup_dir());
     set_backup("频率", "0");
