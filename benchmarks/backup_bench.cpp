@@ -17,6 +17,7 @@
 #include "platform/text/dates.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
+#include "shell/program.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ struct Books {
         fill(QString::fromStdString((set / "vnzb.vk").string()));
         platform::text::ole_from_ymd(2015, 11, 6, day);
         backup_folder = QString::fromStdString((root / "备份").string());
-        archive = shell::backup_archive_name(backup_folder, kFolder, day);
+        archive = shell::backup_archive_path(backup_folder, kFolder, day);
         run("zip -qr '" + tool_archive.string() + "' .", set);
         state_line();
     }

@@ -1,6 +1,5 @@
 #include "shell/backup.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +12,7 @@
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/db_access.h"
-#include "shell/mnemonic.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -92,7 +91,7 @@ bool is_set_backup(const fs::path& archive, QString* error) {
 }  // namespace
 
 QString backup_folder_setting() {
-    return read_setting(kSection, kFolderKey, QDir::homePath() + QStringLiteral("/备份/"));
+    return read_setting(kSection, kFolderKey, default_backup_path());
 }
 void write_backup_folder_setting(const QString& folder) { write_setting(kSection, kFolderKey, folder); }
 
@@ -114,20 +113,10 @@ QString set_folder_path(const QString& set_folder) {
     return platform::run_dir() + QStringLiteral("Kvdata/data/") + set_folder;
 }
 
-QString backup_archive_name(const QString& backup_folder, const QString& set_folder,
-                            platform::text::OleDate day) {
-    int y = 0, m = 0, d = 0;
-    platform::text::ymd_from_ole(day, y, m, d);
-    const QString stamp = QString::number(y) + zero_pad_number_text(QString::number(m), 2) +
-                          zero_pad_number_text(QString::number(d), 2);
-    return backup_folder + (backup_folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + set_folder +
-           u'-' + stamp + QStringLiteral(".zip");
-}
-
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
                  QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
-    const QString archive = backup_archive_name(backup_folder, set_folder, day);
+    const QString archive = backup_archive_path(backup_folder, set_folder, day);
     std::error_code ec;
     fs::create_directories(to_path(backup_folder), ec);
     std::string why;

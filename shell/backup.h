@@ -2,9 +2,10 @@
 // Backups of year data sets: the settings of section 账套备份, the archive a
 // backup writes, and the checked restore of an archive into a year folder.
 //
-// A backup packs everything inside Kvdata/data/<folder> into
-// "<backup folder>/<folder>-<yyyymmdd>.zip", entry names relative to the year
-// folder, so the database lies at the top of the archive as "vnzb.vk".
+// A backup packs everything inside Kvdata/data/<folder> into the archive
+// named by backup_archive_path (shell/program.h), "<backup folder>/<folder>-
+// <yyyymmdd>.zip", with entry names relative to the year folder, so the
+// database lies at the top of the archive as "vnzb.vk".
 #include <QString>
 #include <functional>
 
@@ -14,7 +15,7 @@ namespace shell {
 
 // Section 账套备份 of the settings file. The backup window edits the path,
 // the frequency and the mode as soon as they change; the exit reads them.
-QString backup_folder_setting();  // 路径: default the folder 备份 in the user's home
+QString backup_folder_setting();  // 路径: default_backup_path() (shell/program.h)
 void write_backup_folder_setting(const QString& folder);
 QString backup_frequency_setting();  // 频率: days between automatic backups, default "2"
 void write_backup_frequency_setting(const QString& days);
@@ -27,11 +28,6 @@ void record_backup_date(const QString& set_folder, platform::text::OleDate day);
 
 // <run folder>Kvdata/data/<set_folder>.
 QString set_folder_path(const QString& set_folder);
-// "<backup folder>[/]<set_folder>-<yyyymmdd>.zip": the archive lies directly
-// in the backup folder, which may or may not end with "/".
-QString backup_archive_name(const QString& backup_folder, const QString& set_folder,
-                            platform::text::OleDate day);
-
 // Packs the year folder into its archive of `day` (replacing one of the same
 // name), creating the backup folder when it is missing. Only when the archive
 // was written whole is the day recorded as the folder's last backup. False,

@@ -23,6 +23,7 @@
 #include "shell/backup.h"
 #include "shell/backup_window.h"
 #include "shell/folder_edit.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "../platform/zip/test_files.h"
 
@@ -73,7 +74,7 @@ protected:
 
     fs::path set_dir() const { return to_path(set_folder_path(kFolder)); }
     QString backup_dir() const { return platform::run_dir() + QStringLiteral("备份/新建"); }
-    QString archive() const { return backup_archive_name(backup_dir(), kFolder, today); }
+    QString archive() const { return backup_archive_path(backup_dir(), kFolder, today); }
 
     // The folders of Kvdata/data: a restore leaves no temporary folder behind.
     static QStringList data_folders() {
@@ -94,15 +95,6 @@ protected:
     platform::text::OleDate today = 0;
     bool accepted = false;
 };
-
-TEST(BackupArchiveName, FolderSetAndDay) {
-    platform::text::OleDate day = 0;
-    platform::text::ole_from_ymd(2015, 11, 6, day);
-    EXPECT_EQ(backup_archive_name("/d/bak", "abc(2015)", day), "/d/bak/abc(2015)-20151106.zip");
-    EXPECT_EQ(backup_archive_name("/d/", "abc(2015)", day), "/d/abc(2015)-20151106.zip");
-    platform::text::ole_from_ymd(2016, 1, 23, day);
-    EXPECT_EQ(backup_archive_name("/d/备份/", "测试公司(2016)", day), "/d/备份/测试公司(2016)-20160123.zip");
-}
 
 TEST_F(BackupWindowTest, OpensOnTheSettingsAndWritesThemAsTheControlsChange) {
     g_backup_window_mode = "备份";
