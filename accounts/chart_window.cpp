@@ -230,7 +230,7 @@ void 会计科目窗口::build_search_panel() {
     search_list_->setGeometry(x, 96, w, 350);
     set_columns(search_list_, {{QString(16, u' ') + QStringLiteral("会计科目名称"), 260, Qt::AlignLeft},
                                {QString(5, u' ') + QStringLiteral("记忆码"), 110, Qt::AlignLeft}});
-    connect(search_list_, &QTreeWidget::itemDoubleClicked, this, [this] { choose_search_hit(); });
+    search_list_->viewport()->installEventFilter(this);
     make_label(this, QStringLiteral("填制凭证时，双击列表科目填入选中科目名称"), {x, 452, w, 24});
 }
 
@@ -474,6 +474,12 @@ bool 会计科目窗口::eventFilter(QObject* watched, QEvent* event) {
         // Typing then replaces the whole text.
         QTimer::singleShot(0, search_box_, &QLineEdit::selectAll);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
+        // Taken before the view sees it: a double-click on the row already
+        // selected must choose too.
+        if (watched == search_list_->viewport()) {
+            choose_search_hit();
+            return true;
+        }
         for (int n = 1; n <= kAccountClassCount; ++n) {
             if (watched != tree(n)->viewport()) continue;
             choose(false);

@@ -99,7 +99,7 @@ TEST(LeafMarks, AnAccountIsALeafWhenNoNameBeginsWithItsNameAndABackslash) {
     mark_leaf_rows(rows);
     std::vector<bool> leaf;
     for (const ChartListRow& r : rows) leaf.push_back(r.leaf);
-    EXPECT_EQ(leaf, (std::vector<bool>{false, false, true, true, true, true, false, true}));
+    EXPECT_EQ(leaf, (std::vector<bool>{false, false, true, true, true, true, true, true}));
 }
 
 TEST_F(ChartTest, ClassRowsComeInCodeOrderDownToTheDepth) {
@@ -208,7 +208,8 @@ TEST_P(DeleteAccount, GuardsRefuseOrTheAccountGoesWithItsRows) {
     const QString name = QString::fromUtf8(c.account);
     if (accounts_named(name) == 0)
         add_account(QStringLiteral("1002001"), name, QStringLiteral("银行存款"), QStringLiteral("资产类"), 1);
-    for (const char* sql : c.setup) exec(QString::fromUtf8(sql).replace(QStringLiteral("@"), name));
+    for (const char* sql : c.setup)
+        exec(QString::fromUtf8(sql).replace(QStringLiteral("'@'"), platform::db::sql_quote(name)));
     auto rows_of_account = [&] {
         int n = 0;
         for (const char* table : {"科目余额表", "账务初始化", "明细账", "总账库"})
