@@ -67,10 +67,12 @@ QString confirm_question() {
     return paragraphs.join(QStringLiteral("\r\n"));
 }
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
+                         const std::function<void()>& on_click) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(geometry);
+    if (on_click) QObject::connect(button, &QPushButton::clicked, button, on_click);
     return button;
 }
 
@@ -161,28 +163,18 @@ void 会计科目窗口::build_controls() {
     help_box_->hide();
 
     const int x = 436, w = 100, h = 28;
-    auto* blank = make_button(this, "插入空白", "插入空白", {x, 28, w, h});
-    auto* insert = make_button(this, "将选定科目插入到", "插入选定", {x, 62, w, h});
-    auto* sibling = make_button(this, "增加同级科目", "增加同级", {x, 96, w, h});
-    auto* child = make_button(this, "增加下级科目", "增加下级", {x, 130, w, h});
-    auto* remove = make_button(this, "删除当前选定", "删除选定", {x, 164, w, h});
-    auto* modify = make_button(this, "修改当前选定1", "修改选定", {x, 198, w, h});
-    auto* collapse = make_button(this, "按钮1", "↑", {x, 232, 48, h});
-    auto* expand = make_button(this, "按钮2", "↓", {x + 52, 232, 48, h});
-    auto* list = make_button(this, "按钮4", "科目列表", {x, 266, w, h});
-    help_button_ = make_button(this, "帮助", "帮助", {x, 300, w, h});
-    confirm_button_ = make_button(this, "按钮3", "确认科目", {x, 392, w, h});
+    make_button(this, "插入空白", "插入空白", {x, 28, w, h}, [this] { choose(true); });
+    make_button(this, "将选定科目插入到", "插入选定", {x, 62, w, h}, [this] { choose(false); });
+    make_button(this, "增加同级科目", "增加同级", {x, 96, w, h}, [this] { add_sibling(); });
+    make_button(this, "增加下级科目", "增加下级", {x, 130, w, h}, [this] { add_child(); });
+    make_button(this, "删除当前选定", "删除选定", {x, 164, w, h}, [this] { delete_selected(); });
+    make_button(this, "修改当前选定1", "修改选定", {x, 198, w, h}, [this] { modify_selected(); });
+    make_button(this, "按钮1", "↑", {x, 232, 48, h}, [this] { set_all_expanded(false); });
+    make_button(this, "按钮2", "↓", {x + 52, 232, 48, h}, [this] { set_all_expanded(true); });
+    make_button(this, "按钮4", "科目列表", {x, 266, w, h}, [this] { fill_account_list(); });
+    help_button_ = make_button(this, "帮助", "帮助", {x, 300, w, h}, {});
     help_button_->installEventFilter(this);
-    connect(blank, &QPushButton::clicked, this, [this] { choose(true); });
-    connect(insert, &QPushButton::clicked, this, [this] { choose(false); });
-    connect(sibling, &QPushButton::clicked, this, [this] { add_sibling(); });
-    connect(child, &QPushButton::clicked, this, [this] { add_child(); });
-    connect(remove, &QPushButton::clicked, this, [this] { delete_selected(); });
-    connect(modify, &QPushButton::clicked, this, [this] { modify_selected(); });
-    connect(collapse, &QPushButton::clicked, this, [this] { set_all_expanded(false); });
-    connect(expand, &QPushButton::clicked, this, [this] { set_all_expanded(true); });
-    connect(list, &QPushButton::clicked, this, [this] { fill_account_list(); });
-    connect(confirm_button_, &QPushButton::clicked, this, [this] { confirm_chart_clicked(); });
+    confirm_button_ = make_button(this, "按钮3", "确认科目", {x, 392, w, h}, [this] { confirm_chart_clicked(); });
 
     make_label(this, QStringLiteral("默认显示科目级别："), {10, 436, 120, 24});
     depth_box_ = new QLineEdit(QStringLiteral("1"), this);
@@ -199,12 +191,11 @@ void 会计科目窗口::build_controls() {
         connect(b, &QToolButton::clicked, this, [this, step] { on_depth_step(step); });
     }
 
-    export_button_ = make_button(this, "按钮5", "导出Excel", {336, 452, 96, h});
-    close_list_button_ = make_button(this, "按钮6", "关闭", {440, 452, 96, h});
+    export_button_ = make_button(this, "按钮5", "导出Excel", {336, 452, 96, h},
+                                 [this] { export_chart_list(this, *account_list_); });
+    close_list_button_ = make_button(this, "按钮6", "关闭", {440, 452, 96, h}, [this] { set_account_list_shown(false); });
     export_button_->hide();
     close_list_button_->hide();
-    connect(export_button_, &QPushButton::clicked, this, [this] { export_chart_list(this, *account_list_); });
-    connect(close_list_button_, &QPushButton::clicked, this, [this] { set_account_list_shown(false); });
 }
 
 void 会计科目窗口::build_search_panel() {
@@ -237,7 +228,7 @@ void 会计科目窗口::build_search_panel() {
 void 会计科目窗口::build_account_list() {
     account_list_ = new QTreeWidget(this);
     account_list_->setObjectName(QStringLiteral("科目列表框"));
-    account_list_->setGeometry(1, 1, 540, 444);
+    account_list_->setGeometry(1, 1, 540, 428);
     set_columns(account_list_, account_list_columns());
     account_list_->hide();
 

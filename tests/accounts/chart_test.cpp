@@ -200,6 +200,8 @@ struct DeleteCase {
     const char* message;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.title; }
+
 class DeleteAccount : public ChartTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteAccount, GuardsRefuseOrTheAccountGoesWithItsRows) {
