@@ -35,15 +35,21 @@ const QString kRememberedKey = QStringLiteral("密码");
 // What 密码框 shows for a remembered login: stars, never the password.
 const QString kRememberedPlaceholder = QStringLiteral("********");
 
-QLabel* place_caption(QWidget* parent, const QString& text, const QRect& where) {
+}  // namespace
+
+void set_opening_balances_opener(std::function<void(QWidget*)> opener) { opening_balances_opener() = std::move(opener); }
+
+QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
+    auto* button = place<QPushButton>(parent, name, where);
+    button->setText(caption);
+    return button;
+}
+
+QLabel* place_label(QWidget* parent, const QString& text, const QRect& where) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(where);
     return label;
 }
-
-}  // namespace
-
-void set_opening_balances_opener(std::function<void(QWidget*)> opener) { opening_balances_opener() = std::move(opener); }
 
 QLineEdit* place_password_box(QWidget* parent, const char* name, const QRect& where) {
     auto* box = place<QLineEdit>(parent, name, where);
@@ -67,21 +73,18 @@ void open_help_page() {
     图形按钮1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     图形按钮1->setToolTip(QStringLiteral("双击删除所选年度的账簿数据（需会计主管身份）"));
     图形按钮1->installEventFilter(this);
-    place_caption(this, QStringLiteral("年  度："), {40, 55, 60, 24});
+    place_label(this, QStringLiteral("年  度："), {40, 55, 60, 24});
     年度组合框 = place<QComboBox>(this, "年度组合框", {105, 55, 210, 24});
-    place_caption(this, QStringLiteral("用户名："), {40, 88, 60, 24});
+    place_label(this, QStringLiteral("用户名："), {40, 88, 60, 24});
     用户名选择 = place<QComboBox>(this, "用户名选择", {105, 88, 210, 24});
-    place_caption(this, QStringLiteral("密  码："), {40, 121, 60, 24});
+    place_label(this, QStringLiteral("密  码："), {40, 121, 60, 24});
     密码框 = place_password_box(this, "密码框", {105, 121, 210, 24});
     选择框1 = place<QCheckBox>(this, "选择框1", {105, 152, 120, 22});
     选择框1->setText(QStringLiteral("记住密码"));
-    登陆按钮 = place<QPushButton>(this, "登陆", {40, 190, 80, 28});
-    登陆按钮->setText(QStringLiteral("登陆"));
+    登陆按钮 = place_button(this, "登陆", QStringLiteral("登陆"), {40, 190, 80, 28});
     登陆按钮->setDefault(true);
-    按钮1 = place<QPushButton>(this, "按钮1", {140, 190, 80, 28});
-    按钮1->setText(QStringLiteral("关闭"));
-    帮助 = place<QPushButton>(this, "帮助", {240, 190, 80, 28});
-    帮助->setText(QStringLiteral("帮助"));
+    按钮1 = place_button(this, "按钮1", QStringLiteral("关闭"), {140, 190, 80, 28});
+    帮助 = place_button(this, "帮助", QStringLiteral("帮助"), {240, 190, 80, 28});
 
     透明标签6->setText(g_chosen_set_name);
     g_login_user_name.clear();

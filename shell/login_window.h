@@ -25,7 +25,6 @@ namespace shell {
 struct UserRow;
 
 class 登陆 : public QDialog {
-    Q_OBJECT
 public:
     // The result when the chosen year's data set was deleted: the caller
     // shows 选择套账 afresh.
@@ -88,6 +87,10 @@ W* place(QWidget* parent, const char* name, const QRect& where) {
     w->setGeometry(where);
     return w;
 }
+// A push button with its caption.
+QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where);
+// A caption beside a control.
+QLabel* place_label(QWidget* parent, const QString& text, const QRect& where);
 // A password box: each character typed shows as "*".
 QLineEdit* place_password_box(QWidget* parent, const char* name, const QRect& where);
 // 帮助 of 登陆 and 新建套账: the help page help/help.htm of the run folder in the browser.

@@ -46,12 +46,6 @@ QString help_text() {
                "计发生额和本年贷方累计发生额。这样你的电脑账和已有的手工账数字才会一模一样。");
 }
 
-QLabel* place_caption(QWidget* parent, const QString& text, const QRect& where) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(where);
-    return label;
-}
-
 // Shows a refusal or failure: stored first, then shown under the message
 // box's default caption.
 void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon) {
@@ -70,29 +64,29 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     setFixedSize(470, 330);
     setMouseTracking(true);
 
-    place_caption(this, QStringLiteral("单位名称："), {20, 20, 90, 24});
+    place_label(this, QStringLiteral("单位名称："), {20, 20, 90, 24});
     单位名称编辑框 = place<QLineEdit>(this, "单位名称编辑框", {110, 20, 340, 24});
-    place_caption(this, QStringLiteral("套账名称："), {20, 52, 90, 24});
+    place_label(this, QStringLiteral("套账名称："), {20, 52, 90, 24});
     套账名称编辑框 = place<QLineEdit>(this, "套账名称编辑框", {110, 52, 340, 24});
-    place_caption(this, QStringLiteral("会计制度："), {20, 84, 90, 24});
+    place_label(this, QStringLiteral("会计制度："), {20, 84, 90, 24});
     会计制度组合框 = place<QComboBox>(this, "会计制度组合框", {110, 84, 340, 24});
     for (const char* item : kAccountingSystemItems) 会计制度组合框->addItem(QString::fromUtf8(item));
     会计制度组合框->setCurrentIndex(0);
-    place_caption(this, QStringLiteral("会计主管："), {20, 116, 90, 24});
+    place_label(this, QStringLiteral("会计主管："), {20, 116, 90, 24});
     管理员名编辑框 = place<QLineEdit>(this, "管理员名编辑框", {110, 116, 130, 24});
-    place_caption(this, QStringLiteral("套账密码："), {20, 148, 90, 24});
+    place_label(this, QStringLiteral("套账密码："), {20, 148, 90, 24});
     管理密码编辑框 = place_password_box(this, "管理密码编辑框", {110, 148, 130, 24});
-    place_caption(this, QStringLiteral("密码重复："), {20, 180, 90, 24});
+    place_label(this, QStringLiteral("密码重复："), {20, 180, 90, 24});
     密码效验编辑框 = place_password_box(this, "密码效验编辑框", {110, 180, 130, 24});
-    place_caption(this, QStringLiteral("启用日期："), {20, 212, 90, 24});
+    place_label(this, QStringLiteral("启用日期："), {20, 212, 90, 24});
     启用日期框 = place<QDateEdit>(this, "启用日期框", {110, 212, 130, 24});
     启用日期框->setDisplayFormat(QStringLiteral("yyyy/M/d"));
-    place_caption(this, QStringLiteral("(某月1日)"), {245, 212, 80, 24});
+    place_label(this, QStringLiteral("(某月1日)"), {245, 212, 80, 24});
 
     auto* decimals = new QGroupBox(QStringLiteral("小数位数"), this);
     decimals->setGeometry(270, 116, 180, 90);
     const auto decimal_box = [decimals](const char* name, const QString& caption, int row, const QString& value) {
-        place_caption(decimals, caption, {10, 20 + row * 22, 60, 20});
+        place_label(decimals, caption, {10, 20 + row * 22, 60, 20});
         auto* box = place<QLineEdit>(decimals, name, {70, 20 + row * 22, 90, 20});
         box->setText(value);
         return box;
@@ -101,13 +95,10 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     编辑框3 = decimal_box("编辑框3", QStringLiteral("数量："), 1, QStringLiteral("3"));
     编辑框4 = decimal_box("编辑框4", QStringLiteral("单价："), 2, QStringLiteral("6"));
 
-    确定 = place<QPushButton>(this, "确定", {60, 270, 90, 30});
-    确定->setText(QStringLiteral("确定"));
+    确定 = place_button(this, "确定", QStringLiteral("确定"), {60, 270, 90, 30});
     确定->setDefault(true);
-    帮助1 = place<QPushButton>(this, "帮助1", {190, 270, 90, 30});
-    帮助1->setText(QStringLiteral("关闭"));
-    帮助 = place<QPushButton>(this, "帮助", {320, 270, 90, 30});
-    帮助->setText(QStringLiteral("帮助"));
+    帮助1 = place_button(this, "帮助1", QStringLiteral("关闭"), {190, 270, 90, 30});
+    帮助 = place_button(this, "帮助", QStringLiteral("帮助"), {320, 270, 90, 30});
     编辑框1 = place<QPlainTextEdit>(this, "编辑框1", {10, 10, 450, 250});
     编辑框1->setReadOnly(true);
     编辑框1->setPlainText(help_text());

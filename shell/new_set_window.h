@@ -15,7 +15,6 @@ class QPushButton;
 namespace shell {
 
 class 新建套账 : public QDialog {
-    Q_OBJECT
 public:
     explicit 新建套账(QWidget* owner = nullptr);
 

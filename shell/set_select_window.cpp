@@ -53,13 +53,10 @@ QString help_text() {
     编辑框1 = place<QPlainTextEdit>(this, "编辑框1", {kWidth, kListTop, kWidth - 6, 190});
     编辑框1->setReadOnly(true);
     编辑框1->setPlainText(help_text());
-    帮助 = place<QPushButton>(this, "帮助", {40, 0, 80, 28});
-    帮助->setText(QStringLiteral("帮助"));
+    帮助 = place_button(this, "帮助", QStringLiteral("帮助"), {40, 0, 80, 28});
     帮助->installEventFilter(this);
-    新建 = place<QPushButton>(this, "新建", {141, 0, 80, 28});
-    新建->setText(QStringLiteral("新建"));
-    打开 = place<QPushButton>(this, "打开", {242, 0, 80, 28});
-    打开->setText(QStringLiteral("打开"));
+    新建 = place_button(this, "新建", QStringLiteral("新建"), {141, 0, 80, 28});
+    打开 = place_button(this, "打开", QStringLiteral("打开"), {242, 0, 80, 28});
     打开->setDefault(true);
 
     fill_lists();

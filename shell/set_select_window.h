@@ -14,7 +14,6 @@ class QPushButton;
 namespace shell {
 
 class 选择套账 : public QDialog {
-    Q_OBJECT
 public:
     // Results beyond Accepted/Rejected: what open_set_selection_window does next.
     static constexpr int kOpenChosen = 2;  // the login window for g_chosen_set_name

@@ -25,15 +25,8 @@ void set_up(QDialog* window, platform::db::Connection& c, const QString& name, Q
 }
 
 QLineEdit* place_labelled_password_box(QWidget* parent, const char* name, const QString& caption, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(20, top, 90, 24);
+    place_label(parent, caption, {20, top, 90, 24});
     return place_password_box(parent, name, {110, top, 160, 24});
-}
-
-QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
-    auto* button = place<QPushButton>(parent, name, where);
-    button->setText(caption);
-    return button;
 }
 
 template <class Window>
@@ -46,8 +39,7 @@ void run_modal(QWidget* owner) {
 
 新建用户窗口::新建用户窗口(QWidget* owner) : QDialog(owner) {
     set_up(this, 数据库连接1, QStringLiteral("新建用户窗口"), {300, 175});
-    auto* label = new QLabel(QStringLiteral("用户名："), this);
-    label->setGeometry(20, 20, 90, 24);
+    place_label(this, QStringLiteral("用户名："), {20, 20, 90, 24});
     用户名编辑框 = place<QLineEdit>(this, "用户名编辑框", {110, 20, 160, 24});
     用户密码编辑框 = place_labelled_password_box(this, "用户密码编辑框", QStringLiteral("密  码："), 52);
     用户密码效验编辑框 = place_labelled_password_box(this, "用户密码效验编辑框", QStringLiteral("密码效验："), 84);

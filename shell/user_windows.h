@@ -14,7 +14,6 @@ class QPushButton;
 namespace shell {
 
 class 新建用户窗口 : public QDialog {
-    Q_OBJECT
 public:
     explicit 新建用户窗口(QWidget* owner = nullptr);
     // 确定: checks and adds the user; whether it was added (the window has then closed).
@@ -29,7 +28,6 @@ public:
 };
 
 class 用户列表窗口 : public QDialog {
-    Q_OBJECT
 public:
     explicit 用户列表窗口(QWidget* owner = nullptr);
 
@@ -38,7 +36,6 @@ public:
 };
 
 class 密码修改窗口 : public QDialog {
-    Q_OBJECT
 public:
     explicit 密码修改窗口(QWidget* owner = nullptr);
     // 确定: checks the old password and stores the new one; whether it was changed.

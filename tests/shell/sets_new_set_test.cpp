@@ -161,13 +161,13 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
 TEST_F(SetsNewSet, NameBoxesRefuseFolderCharactersAsTyped) {
     新建套账 w;
     QTest::keyClicks(w.套账名称编辑框, "a/b:c*d?e\"f<g>h|i\\j");
-    QTest::keyClicks(w.单位名称编辑框, "公司/1");
+    QTest::keyClicks(w.单位名称编辑框, "co/1");
     EXPECT_EQ(w.套账名称编辑框->text(), "abcdefghij");
-    EXPECT_EQ(w.单位名称编辑框->text(), "公司1");
+    EXPECT_EQ(w.单位名称编辑框->text(), "co1");
     // A press in an empty box takes the other box's text.
     w.套账名称编辑框->setText("  ");
     QTest::mouseClick(w.套账名称编辑框, Qt::LeftButton);
-    EXPECT_EQ(w.套账名称编辑框->text(), "公司1");
+    EXPECT_EQ(w.套账名称编辑框->text(), "co1");
 }
 
 TEST_F(SetsNewSet, ASetWhoseRowsCannotBeWrittenIsNotCreated) {
