@@ -149,8 +149,8 @@ NewSetResult create_account_set(const NewSetInput& in) {
     return NewSetResult::created;
 }
 
-YearValues read_year_values(Connection& c) {
-    YearValues v;
+SetParameters read_set_parameters(Connection& c) {
+    SetParameters v;
     Recordset rs(c);
     open_recordset_sql(rs, QStringLiteral("select * from 基本信息 "));
     rs.read_text(QStringLiteral("单位名称"), v.company);
@@ -159,13 +159,6 @@ YearValues read_year_values(Connection& c) {
     rs.read_int(QStringLiteral("金额小数位数"), v.amount_decimals);
     rs.read_int(QStringLiteral("数量小数位数"), v.quantity_decimals);
     rs.read_int(QStringLiteral("单价小数位数"), v.unit_price_decimals);
-    return v;
-}
-
-LoginValues read_login_values(Connection& c) {
-    LoginValues v;
-    Recordset rs(c);
-    open_recordset_sql(rs, QStringLiteral("select * from 基本信息"));
     rs.read_date(QStringLiteral("启用日期"), v.start);
     rs.read_bool(QStringLiteral("是否启用"), v.enabled);
     rs.read_int(QStringLiteral("科目确认"), v.accounts_confirmed);

@@ -86,27 +86,24 @@ enum class NewSetResult {
 // in one transaction. On any failure the folder is removed again.
 NewSetResult create_account_set(const NewSetInput& in);
 
-// ---- What login reads of a year data set ------------------------------------
+// ---- What login reads of a year data set -----------------------------------
 
-// The values read as soon as a year is chosen (基本信息).
-struct YearValues {
+// The one 基本信息 row of a year data set. Login reads it twice: as soon as
+// a year is chosen (company, period, accounting system, decimals) and once
+// the password is accepted (the rest).
+struct SetParameters {
     QString company;
     platform::text::OleDate period = 0;
     int accounting_system = 0;
     int amount_decimals = 0;
     int quantity_decimals = 0;
     int unit_price_decimals = 0;
-};
-YearValues read_year_values(platform::db::Connection& c);
-
-// The values read once the password is accepted (基本信息).
-struct LoginValues {
     platform::text::OleDate start = 0;
     bool enabled = false;
     int accounts_confirmed = 0;
     QString costing_method;  // as stored
 };
-LoginValues read_login_values(platform::db::Connection& c);
+SetParameters read_set_parameters(platform::db::Connection& c);
 
 // ---- Users ------------------------------------------------------------------
 

@@ -112,7 +112,7 @@ bool 登陆::open_year() {
         platform::ui::end_program();
         return false;
     }
-    const YearValues v = read_year_values(数据库连接1);
+    const SetParameters v = read_set_parameters(数据库连接1);
     g_set_folder_copy = g_set_folder;
     g_company_name = v.company;
     g_current_period = v.period;
@@ -178,7 +178,7 @@ void 登陆::login_clicked() {
                       选择框1->isChecked() ? login_token(g_chosen_set_name, user.name, user.password) : QString());
         g_voucher_window_hidden = 0;
         main_window_link::show_logged_in();
-        const LoginValues v = read_login_values(数据库连接1);
+        const SetParameters v = read_set_parameters(数据库连接1);
         set_start_dates(v.start);
         g_accounts_confirmed = v.accounts_confirmed;
         g_costing_method = costing_method_from_stored(v.costing_method);
