@@ -197,7 +197,7 @@ void 登陆::login_clicked() {
         g_logged_in = 0;
         main_window_link::disable_after_wrong_password();
     }
-    main_window_link::apply_role(g_user_role);
+    main_window_link::apply_role();
 }
 
 bool 登陆::eventFilter(QObject* watched, QEvent* event) {

@@ -4,19 +4,25 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QToolButton>
 #include <memory>
 
 #include "platform/ui/ui.h"
+#include "shell/account_set_close.h"
 #include "shell/account_sets.h"
+#include "shell/db_access.h"
+#include "shell/flow_buttons.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
+#include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/new_set_window.h"
-#include "shell/settings.h"
+#include "shell/program.h"
 
 namespace shell {
 namespace {
@@ -163,13 +169,52 @@ bool open_set_selection_window(QWidget* owner) {
 
 namespace shell::main_window_link {
 
-void enable_for_login() {}
-void show_logged_in() {}
-void disable_after_wrong_password() {}
-void apply_role(int) {}
-void prepare_after_login() {}
-void disable_workflow_buttons() {}
-void close_open_set() {}
-QString backup_folder(const QString&) { return read_setting(QStringLiteral("账套备份"), QStringLiteral("路径")); }
+void enable_for_login() {
+    主窗口* w = 主窗口::instance();
+    if (!w) return;
+    for (const QString& menu : {QStringLiteral(" 套 账 "), QStringLiteral(" 作 账 "), QStringLiteral(" 查 帐 "),
+                                QStringLiteral(" 维护"), QStringLiteral(" 其 它 ")})
+        if (QMenu* m = w->top_menu(menu)) m->setEnabled(true);
+    for (QToolButton* b : w->图形按钮) b->setEnabled(true);
+    w->set_all_flow_buttons_enabled(true);
+}
+
+void show_logged_in() {
+    主窗口* w = 主窗口::instance();
+    if (!w) return;
+    w->set_status_part(1, QStringLiteral("  ") + g_company_name);
+    w->set_status_part(2, QStringLiteral("  操作员：") + g_operator_name);
+    w->set_status_part(3, QStringLiteral("  ") + g_accounting_system_name);
+    w->show_period(g_current_period);
+}
+
+void disable_after_wrong_password() {
+    主窗口* w = 主窗口::instance();
+    if (!w) return;
+    for (QToolButton* b : {w->编制凭证按钮, w->凭证登账按钮, w->固定资产折旧按钮, w->结转损益按钮}) b->setEnabled(false);
+}
+
+void apply_role() {
+    if (主窗口* w = 主窗口::instance()) w->apply_user_role();
+}
+
+void prepare_after_login() {
+    主窗口* w = 主窗口::instance();
+    if (!w) return;
+    refresh_flow_buttons();
+    w->编制凭证按钮->setEnabled(true);
+    if (!w->数据库连接1.is_open()) w->connect_main_connection();
+    execute_sql(w->数据库连接1, QStringLiteral("update  会计科目 set 上级科目='' where 上级科目 is null"));
+}
+
+void disable_workflow_buttons() {
+    if (主窗口* w = 主窗口::instance()) w->set_all_flow_buttons_enabled(false);
+}
+
+void close_open_set() {
+    if (g_logged_in == 1) close_account_set();
+}
+
+QString backup_folder(const QString& year_folder) { return read_backup_settings(year_folder).path; }
 
 }  // namespace shell::main_window_link

@@ -62,8 +62,8 @@ void enable_for_login();
 void show_logged_in();
 // A wrong password: 编制凭证, 凭证登账, 固定资产折旧 and 结转损益 disabled.
 void disable_after_wrong_password();
-// The menu items and sidebar buttons of a user's role.
-void apply_role(int role);
+// The menu items and sidebar buttons of the user's role (g_user_role).
+void apply_role();
 // 选择套账 after a login: workflow buttons recomputed, 编制凭证 enabled, the
 // main connection on the open year data set, top-level accounts given the
 // empty parent text.
