@@ -1,6 +1,7 @@
 #include "shell/db_access.h"
 
 #include "platform/db/password.h"
+#include "shell/settings.h"
 #include "platform/paths.h"
 
 namespace shell {
@@ -38,7 +39,7 @@ QString sql_date_literal(platform::text::OleDate date) {
 }
 
 QString database_password() {
-    return platform::db::database_password_from_settings(get_run_dir() + QStringLiteral("Kvdata/sys/set.ini"));
+    return read_setting(QStringLiteral("其他"), QStringLiteral("数据库密码"), platform::db::default_database_password());
 }
 
 bool connect_data_set(Connection& c, const QString& folder) {

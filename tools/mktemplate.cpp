@@ -4,6 +4,7 @@
 // set.ini beside the source (section 其他, key 数据库密码), else the default.
 // It is written next to its final name and renamed into place, so an
 // interrupted build never leaves a half-made template behind.
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
@@ -12,7 +13,8 @@
 #include <sstream>
 
 #include "platform/db/connection.h"
-#include "platform/db/password.h"
+#include "platform/paths.h"
+#include "shell/db_access.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -26,9 +28,11 @@ int main(int argc, char** argv) {
     }
     std::stringstream sql;
     sql << in.rdbuf();
+    // The source lies in <root>/Kvdata/sys/: the shipped settings beside it
+    // name the password, as they will in the run folder.
     const QString source = QString::fromLocal8Bit(argv[1]);
-    const QString password =
-        platform::db::database_password_from_settings(QFileInfo(source).absolutePath() + QStringLiteral("/set.ini"));
+    platform::set_run_dir_override(QFileInfo(source).absoluteDir().absoluteFilePath(QStringLiteral("../..")));
+    const QString password = shell::database_password();
     QString error;
     if (!platform::db::create_database_from_sql(QString::fromLocal8Bit(argv[2]), sql.str(), password, &error)) {
         std::fprintf(stderr, "mktemplate: %s\n", error.toLocal8Bit().constData());

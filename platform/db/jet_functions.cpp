@@ -8,6 +8,7 @@
 
 #include "platform/text/dates.h"
 #include "platform/text/gb18030.h"
+#include "platform/text/numbers.h"
 
 namespace platform::db {
 namespace {
@@ -169,10 +170,8 @@ void jet_val(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // round(0.125, 2) is 0.13 and binary near-halves such as 1.005 round up.
 void system_round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (any_null(argc, argv)) return sqlite3_result_null(ctx);
-    const double x = sqlite3_value_double(argv[0]);
-    const double scale = std::pow(10.0, argc == 2 ? sqlite3_value_int(argv[1]) : 0);
-    const double r = std::floor(std::fabs(x) * scale + 1e-12 + 0.5) / scale;
-    sqlite3_result_double(ctx, x < 0 ? -r : r);
+    sqlite3_result_double(ctx, platform::text::round_to(sqlite3_value_double(argv[0]),
+                                                        argc == 2 ? sqlite3_value_int(argv[1]) : 0));
 }
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/db/password.h"
+#include "shell/settings.h"
 #include "support/test_env.h"
 
 namespace {
@@ -26,6 +28,13 @@ TEST(SqlDateLiteral, HasNoLeadingZeros) {
 }
 
 class DbAccess : public testsupport::RunDirTest {};
+
+TEST_F(DbAccess, PasswordComesFromTheSettingsOrTheDefault) {
+    EXPECT_EQ(shell::database_password(), platform::db::default_database_password());
+    EXPECT_EQ(platform::db::default_database_password().size(), 9);
+    ASSERT_TRUE(shell::write_setting("其他", "数据库密码", "246813579"));
+    EXPECT_EQ(shell::database_password(), "246813579");
+}
 
 TEST_F(DbAccess, RunFolderEndsWithOneSlash) {
     const QString dir = shell::get_run_dir();

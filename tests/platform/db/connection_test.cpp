@@ -219,17 +219,5 @@ TEST_F(ConnectionTest, QuotedNamesMatchOnlyThemselves) {
               QStringList{"O'Neil\\q"});
 }
 
-TEST(DatabasePassword, ComesFromTheSettingsOrTheDefault) {
-    QTemporaryDir dir;
-    const QString ini = dir.path() + "/set.ini";
-    EXPECT_EQ(platform::db::database_password_from_settings(ini), platform::db::default_database_password());
-    EXPECT_EQ(platform::db::default_database_password().size(), 9);
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[凭证]\n数据库密码=wrong\n[其他]\n密码=abc\n数据库密码=246813579\n");
-    f.close();
-    EXPECT_EQ(platform::db::database_password_from_settings(ini), "246813579");
-}
-
 }  // namespace
 }  // namespace dbtest
