@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_F(SetsMainWindow, ALoginFillsTheStatusBarAndOpensTheMainConnection) {
-    主窗口 w;
+    // The script first: the main window's creation may open 选择套账.
     Script ui;
+    主窗口 w;
     w.set_all_flow_buttons_enabled(false);
     log_in(w, 0, "wrong");
     EXPECT_EQ(g_logged_in, 0);
@@ -67,8 +68,8 @@ TEST_F(SetsMainWindow, ALoginFillsTheStatusBarAndOpensTheMainConnection) {
 }
 
 TEST_F(SetsMainWindow, AnOrdinaryUserGetsNoSupervisorItems) {
-    主窗口 w;
     Script ui;
+    主窗口 w;
     log_in(w, 1, "u");
     ASSERT_EQ(g_logged_in, 1);
     EXPECT_FALSE(w.menu_item("套账参数设置")->isEnabled());
@@ -77,8 +78,8 @@ TEST_F(SetsMainWindow, AnOrdinaryUserGetsNoSupervisorItems) {
 }
 
 TEST_F(SetsMainWindow, ANewSetMadeWhileASetIsOpenClosesThatSetFirst) {
-    主窗口 w;
     Script ui;
+    主窗口 w;
     log_in(w, 0, "pw");
     ASSERT_TRUE(w.数据库连接1.is_open());
     ui.dialog([](QDialog& d) {
