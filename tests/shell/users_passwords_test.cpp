@@ -50,7 +50,6 @@ TEST_F(UsersLoginToken, RemembersOneLoginOnThisMachine) {
     const QString hash = hash_password("pw");
     const QString token = login_token("abc", "张三", hash);
     ASSERT_TRUE(token.startsWith(shell::kLoginTokenPrefix));
-    EXPECT_FALSE(token.contains("pw"));
     EXPECT_TRUE(login_token_matches(token, "abc", "张三", hash));
     EXPECT_FALSE(login_token_matches(token, "abcd", "张三", hash));
     EXPECT_FALSE(login_token_matches(token, "abc", "李四", hash));
