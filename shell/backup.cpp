@@ -39,41 +39,12 @@ bool fail(QString* error, const QString& what, const std::string& why) {
     return fail(error, what + QStringLiteral("（") + QString::fromStdString(why) + QStringLiteral("）"));
 }
 
-bool fail_with_errno(QString* error, const fs::path& target) {
-    return fail(error, QStringLiteral("无法替换账套文件夹"), target.string() + "：" + std::strerror(errno));
-}
-
 // A year folder name never leads out of Kvdata/data nor names the data folder
 // itself: an empty name would make a backup pack, and a restore replace,
 // every account set at once.
 bool valid_set_folder(const QString& set_folder) {
     return !set_folder.isEmpty() && set_folder != QStringLiteral(".") && set_folder != QStringLiteral("..") &&
            !set_folder.contains(u'/');
-}
-
-// Puts the checked copy in the year folder's place. The old folder is moved
-// aside first and moved back when the copy cannot follow, so one whole copy
-// exists at every moment; the old one is removed once the swap is done.
-bool swap_in(const fs::path& copy, const fs::path& target, QString* error) {
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(target, ec));
-    fs::path old;
-    if (existed) {
-        old = platform::zip::create_sibling(target, "old", true);
-        if (old.empty() || std::rename(target.c_str(), old.c_str()) != 0) {
-            const bool reported = fail_with_errno(error, target);
-            if (!old.empty()) fs::remove(old, ec);
-            return reported;
-        }
-    }
-    if (std::rename(copy.c_str(), target.c_str()) != 0) {
-        const bool reported = fail_with_errno(error, target);
-        if (existed) std::rename(old.c_str(), target.c_str());
-        return reported;
-    }
-    platform::zip::sync_to_disk(target.parent_path());
-    if (existed) fs::remove_all(old, ec);
-    return true;
 }
 
 // The archive's entries are all safe to unpack and hold the database where a
@@ -149,7 +120,8 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
         } else {
             check.close();
             if (before_swap) before_swap();
-            ok = swap_in(copy, target, error);
+            ok = platform::zip::replace_folder(copy, target, &why) ||
+                 fail(error, QStringLiteral("无法替换账套文件夹"), why);
         }
     }
     if (!ok) fs::remove_all(copy, ec);

@@ -77,6 +77,8 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 3: voucher entry ---------------------------------------------
 #define VARNEL_VOUCHER_VALUES(X)                                                                              \
+    /* account sets and login: login clears it */                                                         \
+    X(int, g_voucher_window_hidden)                  /* 1: 凭证窗口 works unseen (printing all vouchers) */   \
     X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */
 
 // --- Subsystem 4: posting and period-end closing ----------------------------
