@@ -2,7 +2,8 @@
 // The chart of accounts as the chart window sees it: plain functions over a
 // connection to a year data set, so that every rule can be tested without
 // widgets. Accounts are named by their full name ("应收账款\甲公司"); names
-// reach SQL only as bound parameters.
+// and typed texts reach SQL only as bound parameters or through the data
+// layer's quoting helpers.
 #include <QString>
 #include <QStringList>
 
