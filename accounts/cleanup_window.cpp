@@ -99,4 +99,12 @@ void 清理科目窗口::repair_clicked() {
                                                                         : QStringLiteral("没有bug需要修复。"));
 }
 
+void open_cleanup_window(QWidget* owner, QWidget* busy_picture) {
+    busy_picture->show();
+    busy_picture->repaint();
+    清理科目窗口 window(owner);
+    busy_picture->hide();
+    platform::ui::exec_dialog(window);
+}
+
 }  // namespace accounts

@@ -4,7 +4,7 @@
 // ticked ones (清理), ticks or unticks all (全选 / 全不选) and repairs
 // missing parents (bug修复). It has its own connection to the open data set
 // (g_set_folder_copy) and builds its list when created and after a cleanup.
-// The main menu opens it through platform::ui::exec_dialog.
+// The main menu opens it with open_cleanup_window.
 #include <QDialog>
 
 #include "platform/db/connection.h"
@@ -30,5 +30,9 @@ private:
     QLabel* current_;                      // 标签2: the account being deleted
     QPushButton* select_all_;              // 按钮3
 };
+
+// The main menu's 清理不用科目,提高运行速度: the busy picture (the main
+// window's 图片框3) shows while the list is built, then the window runs.
+void open_cleanup_window(QWidget* owner, QWidget* busy_picture);
 
 }  // namespace accounts
