@@ -1,12 +1,24 @@
 #include "accounts/window_openers.h"
 
+#include <QLabel>
+
 #include "accounts/chart_window.h"
+#include "accounts/cleanup_window.h"
+#include "accounts/reinitialise.h"
+#include "shell/main_window.h"
 #include "shell/window_openers.h"
 
 namespace accounts {
 
 void install_window_openers() {
     shell::set_window_opener(QStringLiteral("会计科目窗口"), open_chart_window);
+    // The main menu's maintenance items work on the main window's connection and busy picture.
+    shell::set_window_opener(QStringLiteral("重新初始化"), [](QWidget* owner) {
+        reinitialise_account_set(owner, shell::主窗口::instance()->数据库连接1);
+    });
+    shell::set_window_opener(QStringLiteral("清理不再使用的科目，有利于提高运行速度"), [](QWidget* owner) {
+        open_cleanup_window(owner, shell::主窗口::instance()->图片框3);
+    });
 }
 
 }  // namespace accounts

@@ -207,6 +207,8 @@ void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
 void chart_of_accounts(主窗口& w) { open_window(QStringLiteral("会计科目窗口"), &w); }
+void reinitialise(主窗口& w) { open_window(QStringLiteral("重新初始化"), &w); }
+void clean_up_accounts(主窗口& w) { open_window(QStringLiteral("清理不再使用的科目，有利于提高运行速度"), &w); }
 void new_set(主窗口& w) { open_new_set_window(&w); }
 void new_user(主窗口& w) { open_new_user_window(&w); }
 void change_password(主窗口& w) { open_password_change_window(&w); }
@@ -270,12 +272,12 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("备份数据,以防丢失"), true, back_up},
           {QStringLiteral("数据损坏,恢复前期备份的数据"), true, restore}}},
         {QStringLiteral(" 维护"),
-         {{QStringLiteral("重新初始化"), true},
+         {{QStringLiteral("重新初始化"), true, reinitialise},
           {QStringLiteral("撤销审核"), true},
           {QStringLiteral("反记账(撤销本月明细账并删除自动结转损益的凭证)"), true},
           {QStringLiteral("反结账(撤销本月总账并将会计期间返回到上月)"), true},
           {QStringLiteral("本月凭证按日期重新编号"), true},
-          {QStringLiteral("清理不用科目,提高运行速度"), true}}},
+          {QStringLiteral("清理不用科目,提高运行速度"), true, clean_up_accounts}}},
         {QStringLiteral(" 帮 助 "),
          {{QStringLiteral("软件教程"), false, tutorial},
           {QStringLiteral("升级日志"), false, change_log},

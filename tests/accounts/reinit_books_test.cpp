@@ -1,8 +1,13 @@
 #include "accounts/reinitialise.h"
 
+#include <QAction>
+
+#include "accounts/window_openers.h"
 #include "platform/ui/script.h"
 #include "rename_books_fixture.h"
 #include "shell/globals.h"
+#include "shell/main_window.h"
+#include "shell/window_openers.h"
 
 namespace accounts {
 namespace {
@@ -96,6 +101,26 @@ TEST_F(ReinitTest, MenuAsksFirstAndEndsTheProgramAfterTheReset) {
     EXPECT_EQ(g_last_message, ui.boxes()[3].text);
     EXPECT_EQ(ui.end_requests().size(), 1u);
     EXPECT_EQ(number("select count(*) as n from 明细账"), 0);
+}
+
+TEST_F(ReinitTest, SupervisorMenuItemsRunOnTheMainWindowsConnection) {
+    accounts::install_window_openers();
+    platform::ui::Script ui;
+    shell::主窗口 w;  // its creation runs the (cancelled) selection
+    g_set_folder = charttest::kFolder;
+    g_logged_in = 1;
+    g_user_role = 1;
+    ASSERT_TRUE(w.connect_main_connection());
+
+    ui.answer(Answer::yes);
+    w.menu_item(QStringLiteral("重新初始化"))->trigger();
+    EXPECT_EQ(ui.end_requests().size(), 1u);
+    EXPECT_EQ(number("select count(*) as n from 明细账"), 0);
+
+    w.menu_item(QStringLiteral("清理不用科目,提高运行速度"))->trigger();
+    EXPECT_TRUE(ui.dialogs().contains("清理不再使用的科目，有利于提高运行速度"));
+    for (const char* opener : {"会计科目窗口", "重新初始化", "清理不再使用的科目，有利于提高运行速度"})
+        shell::set_window_opener(QString::fromUtf8(opener), nullptr);
 }
 
 }  // namespace
