@@ -10,20 +10,33 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "accounts/chart_window.h"
 #include "accounts/enable_set.h"
 #include "accounts/opening_controls.h"
 #include "accounts/opening_entry_dialog.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
-#include "shell/account_set_close.h"
-#include "shell/backup_window.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/listview_colors.h"
 #include "shell/messages.h"
-#include "shell/params_window.h"
 #include "shell/progress_window.h"
+
+// Windows of branches that land later (temporary until they are in main).
+#if __has_include("accounts/chart_window.h")
+#include "accounts/chart_window.h"
+#define VARNEL_HAS_CHART 1
+#endif
+#if __has_include("shell/params_window.h")
+#include "shell/backup_window.h"
+#include "shell/params_window.h"
+#define VARNEL_HAS_PARAMS 1
+#endif
+#if __has_include("shell/account_set_close.h")
+#include "shell/account_set_close.h"
+#define VARNEL_HAS_SET_CLOSE 1
+#else
+#include "shell/login_context.h"
+#endif
 
 namespace accounts {
 
@@ -221,11 +234,13 @@ void 账务初始化窗口::chart_settings_clicked() {
     const platform::ui::WaitCursor wait;
     g_opening_save_announce = 0;
     save_opening_list();
+#ifdef VARNEL_HAS_CHART
     {
         会计科目窗口 chart(this);
         chart.set_on_chart_confirmed([this] { opening_window_load(); });
         platform::ui::exec_dialog(chart);
     }
+#endif
     rows_.clear();
     list_->clear();
     opening_window_load();
@@ -255,9 +270,13 @@ void 账务初始化窗口::enable_clicked() {
     }
     QWidget* owner = parentWidget();
     accept();
+#ifdef VARNEL_HAS_PARAMS
     shell::show_params_window(owner);
+#endif
     g_backup_window_mode = QStringLiteral("备份");
+#ifdef VARNEL_HAS_PARAMS
     shell::show_backup_window(owner);
+#endif
     shell::store_and_inform(owner, QStringLiteral("账套已正式启用,请重新运行程序并登录！"));
     platform::ui::end_program();
 }
@@ -286,7 +305,11 @@ void 账务初始化窗口::release() {
     if (released_) return;
     released_ = true;
     g_opening_window_open = 0;
+#ifdef VARNEL_HAS_SET_CLOSE
     if (g_set_enabled_this_run == 0) shell::close_account_set();
+#else
+    if (g_set_enabled_this_run == 0) shell::clear_login_context();
+#endif
     connection_.close();
 }
 
