@@ -31,6 +31,12 @@ private:
 
 }  // namespace
 
+void name_window(QWidget* window, const QString& name, QSize size) {
+    window->setObjectName(name);
+    window->setWindowTitle(name);
+    window->setFixedSize(size);
+}
+
 QLabel* place_label(QWidget* parent, const char* name, const QString& text, const QRect& where) {
     auto* label = place_control<QLabel>(parent, name, where);
     label->setText(text);

@@ -3,6 +3,7 @@
 // 初始化录入窗口): controls placed by name, and the help box that shows while
 // the mouse is over the button 帮助.
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,9 @@ class QLabel;
 class QPushButton;
 
 namespace accounts {
+
+// A window known by its caption (objectName the same), of a fixed size.
+void name_window(QWidget* window, const QString& name, QSize size);
 
 // A child control of parent, objectName `name`, at a place given in pixels.
 template <class W>

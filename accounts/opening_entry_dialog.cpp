@@ -35,9 +35,7 @@ bool same_sign(double quantity, double amount) { return quantity * amount >= -pl
 }  // namespace
 
 初始化录入窗口::初始化录入窗口(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("初始化录入窗口"));
-    setWindowTitle(QStringLiteral("初始化录入窗口"));
-    setFixedSize(378, 334);
+    name_window(this, QStringLiteral("初始化录入窗口"), {378, 334});
     build_controls();
     fill_from_request();
 }

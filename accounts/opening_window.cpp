@@ -15,6 +15,7 @@
 #include "accounts/opening_entry_dialog.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
+#include "shell/account_set_close.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/listview_colors.h"
@@ -30,12 +31,6 @@
 #include "shell/backup_window.h"
 #include "shell/params_window.h"
 #define VARNEL_HAS_PARAMS 1
-#endif
-#if __has_include("shell/account_set_close.h")
-#include "shell/account_set_close.h"
-#define VARNEL_HAS_SET_CLOSE 1
-#else
-#include "shell/login_context.h"
 #endif
 
 namespace accounts {
@@ -70,9 +65,7 @@ void hide_set_selection_window() {
 }  // namespace
 
 账务初始化窗口::账务初始化窗口(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("账务初始化窗口"));
-    setWindowTitle(QStringLiteral("账务初始化窗口"));
-    setFixedSize(900, 551);
+    name_window(this, QStringLiteral("账务初始化窗口"), {900, 551});
     build_controls();
     opening_window_load();
 }
@@ -305,11 +298,7 @@ void 账务初始化窗口::release() {
     if (released_) return;
     released_ = true;
     g_opening_window_open = 0;
-#ifdef VARNEL_HAS_SET_CLOSE
     if (g_set_enabled_this_run == 0) shell::close_account_set();
-#else
-    if (g_set_enabled_this_run == 0) shell::clear_login_context();
-#endif
     connection_.close();
 }
 
