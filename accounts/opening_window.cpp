@@ -224,9 +224,11 @@ void 账务初始化窗口::save_clicked() {
 }
 
 void 账务初始化窗口::chart_settings_clicked() {
-    const platform::ui::WaitCursor wait;
     g_opening_save_announce = 0;
-    save_opening_list();
+    {
+        const platform::ui::WaitCursor wait;  // not over the chart window, where the user works
+        save_opening_list();
+    }
 #ifdef VARNEL_HAS_CHART
     {
         会计科目窗口 chart(this);
@@ -234,8 +236,6 @@ void 账务初始化窗口::chart_settings_clicked() {
         platform::ui::exec_dialog(chart);
     }
 #endif
-    rows_.clear();
-    list_->clear();
     opening_window_load();
     {
         shell::进度窗口 progress(this);
