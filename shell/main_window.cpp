@@ -24,11 +24,13 @@
 #include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
+#include "shell/backup_window.h"
 #include "shell/db_access.h"
 #include "shell/exit_prompt.h"
 #include "shell/external_programs.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
+#include "shell/params_window.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/small_windows.h"
@@ -200,6 +202,16 @@ void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
+void set_parameters(主窗口& w) { show_params_window(&w); }
+void back_up(主窗口& w) {
+    g_backup_window_mode = QStringLiteral("备份");
+    show_backup_window(&w);
+}
+void restore(主窗口& w) {
+    g_backup_window_mode = QStringLiteral("恢复");
+    w.数据库连接1.close();
+    show_backup_window(&w);
+}
 void later_version(主窗口& w) { platform::ui::inform(&w, QStringLiteral("后期版本升级时提供！")); }
 
 const Command kSeparator{QStringLiteral("-")};
@@ -219,7 +231,7 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("新建套账")},
           {QStringLiteral("管理套账"), false, open_set},
           kSeparator,
-          {QStringLiteral("套账参数设置"), true},
+          {QStringLiteral("套账参数设置"), true, set_parameters},
           {QStringLiteral("压缩套账缩小存储"), false, compact_set},
           kSeparator,
           {QStringLiteral("退    出"), false, exit_now}}},
@@ -247,8 +259,8 @@ const std::vector<Menu>& main_menu() {
          {{QStringLiteral("新建用户"), true},
           {QStringLiteral("修改密码"), true},
           kSeparator,
-          {QStringLiteral("备份数据,以防丢失"), true},
-          {QStringLiteral("数据损坏,恢复前期备份的数据"), true}}},
+          {QStringLiteral("备份数据,以防丢失"), true, back_up},
+          {QStringLiteral("数据损坏,恢复前期备份的数据"), true, restore}}},
         {QStringLiteral(" 维护"),
          {{QStringLiteral("重新初始化"), true},
           {QStringLiteral("撤销审核"), true},
@@ -379,6 +391,9 @@ QAction* 主窗口::add_command(QMenu* menu, const Command& command) {
 
 void 主窗口::run(const Command& command) {
     if (command.login && !require_login(this)) return;
+    // The supervisor's items are disabled for other users; the handler checks
+    // the role as well, so no other way of triggering them gets round it.
+    if (kSupervisorItems.contains(command.caption) && g_user_role != 1) return;
     if (command.action) command.action(*this);
 }
 
