@@ -16,21 +16,18 @@
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "shell/account_set_close.h"
+#include "shell/backup_window.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/listview_colors.h"
 #include "shell/messages.h"
+#include "shell/params_window.h"
 #include "shell/progress_window.h"
 
 // Windows of branches that land later (temporary until they are in main).
 #if __has_include("accounts/chart_window.h")
 #include "accounts/chart_window.h"
 #define VARNEL_HAS_CHART 1
-#endif
-#if __has_include("shell/params_window.h")
-#include "shell/backup_window.h"
-#include "shell/params_window.h"
-#define VARNEL_HAS_PARAMS 1
 #endif
 
 namespace accounts {
@@ -263,13 +260,9 @@ void 账务初始化窗口::enable_clicked() {
     }
     QWidget* owner = parentWidget();
     accept();
-#ifdef VARNEL_HAS_PARAMS
     shell::show_params_window(owner);
-#endif
     g_backup_window_mode = QStringLiteral("备份");
-#ifdef VARNEL_HAS_PARAMS
     shell::show_backup_window(owner);
-#endif
     shell::store_and_inform(owner, QStringLiteral("账套已正式启用,请重新运行程序并登录！"));
     platform::ui::end_program();
 }

@@ -148,6 +148,7 @@ TEST_F(OpeningWindow, EnablingEndsWithTheMessageAndTheEndOfTheProgram) {
     EXPECT_EQ(g_opening_window_open, 0);
     EXPECT_EQ(g_logged_in, 1);  // the set stays open until the program ends
     EXPECT_EQ(g_backup_window_mode, "备份");
+    EXPECT_EQ(ui_.dialogs(), (QStringList{"套账参数设置", "备份/恢复"}));
     EXPECT_EQ(ui_.boxes().back().text, "账套已正式启用,请重新运行程序并登录！");
     EXPECT_EQ(g_last_message, "账套已正式启用,请重新运行程序并登录！");
     EXPECT_EQ(ui_.end_requests().size(), 1u);
