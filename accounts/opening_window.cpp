@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "accounts/chart_window.h"
 #include "accounts/enable_set.h"
 #include "accounts/opening_controls.h"
 #include "accounts/opening_entry_dialog.h"
@@ -23,12 +24,6 @@
 #include "shell/messages.h"
 #include "shell/params_window.h"
 #include "shell/progress_window.h"
-
-// Windows of branches that land later (temporary until they are in main).
-#if __has_include("accounts/chart_window.h")
-#include "accounts/chart_window.h"
-#define VARNEL_HAS_CHART 1
-#endif
 
 namespace accounts {
 
@@ -226,13 +221,11 @@ void 账务初始化窗口::chart_settings_clicked() {
         const platform::ui::WaitCursor wait;  // not over the chart window, where the user works
         save_opening_list();
     }
-#ifdef VARNEL_HAS_CHART
     {
         会计科目窗口 chart(this);
         chart.set_on_chart_confirmed([this] { opening_window_load(); });
         platform::ui::exec_dialog(chart);
     }
-#endif
     opening_window_load();
     {
         shell::进度窗口 progress(this);

@@ -30,10 +30,13 @@
 #include "shell/external_programs.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
+#include "shell/new_set_window.h"
 #include "shell/params_window.h"
 #include "shell/program.h"
+#include "shell/set_select_window.h"
 #include "shell/settings.h"
 #include "shell/small_windows.h"
+#include "shell/user_windows.h"
 
 namespace shell {
 
@@ -202,6 +205,9 @@ void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
+void new_set(主窗口& w) { open_new_set_window(&w); }
+void new_user(主窗口& w) { open_new_user_window(&w); }
+void change_password(主窗口& w) { open_password_change_window(&w); }
 void set_parameters(主窗口& w) { show_params_window(&w); }
 void back_up(主窗口& w) {
     g_backup_window_mode = QStringLiteral("备份");
@@ -228,7 +234,7 @@ const std::vector<Menu>& main_menu() {
         {QStringLiteral(" 套 账 "),
          {{QStringLiteral("打开套账"), false, open_set},
           {QStringLiteral("关闭套账"), false, close_set},
-          {QStringLiteral("新建套账")},
+          {QStringLiteral("新建套账"), false, new_set},
           {QStringLiteral("管理套账"), false, open_set},
           kSeparator,
           {QStringLiteral("套账参数设置"), true, set_parameters},
@@ -256,8 +262,8 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("老板看账"), false, later_version, true}}},
         {QStringLiteral(" 报 表 "), {{QStringLiteral("编辑报表"), false, table_editor}}},
         {QStringLiteral(" 其 它 "),
-         {{QStringLiteral("新建用户"), true},
-          {QStringLiteral("修改密码"), true},
+         {{QStringLiteral("新建用户"), true, new_user},
+          {QStringLiteral("修改密码"), true, change_password},
           kSeparator,
           {QStringLiteral("备份数据,以防丢失"), true, back_up},
           {QStringLiteral("数据损坏,恢复前期备份的数据"), true, restore}}},
@@ -535,10 +541,7 @@ void 主窗口::main_window_created() {
     for (QToolButton* b : 图形按钮) b->move(0, b->y());
 }
 
-void 主窗口::open_set_selection() {
-    // The account-set selection window (with the login inside) opens here,
-    // modally; until it exists, start-up goes on as when it was cancelled.
-}
+void 主窗口::open_set_selection() { open_set_selection_window(this); }
 
 void 主窗口::open_account_set() {
     close_account_set();

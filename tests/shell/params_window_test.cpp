@@ -160,7 +160,8 @@ TEST_F(ParamsWindowTest, ConfirmWritesTheBooksTheSettingsAndTheLoginContext) {
 }
 
 TEST_F(ParamsWindowTest, TheCostingMethodShowsOrHidesTheStockOutButtonAndTheStatusBarFollows) {
-    主窗口 main;
+    主窗口 main;  // its creation runs the (cancelled) selection
+    log_in(2015, 3);
     QAction* stock_out = main.toolbar_button("出库单");
     ASSERT_NE(stock_out, nullptr);
     for (bool month_end : {true, false, true}) {
