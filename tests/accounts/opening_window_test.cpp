@@ -117,13 +117,33 @@ TEST_F(OpeningWindow, ChartRoundTripDropsParentFiguresAndTestsAgain) {
     exec("insert into 账务初始化(科目,年初余额,方向年初) values('短期借款',100,'贷')");
     账务初始化窗口 w;
     ASSERT_TRUE(control(w, "启用套账")->isEnabled());
-    add_account({"1002001001", "银行存款\\工行\\东城"});
+    ui_.dialog([this](QDialog&) { add_account({"1002001001", "银行存款\\工行\\东城"}); });
     control(w, "科目设置")->click();
+    EXPECT_EQ(ui_.dialogs(), QStringList{"会计科目窗口"});
     EXPECT_EQ(row_text(item(w, "银行存款\\工行")), "-|-|-|-|-|-|-");
     EXPECT_EQ(label(w), "借贷不平, 年初数相差:-100");
     EXPECT_FALSE(control(w, "启用套账")->isEnabled());
     EXPECT_EQ(query("select 科目 from 账务初始化"), QStringList{"短期借款"});
     EXPECT_TRUE(ui_.boxes().empty());  // both saves are silent
+}
+
+// 确认科目 in the chart window reloads this window's list, unlocked.
+TEST_F(OpeningWindow, ConfirmingTheChartUnlocksEntry) {
+    g_accounts_confirmed = 0;
+    账务初始化窗口 w;
+    ASSERT_FALSE(list(w)->isEnabled());
+    ui_.answer(Answer::yes);
+    ui_.dialog([](QDialog& chart) {
+        auto* confirm = chart.findChild<QPushButton*>(QStringLiteral("按钮3"));
+        ASSERT_TRUE(confirm && confirm->isVisible());
+        confirm->click();
+    });
+    control(w, "科目设置")->click();
+    EXPECT_EQ(g_accounts_confirmed, 1);
+    EXPECT_EQ(query("select 科目确认 from 基本信息"), QStringList{"1"});
+    EXPECT_TRUE(list(w)->isEnabled());
+    EXPECT_TRUE(control(w, "保存修改")->isEnabled());
+    EXPECT_EQ(g_opening_window_open, 1);
 }
 
 TEST_F(OpeningWindow, EnablingEndsWithTheMessageAndTheEndOfTheProgram) {
