@@ -2,7 +2,8 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPushButton>
+
+#include "shell/login_window.h"
 
 namespace accounts {
 
@@ -37,17 +38,10 @@ void name_window(QWidget* window, const QString& name, QSize size) {
     window->setFixedSize(size);
 }
 
-QLabel* place_label(QWidget* parent, const char* name, const QString& text, const QRect& where) {
-    auto* label = place_control<QLabel>(parent, name, where);
+QLabel* place_named_label(QWidget* parent, const char* name, const QString& text, const QRect& where) {
+    auto* label = shell::place<QLabel>(parent, name, where);
     label->setText(text);
     return label;
-}
-
-QPushButton* place_button(QWidget* parent, const char* name, const QString& text, const QRect& where) {
-    auto* button = place_control<QPushButton>(parent, name, where);
-    button->setText(text);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void install_hover_help(QWidget* window, QWidget* button, QWidget* box) {

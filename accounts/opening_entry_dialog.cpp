@@ -12,6 +12,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/globals.h"
+#include "shell/login_window.h"
 #include "shell/messages.h"
 
 namespace accounts {
@@ -41,8 +42,8 @@ bool same_sign(double quantity, double amount) { return quantity * amount >= -pl
 }
 
 void 初始化录入窗口::build_controls() {
-    place_label(this, "标签1", QStringLiteral("会计科目："), {15, 12, 63, 15});
-    auto* account = place_label(this, "标签2", g_opening_entry_account, {78, 12, 270, 36});
+    place_named_label(this, "标签1", QStringLiteral("会计科目："), {15, 12, 63, 15});
+    auto* account = place_named_label(this, "标签2", g_opening_entry_account, {78, 12, 270, 36});
     account->setWordWrap(true);
     account->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -64,8 +65,8 @@ void 初始化录入窗口::build_controls() {
     };
     for (size_t i = 0; i < std::size(lines); ++i) {
         const Line& line = lines[i];
-        place_label(this, line.label_name, QString::fromUtf8(line.label_text), line.label_place);
-        *line.box = place_control<QLineEdit>(this, line.box_name, line.box_place);
+        place_named_label(this, line.label_name, QString::fromUtf8(line.label_text), line.label_place);
+        *line.box = shell::place<QLineEdit>(this, line.box_name, line.box_place);
         boxes_[i] = *line.box;
         boxes_[i]->installEventFilter(this);
     }
@@ -76,21 +77,21 @@ void 初始化录入窗口::build_controls() {
             if (text == u"-") box->clear();
         });
 
-    debit_side_ = place_control<QRadioButton>(this, "单选框1", {258, 81, 39, 24});
+    debit_side_ = shell::place<QRadioButton>(this, "单选框1", {258, 81, 39, 24});
     debit_side_->setText(QStringLiteral("借"));
-    credit_side_ = place_control<QRadioButton>(this, "单选框2", {303, 81, 39, 24});
+    credit_side_ = shell::place<QRadioButton>(this, "单选框2", {303, 81, 39, 24});
     credit_side_->setText(QStringLiteral("贷"));
     connect(debit_side_, &QRadioButton::clicked, this, [] { g_opening_entry_direction_clicked = QStringLiteral("借"); });
     connect(credit_side_, &QRadioButton::clicked, this, [] { g_opening_entry_direction_clicked = QStringLiteral("贷"); });
 
-    auto* help = place_button(this, "帮助", QStringLiteral("帮助"), {12, 267, 63, 22});
-    ok_ = place_button(this, "按钮1", QStringLiteral("确定"), {216, 267, 63, 22});
+    auto* help = shell::place_button(this, "帮助", QStringLiteral("帮助"), {12, 267, 63, 22});
+    ok_ = shell::place_button(this, "按钮1", QStringLiteral("确定"), {216, 267, 63, 22});
     ok_->setAutoDefault(true);  // Enter on the button confirms
-    auto* cancel = place_button(this, "按钮2", QStringLiteral("取消"), {285, 267, 63, 22});
+    auto* cancel = shell::place_button(this, "按钮2", QStringLiteral("取消"), {285, 267, 63, 22});
     connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* help_box = place_control<QPlainTextEdit>(this, "帮助编辑框", {0, 1, 372, 263});
+    auto* help_box = shell::place<QPlainTextEdit>(this, "帮助编辑框", {0, 1, 372, 263});
     help_box->setReadOnly(true);
     help_box->setPlainText(kHelpText);
     install_hover_help(this, help, help_box);

@@ -20,6 +20,7 @@
 #include "shell/backup_window.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/login_window.h"
 #include "shell/listview_colors.h"
 #include "shell/messages.h"
 #include "shell/params_window.h"
@@ -43,7 +44,7 @@ const QString kChartTip = QStringLiteral(
     "以上请认真设置，设置完成后点击科目列表窗口的确认科目按钮，接下来才可录入初始化数据");
 
 QLineEdit* add_total_box(QWidget* parent, const char* name, const QRect& where) {
-    auto* box = place_control<QLineEdit>(parent, name, where);
+    auto* box = shell::place<QLineEdit>(parent, name, where);
     box->setReadOnly(true);
     return box;
 }
@@ -65,25 +66,25 @@ void hide_set_selection_window() {
 账务初始化窗口::~账务初始化窗口() { release(); }
 
 void 账务初始化窗口::build_controls() {
-    auto* chart = place_button(this, "科目设置", QStringLiteral("科目设置"), {10, 7, 63, 22});
+    auto* chart = shell::place_button(this, "科目设置", QStringLiteral("科目设置"), {10, 7, 63, 22});
     chart->setToolTip(kChartTip);  // 气球提示框1
-    save_button_ = place_button(this, "保存修改", QStringLiteral("保存修改"), {84, 7, 63, 22});
-    enable_button_ = place_button(this, "启用套账", QStringLiteral("启用套账"), {158, 7, 63, 22});
-    auto* export_button = place_button(this, "按钮2", QStringLiteral("导出Excel"), {253, 7, 63, 22});
-    auto* close_button = place_button(this, "按钮1", QStringLiteral("关闭"), {324, 7, 63, 22});
-    auto* help = place_button(this, "帮助", QStringLiteral("帮助"), {396, 7, 63, 22});
+    save_button_ = shell::place_button(this, "保存修改", QStringLiteral("保存修改"), {84, 7, 63, 22});
+    enable_button_ = shell::place_button(this, "启用套账", QStringLiteral("启用套账"), {158, 7, 63, 22});
+    auto* export_button = shell::place_button(this, "按钮2", QStringLiteral("导出Excel"), {253, 7, 63, 22});
+    auto* close_button = shell::place_button(this, "按钮1", QStringLiteral("关闭"), {324, 7, 63, 22});
+    auto* help = shell::place_button(this, "帮助", QStringLiteral("帮助"), {396, 7, 63, 22});
     connect(chart, &QPushButton::clicked, this, [this] { chart_settings_clicked(); });
     connect(save_button_, &QPushButton::clicked, this, [this] { save_clicked(); });
     connect(enable_button_, &QPushButton::clicked, this, [this] { enable_clicked(); });
     connect(export_button, &QPushButton::clicked, this, [this] { export_clicked(); });
     connect(close_button, &QPushButton::clicked, this, [this] { close_clicked(); });
 
-    balance_label_ = place_label(this, "是否平标签", QString(), {480, 6, 327, 45});
+    balance_label_ = place_named_label(this, "是否平标签", QString(), {480, 6, 327, 45});
     balance_label_->setWordWrap(true);
-    place_label(this, "标签1", QStringLiteral("初始化前,务必把现有的末级科目设好。科目下有了数据后就无法再增加下级科目。"),
+    place_named_label(this, "标签1", QStringLiteral("初始化前,务必把现有的末级科目设好。科目下有了数据后就无法再增加下级科目。"),
               {10, 33, 986, 18});
 
-    list_ = place_control<QTreeWidget>(this, "超级列表框", {5, 54, 883, 432});
+    list_ = shell::place<QTreeWidget>(this, "超级列表框", {5, 54, 883, 432});
     shell::configure_list_view(list_);
     list_->setHeaderLabels({QString(17, u' ') + "会计科目", QStringLiteral("年初数量"), QStringLiteral("年初余额   "),
                             QStringLiteral("方向"), QStringLiteral("借方累计数量"), QStringLiteral("本年借方累计 "),
@@ -92,16 +93,16 @@ void 账务初始化窗口::build_controls() {
     for (int c = 0; c < kOpeningColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
     connect(list_, &QTreeWidget::itemClicked, this, [this] { row_clicked(); });
 
-    place_label(this, "标签2", QStringLiteral("借方年初余额合计："), {12, 498, 105, 16});
+    place_named_label(this, "标签2", QStringLiteral("借方年初余额合计："), {12, 498, 105, 16});
     debit_opening_ = add_total_box(this, "借方年初合计编辑框", {117, 498, 87, 16});
-    place_label(this, "标签3", QStringLiteral("贷方年初余额合计："), {210, 498, 105, 16});
+    place_named_label(this, "标签3", QStringLiteral("贷方年初余额合计："), {210, 498, 105, 16});
     credit_opening_ = add_total_box(this, "贷方年初合计编辑框", {315, 498, 87, 16});
-    place_label(this, "借方合计标签", QStringLiteral("借方本年累计合计："), {405, 498, 105, 16});
+    place_named_label(this, "借方合计标签", QStringLiteral("借方本年累计合计："), {405, 498, 105, 16});
     debit_total_ = add_total_box(this, "借方合计框", {512, 498, 87, 16});
-    place_label(this, "贷方合计标签", QStringLiteral("贷方本年累计合计："), {609, 498, 111, 16});
+    place_named_label(this, "贷方合计标签", QStringLiteral("贷方本年累计合计："), {609, 498, 111, 16});
     credit_total_ = add_total_box(this, "贷方合计框", {715, 498, 87, 16});
 
-    help_box_ = place_control<QPlainTextEdit>(this, "帮助编辑框", {375, 102, 516, 384});
+    help_box_ = shell::place<QPlainTextEdit>(this, "帮助编辑框", {375, 102, 516, 384});
     help_box_->setReadOnly(true);
     help_box_->setPlainText(kHelpText);
     install_hover_help(this, help, help_box_);
