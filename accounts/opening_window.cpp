@@ -1,7 +1,6 @@
 #include "accounts/opening_window.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
