@@ -21,14 +21,10 @@
 #include "shell/passwords.h"
 #include "shell/set_select_window.h"
 #include "shell/settings.h"
+#include "shell/window_openers.h"
 
 namespace shell {
 namespace {
-
-std::function<void(QWidget*)>& opening_balances_opener() {
-    static std::function<void(QWidget*)> opener;
-    return opener;
-}
 
 const QString kOtherSection = QStringLiteral("其他");
 const QString kRememberedKey = QStringLiteral("密码");
@@ -36,8 +32,6 @@ const QString kRememberedKey = QStringLiteral("密码");
 const QString kRememberedPlaceholder = QStringLiteral("********");
 
 }  // namespace
-
-void set_opening_balances_opener(std::function<void(QWidget*)> opener) { opening_balances_opener() = std::move(opener); }
 
 QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
     auto* button = place<QPushButton>(parent, name, where);
@@ -187,7 +181,7 @@ void 登陆::login_clicked() {
         accept();
         g_logged_in = 1;
         wait.reset();
-        if (!v.enabled && opening_balances_opener()) opening_balances_opener()(parentWidget());
+        if (!v.enabled) open_window(QStringLiteral("账务初始化窗口"), parentWidget());
     } else {
         wait.reset();
         store_and_inform(this, QStringLiteral("密码不正确！"));

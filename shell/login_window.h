@@ -72,11 +72,6 @@ private:
     QString token_;
 };
 
-// A set not yet enabled opens the opening-balances window 账务初始化窗口
-// modally right after login; the chart-of-accounts module installs the
-// opener. Without one, login goes on directly.
-void set_opening_balances_opener(std::function<void(QWidget* owner)> opener);
-
 // ---- Shared by the account-set and user windows ----------------------------
 
 // A child control named for its role (objectName = name) at a place.

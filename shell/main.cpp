@@ -1,10 +1,8 @@
-// The accounting program.
-#include "accounts/opening_window.h"
-#include "shell/login_window.h"
+// The accounting program: the shell with the windows of every subsystem.
+#include "accounts/window_openers.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
-    // Login opens the opening balances window for a set not yet enabled.
-    shell::set_opening_balances_opener(accounts::open_opening_window);
+    accounts::install_window_openers();
     return shell::program_entry(argc, argv);
 }

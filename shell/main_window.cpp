@@ -37,6 +37,7 @@
 #include "shell/settings.h"
 #include "shell/small_windows.h"
 #include "shell/user_windows.h"
+#include "shell/window_openers.h"
 
 namespace shell {
 
@@ -205,6 +206,7 @@ void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
+void chart_of_accounts(主窗口& w) { open_window(QStringLiteral("会计科目窗口"), &w); }
 void new_set(主窗口& w) { open_new_set_window(&w); }
 void new_user(主窗口& w) { open_new_user_window(&w); }
 void change_password(主窗口& w) { open_password_change_window(&w); }
@@ -252,7 +254,7 @@ const std::vector<Menu>& main_menu() {
           kSeparator,
           {QStringLiteral("常用摘要预先设置便于调用"), true},
           {QStringLiteral("辅助核算"), true, nullptr, true},
-          {QStringLiteral("科目管理"), true}}},
+          {QStringLiteral("科目管理"), true, chart_of_accounts}}},
         {QStringLiteral(" 查 帐 "),
          {{QStringLiteral("总分类账"), true},
           {QStringLiteral("明细分类账"), true},

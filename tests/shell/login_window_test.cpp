@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "shell/settings.h"
+#include "shell/window_openers.h"
 #include "sets_test_support.h"
 #include "support/test_env.h"
 
@@ -192,7 +193,7 @@ TEST_F(LoginWindow, ARememberedLoginIsATokenForThatSetAndUserOnly) {
 
 TEST_F(LoginWindow, ASetNotYetEnabledOpensTheOpeningBalancesAfterTheLoginWindowCloses) {
     int opened = 0;
-    shell::set_opening_balances_opener([&](QWidget*) {
+    shell::set_window_opener("账务初始化窗口", [&](QWidget*) {
         ++opened;
         EXPECT_EQ(g_logged_in, 1);
     });
@@ -212,7 +213,7 @@ TEST_F(LoginWindow, ASetNotYetEnabledOpensTheOpeningBalancesAfterTheLoginWindowC
         EXPECT_EQ(g_logged_in, 1);
         EXPECT_EQ(opened, 1);
     }
-    shell::set_opening_balances_opener(nullptr);
+    shell::set_window_opener("账务初始化窗口", nullptr);
 }
 
 TEST_F(LoginWindow, AYearWithoutItsDatabaseEndsTheProgram) {
