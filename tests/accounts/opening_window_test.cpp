@@ -6,9 +6,11 @@
 #include <QTreeWidget>
 
 #include "accounts/opening_entry_dialog.h"
+#include "accounts/window_openers.h"
 #include "opening_fixture.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
+#include "shell/window_openers.h"
 
 namespace {
 
@@ -211,6 +213,14 @@ TEST_F(OpeningWindow, ExportWritesTheListAsShown) {
     control(w, "按钮2")->click();
     ASSERT_EQ(ui_.boxes().size(), 1u);
     EXPECT_EQ(ui_.boxes()[0].text, "您的计算机没有安装Excel电子表格程序！\n导出报表需要 Excel2000或以上版本！WPS也行哦");
+}
+
+// Login opens the window by name for a set that is not enabled.
+TEST_F(OpeningWindow, OpensByNameThroughTheInstalledOpener) {
+    accounts::install_window_openers();
+    EXPECT_TRUE(shell::open_window(QStringLiteral("账务初始化窗口"), nullptr));
+    EXPECT_EQ(ui_.dialogs(), QStringList{"账务初始化窗口"});
+    for (const char* window : {"会计科目窗口", "账务初始化窗口"}) shell::set_window_opener(QString::fromUtf8(window), nullptr);
 }
 
 }  // namespace
