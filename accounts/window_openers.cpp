@@ -4,6 +4,7 @@
 
 #include "accounts/chart_window.h"
 #include "accounts/cleanup_window.h"
+#include "accounts/opening_window.h"
 #include "accounts/reinitialise.h"
 #include "shell/main_window.h"
 #include "shell/window_openers.h"
@@ -12,6 +13,7 @@ namespace accounts {
 
 void install_window_openers() {
     shell::set_window_opener(QStringLiteral("会计科目窗口"), open_chart_window);
+    shell::set_window_opener(QStringLiteral("账务初始化窗口"), open_opening_window);
     // The main menu's maintenance items work on the main window's connection and busy picture.
     shell::set_window_opener(QStringLiteral("重新初始化"), [](QWidget* owner) {
         reinitialise_account_set(owner, shell::主窗口::instance()->数据库连接1);

@@ -61,7 +61,20 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 2: chart of accounts and opening balances -------------------
 #define VARNEL_ACCOUNTS_VALUES(X)                                                                             \
-    X(int, g_opening_window_open)                    /* 1 while 初始化录入窗口 is open */                     \
+    /* opening balances and enabling */                                                                       \
+    X(int, g_opening_window_open)                    /* 1 while 账务初始化窗口 is open */                     \
+    X(int, g_set_enabled_this_run)                   /* 1 once 启用套账 enabled the open set */               \
+    X(int, g_opening_save_announce)                  /* 1: the opening save ends with "保存成功!" */          \
+    X(QString, g_opening_entry_account)              /* 初始化录入窗口: the account's full name */            \
+    X(double, g_opening_entry_opening_quantity)      /* 初始化录入窗口: 数量年初 */                           \
+    X(double, g_opening_entry_opening_balance)       /* 初始化录入窗口: 年初余额 */                           \
+    X(QString, g_opening_entry_opening_direction)    /* 初始化录入窗口: 方向年初, "-" for an empty row */     \
+    X(double, g_opening_entry_debit_quantity)        /* 初始化录入窗口: 数量借 */                             \
+    X(double, g_opening_entry_debit_total)           /* 初始化录入窗口: 借方累计 */                           \
+    X(double, g_opening_entry_credit_quantity)       /* 初始化录入窗口: 数量贷 */                             \
+    X(double, g_opening_entry_credit_total)          /* 初始化录入窗口: 贷方累计 */                           \
+    X(QString, g_opening_entry_direction_clicked)    /* 初始化录入窗口: "借" or "贷" once clicked */          \
+    X(int, g_scratch_quantity_flag)                  /* the clicked account keeps quantities */               \
     X(ClassTrees, g_account_class_trees)             /* the chart window's five class trees */                \
     /* chart window and account picker */                                                                     \
     X(QString, g_picked_account)                     /* full name selected or chosen in 会计科目窗口 */       \

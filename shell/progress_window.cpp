@@ -4,24 +4,14 @@
 
 namespace shell {
 
-进度窗口::进度窗口(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+进度窗口::进度窗口(QWidget* owner) : QDialog(owner), bar_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("进度窗口"));
-    setWindowTitle(objectName());
+    setWindowTitle(QStringLiteral("进度窗口"));
     setFixedSize(284, 33);
-    bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("进度条1"));
     bar_->setGeometry(0, 0, 284, 33);
+    setModal(false);
     show();
-}
-
-void 进度窗口::set_range(int minimum, int maximum) {
-    bar_->setRange(minimum, maximum);
-    bar_->repaint();
-}
-
-void 进度窗口::set_position(int position) {
-    bar_->setValue(position);
-    bar_->repaint();
 }
 
 }  // namespace shell
