@@ -1,0 +1,106 @@
+#pragma once
+// Program-wide values: the state that crosses windows (the login context,
+// requests and results between windows, settings kept once read, the text of
+// the last message, fixed work arrays). Each value is written once, in the
+// table of the subsystem whose windows specify it. The tables both define the
+// values and drive reset_globals(), so no value can escape the reset.
+//
+// Start state: every number and flag 0, every text empty, every date 0
+// (30 December 1899), every array filled with zeros.
+// Kinds: flags are int (0 or 1; readers compare them with 1); dates are
+// platform::text::OleDate; colours are Windows colour values 0x00BBGGRR as
+// the settings file stores them.
+//
+// A table line is X(type, name) followed by a comment; a type with a comma
+// needs an alias first.
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "platform/text/dates.h"
+
+class QTreeWidget;
+
+using ClassTrees = std::array<QTreeWidget*, 5>;
+
+// --- Subsystem 1: application shell, account sets and data access ---------
+#define VARNEL_SHELL_VALUES(X)                                                                                \
+    /* message text */                                                                                        \
+    X(QString, g_last_message)                       /* text of the last message or information box */        \
+    /* login context */                                                                                       \
+    X(int, g_logged_in)                              /* 1 while a year data set is open and its user in */    \
+    X(QString, g_chosen_set_name)                    /* account set picked in 选择套账 */                     \
+    X(QString, g_set_folder)                         /* "<name>(<yyyy>)" of the open year data set */         \
+    X(QString, g_set_folder_copy)                    /* the same, kept when the set is closed */              \
+    X(QString, g_company_name)                       /* 基本信息.单位名称 */                                  \
+    X(platform::text::OleDate, g_current_period)     /* 基本信息.会计期间: first day of the open month */     \
+    X(int, g_accounting_system_code)                 /* 基本信息.会计制度, 0 to 10 */                         \
+    X(QString, g_accounting_system_name)             /* name of that code */                                  \
+    X(int, g_amount_decimals)                        /* 基本信息.金额小数位数 */                              \
+    X(int, g_quantity_decimals)                      /* 基本信息.数量小数位数 */                              \
+    X(int, g_unit_price_decimals)                    /* 基本信息.单价小数位数 */                              \
+    X(QString, g_operator_name)                      /* 用户.用户名 of the user chosen at login */            \
+    X(int, g_user_role)                              /* 用户.权限: 1 supervisor, 0 ordinary user */           \
+    X(platform::text::OleDate, g_start_date)         /* date part of 基本信息.启用日期 */                     \
+    X(platform::text::OleDate, g_start_year_first_day) /* 1 January of the start year */                      \
+    X(platform::text::OleDate, g_day_before_start)   /* last day of the month before the start month */       \
+    X(QString, g_costing_method)                     /* "移动加权" or "月末一次加权" */                       \
+    X(int, g_accounts_confirmed)                     /* 基本信息.科目确认 */                                  \
+    X(int, g_set_year)                               /* year of the open year data set */                     \
+    X(QString, g_set_base_name)                      /* account-set name of the open year data set */         \
+    X(int, g_first_chain_year)                       /* first year of the unbroken chain of years */          \
+    /* derived state */                                                                                       \
+    X(int, g_year_carried_forward)                   /* December and the year carried forward */              \
+    /* login window */                                                                                        \
+    X(QString, g_login_user_name)                    /* user chosen in 用户名选择 */                          \
+    /* requests and results */                                                                                \
+    X(QString, g_backup_window_mode)                 /* "备份" or "恢复", for 备份/恢复 */                    \
+    /* settings cache */                                                                                      \
+    X(int, g_list_text_colour)                       /* 列表框颜色.文字 */                                    \
+    X(int, g_list_row_colour)                        /* 列表框颜色.行背景 */
+
+// --- Subsystem 2: chart of accounts and opening balances -------------------
+#define VARNEL_ACCOUNTS_VALUES(X)                                                                             \
+    X(int, g_opening_window_open)                    /* 1 while 初始化录入窗口 is open */                     \
+    X(ClassTrees, g_account_class_trees)             /* the chart window's five class trees */
+
+// --- Subsystem 3: voucher entry ---------------------------------------------
+#define VARNEL_VOUCHER_VALUES(X)                                                                              \
+    X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */
+
+// --- Subsystem 4: posting and period-end closing ----------------------------
+#define VARNEL_CLOSING_VALUES(X)                                                                              \
+    X(QString, g_posting_window_mode)                /* "凭证登帐", "结转损益" or "期末结账" */               \
+    X(int, g_carry_forward_two_vouchers)             /* 凭证.结转损益只生成两张凭证 */
+
+// --- Subsystem 5: books and balance analysis --------------------------------
+#define VARNEL_BOOKS_VALUES(X)                                                                                \
+    X(QString, g_ledger_mode)                        /* book the ledger window opens with */                  \
+    X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */
+
+// --- Subsystem 6: financial statements and analysis -------------------------
+#define VARNEL_STATEMENTS_VALUES(X)
+
+// --- Subsystem 7: voucher review and printing --------------------------------
+#define VARNEL_REVIEW_VALUES(X)
+
+// --- Subsystem 8: inventory costing and fixed assets -------------------------
+#define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \
+    X(int, g_card_edit_mode)                         /* 0 new card, 1 edit the card handed over */
+
+#define VARNEL_ALL_VALUES(X)                                                                                  \
+    VARNEL_SHELL_VALUES(X)                                                                                    \
+    VARNEL_ACCOUNTS_VALUES(X)                                                                                 \
+    VARNEL_VOUCHER_VALUES(X)                                                                                  \
+    VARNEL_CLOSING_VALUES(X)                                                                                  \
+    VARNEL_BOOKS_VALUES(X)                                                                                    \
+    VARNEL_STATEMENTS_VALUES(X)                                                                               \
+    VARNEL_REVIEW_VALUES(X)                                                                                   \
+    VARNEL_STOCK_ASSETS_VALUES(X)
+
+#define VARNEL_DEFINE_VALUE(type, name) inline type name{};
+VARNEL_ALL_VALUES(VARNEL_DEFINE_VALUE)
+#undef VARNEL_DEFINE_VALUE
+
+// Puts every program-wide value back into its start state.
+void reset_globals();
