@@ -1,6 +1,7 @@
 #include "accounts/account_codes.h"
 
 #include "platform/text/numbers.h"
+#include "shell/db_access.h"
 
 namespace accounts {
 namespace {
@@ -71,6 +72,26 @@ CodeBoxes existing_code_boxes(const QString& code) {
 QString joined_code(const std::array<QString, kCodeBoxCount>& boxes) {
     QString code;
     for (const QString& box : boxes) code += box.trimmed();
+    return code;
+}
+
+std::optional<QString> highest_child_code(platform::db::Connection& c, const QString& parent,
+                                          const QString& account_class) {
+    shell::Recordset rs(c);
+    shell::open_recordset_sql(
+        rs, QStringLiteral("select 科目代码 from 会计科目 where 上级科目=? and 科目分类=? order by 科目代码 desc"),
+        {parent, account_class});
+    if (rs.eof()) return std::nullopt;
+    QString code;
+    rs.read_text(QStringLiteral("科目代码"), code);
+    return code;
+}
+
+QString account_code(platform::db::Connection& c, const QString& full_name) {
+    shell::Recordset rs(c);
+    shell::open_recordset_sql(rs, QStringLiteral("select 科目代码 from 会计科目 where 科目名称=?"), {full_name});
+    QString code;
+    rs.read_text(QStringLiteral("科目代码"), code);
     return code;
 }
 
