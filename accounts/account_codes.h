@@ -53,7 +53,8 @@ QString joined_code(const std::array<QString, kCodeBoxCount>& boxes);
 
 // The highest 科目代码 (text order) among the accounts under `parent` (empty:
 // the top level) in the class; nothing when there is no such account.
-std::optional<QString> highest_child_code(platform::db::Connection& c, const QString& parent, const QString& account_class);
+std::optional<QString> highest_child_code(platform::db::Connection& c, const QString& parent,
+                                          const QString& account_class);
 
 // 科目代码 of the account with exactly this full name (the first such row);
 // empty when there is none.

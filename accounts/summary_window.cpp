@@ -56,7 +56,8 @@ QString phrase_category(Connection& c, const PhraseTable& t, const QString& name
 }
 
 void add_phrase(Connection& c, const PhraseTable& t, const QString& name, const QString& category) {
-    shell::execute_sql(c, "insert into " + t.table + " (" + t.name_column + ",所在分类) values (?,?)", {name, category});
+    shell::execute_sql(c, "insert into " + t.table + " (" + t.name_column + ",所在分类) values (?,?)",
+                       {name, category});
 }
 
 void rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name) {
@@ -224,7 +225,7 @@ void PhraseTreeWindow::choose(const QString& text) {
 bool PhraseTreeWindow::eventFilter(QObject* watched, QEvent* event) {
     // A double-click anywhere in the tree chooses what is selected; the press
     // before it has already selected the item under the mouse.
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == tree_->viewport()) {
         choose(*setup_.selected);
         return true;
     }

@@ -71,11 +71,11 @@ struct PhraseWindowSetup {
     int width = 0;
     int height = 0;
     PhraseTable table;
-    QString noun;                  // "摘要" or "项目": in control names, prompts and messages
-    bool rename_offers_selection;  // 修改当前 starts from the selected text (else empty)
-    QString* selected;             // text of the selected item
-    QString* selected_category;    // 所在分类 of the selected item
-    int* picked;                   // the picker's chosen flag; null: choosing only closes
+    QString noun;                          // "摘要" or "项目": in control names, prompts and messages
+    bool rename_offers_selection = false;  // 修改当前 starts from the selected text (else empty)
+    QString* selected = nullptr;           // text of the selected item
+    QString* selected_category = nullptr;  // 所在分类 of the selected item
+    int* picked = nullptr;                 // the picker's chosen flag; null: choosing only closes
 };
 
 // The window both are: the tree, the text box and six buttons.

@@ -1,10 +1,11 @@
+#include "accounts/account_settings_window.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "accounts/account_settings_window.h"
 #include "chart_fixture.h"
 #include "platform/ui/script.h"
 
