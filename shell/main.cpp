@@ -1,12 +1,4 @@
 // The accounting program.
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/program.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Varnel V2015.12.02");
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return shell::program_entry(argc, argv); }

@@ -1,0 +1,133 @@
+#pragma once
+// A connection to one account-set database file (SQLite underneath, the
+// program's SQL dialect on top; see jet_translator.h).
+//
+// Every window holds its own connections, several of them often on the same
+// file. Nothing here holds a lock between calls: statements are finalised or
+// reset when they return, and recordsets read all their rows at open.
+//
+// Failures of statements, queries and recordset writes go to the SQL error
+// box (sql_error_box.h) and the calls return false; callers that follow the
+// "go on regardless" rule simply ignore the result.
+//
+// A connection and its recordsets are used by one thread (the windows').
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db {
+
+struct Translation;
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects to an existing database file (closing first when connected).
+    // A missing file, a file that is not a database of this program or a
+    // wrong password fail, and no file is ever created. Failures are not
+    // reported to the error box: the window that connects reports them;
+    // error_list() tells why.
+    bool open(const QString& path, const QString& password);
+    void close();
+    bool is_open() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+
+    // Runs one statement. With parameters, each "?" of the text takes the
+    // next value (QString, integers, double, bool as 1/0, a null QVariant as
+    // NULL); use them for texts that users typed.
+    bool execute(const QString& jet_sql);
+    bool execute(const QString& jet_sql, const QVariantList& params);
+
+    // The error descriptions of the last failure, one per line.
+    const QString& error_list() const { return error_list_; }
+
+    // Inside a transaction scope (see Transaction).
+    bool in_transaction() const { return txn_depth_ > 0; }
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Recordset;
+    friend class Transaction;
+
+    // Prepares a translated statement and binds the parameters (none given:
+    // the caller binds them). Statements that are likely to run again (`keep`)
+    // are kept in a small cache. On failure reports `shown` (the text as the
+    // program built it) and returns nullptr.
+    sqlite3_stmt* prepare(const std::string& sql, const QVariantList* params, const QString& shown, bool keep);
+    // Resets a prepared statement and keeps it for the next run.
+    void release(sqlite3_stmt* stmt);
+    // Steps a statement to its end; reports a failure.
+    bool run(sqlite3_stmt* stmt, const QString& shown);
+    // Records a failure: the error list, the transaction scope's failed
+    // mark, and the error box.
+    void fail(const QString& shown, const QString& errors);
+    QString sqlite_error() const;
+    bool exec_plain(const char* sql);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString registry_key_;
+    QString error_list_;
+    struct Cached {
+        std::string sql;
+        sqlite3_stmt* stmt;
+        bool busy;
+    };
+    std::vector<Cached> cache_;
+    size_t cache_next_ = 0;
+    int txn_depth_ = 0;
+    bool txn_open_ = false;
+    bool txn_failed_ = false;
+};
+
+// A change that spans several statements or tables, made whole or not at all.
+// Statements run through the scope's connection join it; one that fails still
+// goes to the error box and marks the scope failed, and commit() then rolls
+// everything back and returns false (the caller reports the failure instead
+// of its success message). A scope left without commit() rolls back.
+// Scopes nest: an inner scope joins the outer one, and only the outermost
+// commits. Never keep a scope open across a pause that processes window
+// events (a message box, a timed wait): other windows' connections would
+// wait on its lock. Statements on other connections to the same file are not
+// part of the scope and wait for it (busy timeout), so run the whole change
+// through one connection.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool commit();
+    bool failed() const { return c_.txn_failed_; }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+// Compacts a database file that no connection of this process holds:
+// 0 done; 1 the engine cannot be used; 2 the file was refused (held by
+// another connection, not a database, wrong password, or compaction failed;
+// nothing changed); 3 the compacted copy could not replace the file (it stays
+// beside it as <file>.compact).
+int compact_database(const QString& path, const QString& password);
+
+// Creates a database file from SQL text (schema and rows, SQLite dialect)
+// with the password's verifier. Written beside `path` and renamed into place,
+// so a failure never leaves a half-made file. `error` (optional) says why.
+bool create_database_from_sql(const QString& path, const std::string& sql, const QString& password,
+                              QString* error = nullptr);
+
+}  // namespace platform::db

@@ -1,0 +1,35 @@
+#include "platform/db/sql_error_box.h"
+
+namespace platform::db {
+namespace {
+
+struct Box {
+    SqlErrorSink sink;
+    QString text;
+};
+Box& box() {
+    static Box b;
+    return b;
+}
+
+}  // namespace
+
+void set_sql_error_sink(SqlErrorSink sink) { box().sink = std::move(sink); }
+
+QString last_sql_error_text() { return box().text; }
+
+void clear_sql_error_text() { box().text.clear(); }
+
+QString sql_error_prompt() {
+    return QStringLiteral(
+        "数据库操作出错。请将屏幕上的内容复制下来，发送给 Varnel 技术支持"
+        "（support@varnel.cn），以便我们尽快修正。出错的语句：");
+}
+
+void report_sql_failure(const QString& sql, const QString& error_list) {
+    Box& b = box();
+    b.text = sql_error_prompt() + sql + QStringLiteral("\r\n") + error_list;
+    if (b.sink) b.sink(b.text);
+}
+
+}  // namespace platform::db

@@ -1,0 +1,233 @@
+#include "platform/grid/cell_painter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPaintDevice>
+#include <cmath>
+
+#include "platform/grid/data_source.h"
+#include "platform/paths.h"
+
+namespace platform::grid {
+
+namespace {
+
+// The Windows Chinese fonts that templates name, mapped to the CJK fonts a
+// Linux desktop has; without this, Chinese text falls back to whatever font
+// the system picks first (often a Japanese one).
+void substitute_chinese_fonts() {
+    static const bool done = [] {
+        const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+        const QStringList sans{QStringLiteral("Noto Sans CJK SC")};
+        for (const char* name : {"宋体", "新宋体", "仿宋", "仿宋_GB2312", "楷体", "楷体_GB2312",
+                                 "华文中宋", "华文宋体", "华文仿宋", "华文楷体"})
+            QFont::insertSubstitutions(QString::fromUtf8(name), serif);
+        for (const char* name : {"黑体", "微软雅黑", "华文细黑", "幼圆"})
+            QFont::insertSubstitutions(QString::fromUtf8(name), sans);
+        return true;
+    }();
+    (void)done;
+}
+
+// A picture's pixels count as 96 per inch: 254 / 96 tenths of a millimetre each.
+constexpr double kPictureUnitsPerPixel = 254.0 / 96.0;
+
+class AreaPainter {
+public:
+    AreaPainter(QPainter& p, const DataSource& ds, const PaintArea& a, const PaintStyle& s)
+        : p_(p), ds_(ds), a_(a), s_(s) {
+        substitute_chinese_fonts();
+        for (int r = a.first_row, off = 0; r <= a.last_row + 1; off += ds.row_height(r++))
+            ys_.push_back(a.origin.y() + std::round(off * s.unit));
+        for (int c = a.first_column, off = 0; c <= a.last_column + 1; off += ds.column_width(c++))
+            xs_.push_back(a.origin.x() + std::round(off * s.unit));
+        for (const Block& m : ds.merges())
+            if (m.row <= a.last_row && m.last_row() >= a.first_row && m.column <= a.last_column &&
+                m.last_column() >= a.first_column)
+                merges_.push_back(m);
+    }
+
+    void paint() {
+        p_.save();
+        p_.setClipRect(a_.clip, Qt::IntersectClip);
+        for (int r = a_.first_row; r <= a_.last_row; ++r)
+            for (int c = a_.first_column; c <= a_.last_column; ++c)
+                if (!merge_of(r, c)) cell(r, c, cell_rect({r, c, 1, 1}));
+        for (const Block& m : merges_) cell(m.row, m.column, cell_rect(m));
+        if (s_.grid_lines) {
+            QPen pen(s_.grid_colour, 0, Qt::DotLine);
+            edges(pen, false);
+        }
+        QPen pen(Qt::black, std::max(1.0, std::floor(2 * s_.unit)), Qt::SolidLine, Qt::SquareCap);
+        edges(pen, true);
+        p_.restore();
+    }
+
+private:
+    // Device position of the top edge of row r (any row, also outside the area).
+    double y(int r) const { return position(r, a_.first_row, a_.last_row, ys_, &DataSource::row_height); }
+    double x(int c) const {
+        return position(c, a_.first_column, a_.last_column, xs_, &DataSource::column_width);
+    }
+    double position(int i, int first, int last, const std::vector<double>& known,
+                    int (DataSource::*size)(int) const) const {
+        if (i >= first && i <= last + 1) return known[size_t(i - first)];
+        int64_t off = 0;
+        if (i < first)
+            for (int k = i; k < first; ++k) off -= (ds_.*size)(k);
+        else
+            for (int k = last + 1; k < i; ++k) off += (ds_.*size)(k);
+        return known[i < first ? 0 : known.size() - 1] + std::round(double(off) * s_.unit);
+    }
+    QRectF cell_rect(const Block& b) const {
+        return QRectF(QPointF(x(b.column), y(b.row)), QPointF(x(b.last_column() + 1), y(b.last_row() + 1)));
+    }
+    const Block* merge_of(int r, int c) const {
+        for (const Block& m : merges_)
+            if (m.contains(r, c)) return &m;
+        return nullptr;
+    }
+    bool same_merge(int r1, int c1, int r2, int c2) const {
+        const Block* m = merge_of(r1, c1);
+        return m && m->contains(r2, c2);
+    }
+
+    void cell(int r, int c, const QRectF& rect) {
+        if (rect.width() <= 0 || rect.height() <= 0) return;
+        const CellFormat& f = ds_.format(r, c);
+        if (f.back_colour != kNoColour) p_.fillRect(rect, to_qcolor(f.back_colour));
+        if (f.cell_type == cell_type::kPictureData)
+            picture(QImage::fromData(ds_.picture(r, c)), rect, f);
+        else if (f.cell_type == cell_type::kPictureFile)
+            picture(picture_file(ds_.text(r, c)), rect, f);
+        else
+            text(ds_.text(r, c), rect, f);
+        diagonals(rect, f.lines);
+    }
+
+    static QImage picture_file(const QString& name) {
+        if (name.isEmpty()) return {};
+        return QImage(QFileInfo(name).isRelative() ? platform::run_dir() + name : name);
+    }
+
+    void text(QString t, const QRectF& rect, const CellFormat& f) {
+        if (t.isEmpty() || f.font_size <= 0) return;
+        QFont font(f.font_name);
+        font.setPointSizeF(f.font_size * s_.unit * 72.0 / p_.device()->logicalDpiY());
+        font.setBold(f.font_style & font_style::kBold);
+        font.setItalic(f.font_style & font_style::kItalic);
+        font.setUnderline(f.font_style & font_style::kUnderline);
+        font.setStrikeOut(f.font_style & font_style::kStrikeout);
+        p_.setFont(font);
+        p_.setPen(to_qcolor(f.text_colour));
+        const int code = f.alignment <= alignment::kBottomRight ? f.alignment : alignment::kMiddleLeft;
+        static constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        static constexpr Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+        const Qt::Alignment align = kHorizontal[(code - 1) % 3] | kVertical[(code - 1) / 3];
+        if (f.password)
+            t.fill(u'*');
+        else
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const double margin = f.margin * s_.unit;
+        p_.drawText(rect.adjusted(margin, 0, -margin, 0), int(align), t);
+    }
+
+    void picture(const QImage& image, const QRectF& rect, const CellFormat& f) {
+        if (image.isNull()) return;
+        const QSizeF natural = QSizeF(image.size()) * (kPictureUnitsPerPixel * s_.unit);
+        p_.save();
+        p_.setClipRect(rect, Qt::IntersectClip);
+        switch (f.alignment) {
+        case alignment::kScalePicture:
+            p_.drawImage(rect, image);
+            break;
+        case alignment::kScaleCentrePicture:
+        case alignment::kCentrePicture: {
+            const QSizeF size = f.alignment == alignment::kCentrePicture
+                                    ? natural
+                                    : natural.scaled(rect.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(), size);
+            target.moveCenter(rect.center());
+            p_.drawImage(target, image);
+            break;
+        }
+        case alignment::kTilePicture:
+        case alignment::kScaleTilePicture: {
+            const QSizeF tile = f.alignment == alignment::kTilePicture
+                                    ? natural
+                                    : natural.scaled(QSizeF(1e9, rect.height()), Qt::KeepAspectRatio);
+            if (tile.width() < 1 || tile.height() < 1) break;
+            p_.drawTiledPixmap(rect, QPixmap::fromImage(image.scaled(tile.toSize(), Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation)));
+            break;
+        }
+        default: {  // 1–9: natural size at the cell's alignment
+            const int code = f.alignment - 1;
+            const double dx = (rect.width() - natural.width()) * (code % 3) / 2.0;
+            const double dy = (rect.height() - natural.height()) * (code / 3) / 2.0;
+            p_.drawImage(QRectF(rect.topLeft() + QPointF(dx, dy), natural), image);
+        }
+        }
+        p_.restore();
+    }
+
+    void diagonals(const QRectF& r, int bits) {
+        if (!(bits & lines::kDiagonals)) return;
+        p_.setPen(QPen(Qt::black, std::max(1.0, std::floor(2 * s_.unit))));
+        if (bits & (lines::kDiagonal | lines::kCross)) p_.drawLine(r.topLeft(), r.bottomRight());
+        if (bits & lines::kCross) p_.drawLine(r.bottomLeft(), r.topRight());
+        if (bits & lines::kDoubleDiagonal) {
+            p_.drawLine(r.topLeft(), QPointF(r.right(), r.center().y()));
+            p_.drawLine(r.topLeft(), QPointF(r.center().x(), r.bottom()));
+        }
+    }
+
+    // Ruled edges (`ruled`) or the grid lines between unruled ones. An edge
+    // between two cells is ruled when either has it; edges inside a merged
+    // block are not drawn. Neighbouring segments are joined into one line.
+    void edges(const QPen& pen, bool ruled) {
+        p_.setPen(pen);
+        auto has = [&](int r, int c, int bit) { return (ds_.format(r, c).lines & bit) != 0; };
+        for (int r = a_.first_row; r <= a_.last_row + 1; ++r) {
+            double start = -1;
+            for (int c = a_.first_column; c <= a_.last_column + 1; ++c) {
+                const bool on = c <= a_.last_column && !same_merge(r - 1, c, r, c) &&
+                                ruled == (has(r, c, lines::kTop) || has(r - 1, c, lines::kBottom));
+                if (on && start < 0) start = x(c);
+                if (!on && start >= 0) {
+                    p_.drawLine(QPointF(start, y(r)), QPointF(x(c), y(r)));
+                    start = -1;
+                }
+            }
+        }
+        for (int c = a_.first_column; c <= a_.last_column + 1; ++c) {
+            double start = -1;
+            for (int r = a_.first_row; r <= a_.last_row + 1; ++r) {
+                const bool on = r <= a_.last_row && !same_merge(r, c - 1, r, c) &&
+                                ruled == (has(r, c, lines::kLeft) || has(r, c - 1, lines::kRight));
+                if (on && start < 0) start = y(r);
+                if (!on && start >= 0) {
+                    p_.drawLine(QPointF(x(c), start), QPointF(x(c), y(r)));
+                    start = -1;
+                }
+            }
+        }
+    }
+
+    QPainter& p_;
+    const DataSource& ds_;
+    const PaintArea& a_;
+    const PaintStyle& s_;
+    std::vector<double> ys_, xs_;
+    std::vector<Block> merges_;
+};
+
+}  // namespace
+
+void paint_cells(QPainter& painter, const DataSource& ds, const PaintArea& area, const PaintStyle& style) {
+    if (area.first_row > area.last_row || area.first_column > area.last_column) return;
+    AreaPainter(painter, ds, area, style).paint();
+}
+
+}  // namespace platform::grid

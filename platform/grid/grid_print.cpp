@@ -1,0 +1,239 @@
+#include "platform/grid/grid_print.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/grid/cell_painter.h"
+#include "platform/grid/data_source.h"
+
+namespace platform::grid {
+
+namespace {
+
+const QString kDefaultJobName = QStringLiteral("Varnel表格");
+
+// Windows paper size codes of the named papers 1–16.
+constexpr int kNamedPapers[] = {8, 9, 11, 12, 13, 15, 93, 94, 1, 5, 7, 6, 3, 18, 4, 14};
+
+// Papers from 1000 on, in millimetres as the paper list shows them. Qt's
+// Windows-code lookup gives the unrotated paper for a rotated one, so the
+// sizes are kept here.
+struct ListedPaper {
+    int code, width, height;
+};
+constexpr ListedPaper kListedPapers[] = {
+    {1001, 216, 279}, {1002, 279, 432}, {1003, 432, 279}, {1004, 216, 355}, {1005, 140, 216},
+    {1006, 184, 267}, {1007, 297, 420}, {1008, 210, 297}, {1010, 148, 210}, {1011, 257, 364},
+    {1012, 182, 257}, {1013, 216, 330}, {1014, 215, 275}, {1015, 254, 355}, {1016, 279, 432},
+    {1017, 216, 279}, {1018, 98, 225}, {1019, 105, 241}, {1020, 114, 263}, {1021, 121, 279},
+    {1022, 127, 292}, {1023, 432, 558}, {1024, 558, 863}, {1025, 863, 1117}, {1026, 110, 220},
+    {1027, 162, 229}, {1028, 324, 458}, {1029, 229, 324}, {1030, 114, 162}, {1031, 114, 229},
+    {1032, 250, 353}, {1033, 176, 250}, {1034, 176, 125}, {1035, 110, 230}, {1036, 98, 190},
+    {1037, 92, 165}, {1038, 378, 279}, {1039, 216, 305}, {1040, 216, 330}, {1041, 250, 353},
+    {1042, 100, 148}, {1043, 228, 279}, {1044, 254, 279}, {1045, 381, 279}, {1046, 220, 220},
+    {1049, 241, 305}, {1050, 241, 381}, {1051, 305, 457}, {1052, 235, 322}, {1053, 216, 279},
+    {1054, 210, 297}, {1055, 241, 305}, {1056, 227, 356}, {1057, 305, 487}, {1058, 216, 322},
+    {1059, 210, 330}, {1060, 148, 210}, {1061, 182, 257}, {1062, 322, 445}, {1063, 174, 235},
+    {1064, 201, 276}, {1065, 420, 594}, {1066, 297, 420}, {1067, 322, 445}, {1068, 200, 148},
+    {1069, 105, 148}, {1070, 240, 332}, {1071, 216, 277}, {1072, 120, 235}, {1073, 90, 205},
+    {1074, 279, 216}, {1075, 420, 297}, {1076, 297, 210}, {1077, 210, 148}, {1078, 364, 257},
+    {1079, 257, 182}, {1080, 148, 100}, {1081, 148, 200}, {1082, 148, 105}, {1083, 332, 240},
+    {1084, 277, 216}, {1085, 235, 120}, {1086, 205, 90}, {1087, 128, 182}, {1088, 182, 128},
+    {1090, 105, 235}, {1091, 235, 105}, {1092, 188, 260}, {1093, 130, 184}, {1094, 140, 203},
+    {1095, 102, 165}, {1096, 102, 176}, {1097, 125, 176}, {1098, 110, 208}, {1099, 110, 220},
+    {1100, 120, 230}, {1101, 160, 230}, {1102, 120, 309}, {1103, 229, 324}, {1104, 324, 458},
+    {1105, 260, 188}, {1106, 184, 130}, {1107, 203, 140}, {1108, 165, 102}, {1109, 176, 102},
+    {1110, 176, 125}, {1111, 208, 110}, {1112, 220, 110}, {1113, 230, 120}, {1114, 230, 160},
+    {1115, 309, 120}, {1116, 324, 229}, {1117, 458, 324}
+};
+
+PageSetup normalised(PageSetup s) {
+    for (int* m : {&s.margin_left, &s.margin_top, &s.margin_right, &s.margin_bottom}) *m = std::max(*m, 0);
+    if (s.scale <= 0) s.scale = 100;
+    if (s.orientation != 1) s.orientation = 0;
+    return s;
+}
+
+// Ranges of rows (or columns) first..last that fit `room` device pixels each;
+// a row taller than the room gets a page of its own.
+std::vector<std::pair<int, int>> bands(int first, int last, double room, double unit,
+                                       const DataSource& ds, int (DataSource::*size)(int) const) {
+    std::vector<std::pair<int, int>> out;
+    double used = 0;
+    for (int i = first; i <= last; ++i) {
+        const double s = std::round((ds.*size)(i) * unit);
+        if (out.empty() || (used + s > room && used > 0)) {
+            out.push_back({i, i});
+            used = 0;
+        }
+        out.back().second = i;
+        used += s;
+    }
+    if (out.empty()) out.push_back({first, first - 1});
+    return out;
+}
+
+double span(const DataSource& ds, int first, int last, double unit, int (DataSource::*size)(int) const) {
+    double total = 0;
+    for (int i = first; i <= last; ++i) total += std::round((ds.*size)(i) * unit);
+    return total;
+}
+
+// The pages of a data source on a page of `page` device pixels: heading rows
+// and columns on every page, the other rows and columns split to fit, pages
+// ordered down, then across.
+struct Pages {
+    Pages(const DataSource& ds, const QSizeF& page, double dpi) {
+        const PageSetup& setup = ds.page_setup();
+        unit = unit_for(dpi, setup.scale > 0 ? setup.scale : 100);
+        heading_rows = std::min(ds.heading_rows(), ds.row_count());
+        heading_columns = std::min(ds.heading_columns(), ds.column_count());
+        number_height = setup.page_number ? std::round(50 * unit_for(dpi, 100)) : 0;
+        heading_height = span(ds, 1, heading_rows, unit, &DataSource::row_height);
+        heading_width = span(ds, 1, heading_columns, unit, &DataSource::column_width);
+        rows = bands(heading_rows + 1, ds.row_count(), page.height() - heading_height - number_height,
+                     unit, ds, &DataSource::row_height);
+        columns = bands(heading_columns + 1, ds.column_count(), page.width() - heading_width, unit, ds,
+                        &DataSource::column_width);
+    }
+    int count() const { return int(rows.size() * columns.size()); }
+
+    double unit;
+    int heading_rows, heading_columns;
+    double number_height, heading_height, heading_width;
+    std::vector<std::pair<int, int>> rows, columns;
+};
+
+void paint_page(QPainter& p, const DataSource& ds, const Pages& pages, int index, const QRectF& page) {
+    const auto [r0, r1] = pages.rows[size_t(index) % pages.rows.size()];
+    const auto [c0, c1] = pages.columns[size_t(index) / pages.rows.size()];
+    const double hx = pages.heading_width, hy = pages.heading_height;
+    const PaintStyle style{pages.unit, false, {}};
+    const QRectF body(page.left(), page.top(), page.width(), page.height() - pages.number_height);
+    auto area = [&](int fr, int lr, int fc, int lc, double x, double y, double w, double h) {
+        paint_cells(p, ds, PaintArea{fr, lr, fc, lc, body.topLeft() + QPointF(x, y),
+                                     QRectF(body.topLeft() + QPointF(x, y), QSizeF(w, h)) & body},
+                    style);
+    };
+    const double rest_w = body.width() - hx, rest_h = body.height() - hy;
+    area(1, pages.heading_rows, 1, pages.heading_columns, 0, 0, hx, hy);
+    area(1, pages.heading_rows, c0, c1, hx, 0, rest_w, hy);
+    area(r0, r1, 1, pages.heading_columns, 0, hy, hx, rest_h);
+    area(r0, r1, c0, c1, hx, hy, rest_w, rest_h);
+    if (pages.number_height > 0) {
+        QFont font(CellFormat().font_name);
+        font.setPointSizeF(CellFormat().font_size / 254.0 * 72);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(page.left(), page.bottom() - pages.number_height, page.width(), pages.number_height),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("第 %1 页").arg(index + 1));
+    }
+}
+
+void configure(QPrinter& printer, const DataSource& ds, const QString& job_name) {
+    printer.setPageLayout(page_layout(ds.page_setup(), printer.pageLayout().pageSize()));
+    printer.setDocName(job_name.isEmpty() ? kDefaultJobName : job_name);
+}
+
+// Paints every page; false when the printer cannot be painted on.
+bool render(const DataSource& ds, QPrinter& printer) {
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    const QRectF page(QPointF(), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const Pages pages(ds, page.size(), printer.resolution());
+    for (int i = 0; i < pages.count(); ++i) {
+        if (i > 0 && !printer.newPage()) return false;
+        paint_page(p, ds, pages, i, page);
+    }
+    return p.end();
+}
+
+}  // namespace
+
+std::optional<QPageSize> paper_size(const PageSetup& s) {
+    if (s.paper_width_mm > 0 && s.paper_height_mm > 0)
+        return QPageSize(QSizeF(s.paper_width_mm, s.paper_height_mm), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    if (s.paper >= 1 && s.paper <= int(std::size(kNamedPapers)))
+        return QPageSize(QPageSize::id(kNamedPapers[s.paper - 1]));
+    if (s.paper < 1000) return std::nullopt;
+    const auto listed = std::find_if(std::begin(kListedPapers), std::end(kListedPapers),
+                                     [&](const ListedPaper& p) { return p.code == s.paper; });
+    if (listed != std::end(kListedPapers))
+        return QPageSize(QSizeF(listed->width, listed->height), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    const QPageSize::PageSizeId id = QPageSize::id(s.paper - 999);
+    if (id == QPageSize::Custom) return std::nullopt;
+    return QPageSize(id);
+}
+
+QPageLayout page_layout(const PageSetup& setup, const QPageSize& fallback) {
+    const PageSetup s = normalised(setup);
+    return QPageLayout(paper_size(s).value_or(fallback),
+                       s.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(s.margin_left / 10.0, s.margin_top / 10.0, s.margin_right / 10.0,
+                                 s.margin_bottom / 10.0),
+                       QPageLayout::Millimeter);
+}
+
+bool apply_page_setup(DataSource& ds, PageSetup setup) {
+    setup = normalised(setup);
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    const QPageSize fallback = printer.isNull() ? QPageSize(QPageSize::A4) : printer.defaultPageSize();
+    const std::optional<QPageSize> paper = paper_size(setup);
+    if (paper && !printer.isNull() && !printer.supportsCustomPageSizes()) {
+        const auto sizes = printer.supportedPageSizes();
+        if (std::none_of(sizes.begin(), sizes.end(), [&](const QPageSize& s) { return s.isEquivalentTo(*paper); }))
+            return false;
+    }
+    const QPageLayout layout = page_layout(setup, fallback);
+    const QSizeF full = layout.fullRect(QPageLayout::Millimeter).size();
+    const QMarginsF m = layout.margins();
+    if (m.left() + m.right() >= full.width() || m.top() + m.bottom() >= full.height()) return false;
+    ds.set_page_setup(setup);
+    return true;
+}
+
+int page_count(const DataSource& ds, QPrinter& printer) {
+    configure(printer, ds, {});
+    return Pages(ds, printer.pageLayout().paintRectPixels(printer.resolution()).size(), printer.resolution())
+        .count();
+}
+
+QString print(const DataSource& ds, QPrinter& printer, const QString& job_name) {
+    if (!printer.isValid()) return QStringLiteral("没有可用的打印机");
+    configure(printer, ds, job_name);
+    return render(ds, printer) ? QString() : QStringLiteral("打印失败");
+}
+
+QString print_to_pdf(const DataSource& ds, const QString& pdf_path, const QString& job_name) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf_path);
+    return print(ds, printer, job_name);
+}
+
+QString print_to_default_printer(const DataSource& ds, const QString& job_name) {
+    if (QPrinterInfo::defaultPrinter().isNull()) return QStringLiteral("没有可用的打印机");
+    QPrinter printer(QPrinter::HighResolution);
+    return print(ds, printer, job_name);
+}
+
+QPrintPreviewDialog* open_preview(const DataSource& ds, QWidget* parent, const QString& job_name) {
+    auto* dialog = new QPrintPreviewDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    configure(*dialog->printer(), ds, job_name);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [source = QPointer<const DataSource>(&ds)](QPrinter* printer) {
+                         if (source) render(*source, *printer);
+                     });
+    dialog->show();
+    return dialog;
+}
+
+}  // namespace platform::grid

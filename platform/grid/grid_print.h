@@ -1,0 +1,48 @@
+#pragma once
+// Printing a data source through Qt PrintSupport: its page setup, pages with
+// the heading rows (and heading columns) repeated, optional page numbers,
+// printing to a printer or a PDF file, and a preview window.
+#include <QPageLayout>
+#include <QString>
+#include <optional>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace platform::grid {
+
+class DataSource;
+struct PageSetup;
+
+// The paper a page setup names: a custom size when it gives one; codes 1–16
+// the named Windows papers (A3, A4, A5, B4, B5, quarto, PRC 16K, PRC 32K,
+// letter, legal, executive, statement, tabloid, note, ledger, folio); codes
+// of 1000 and more the Windows paper size code + 999. Nothing (the printer's
+// own paper) for code 0 and any other code.
+std::optional<QPageSize> paper_size(const PageSetup& setup);
+
+// The page layout of a page setup on a printer whose own paper is `fallback`.
+QPageLayout page_layout(const PageSetup& setup, const QPageSize& fallback);
+
+// Checks a page setup and makes it the data source's: negative margins count
+// as 0 and a scale of 0 or less as 100. Refused (false, the data source's own
+// setup kept) when the margins leave no room on the paper, or when the
+// system's default printer cannot take the paper.
+bool apply_page_setup(DataSource& ds, PageSetup setup);
+
+// Number of pages the data source prints on `printer` with its page setup.
+int page_count(const DataSource& ds, QPrinter& printer);
+
+// Prints the data source with its page setup under the print-job name
+// (a default name when empty). Returns "" on success, else what went wrong.
+QString print(const DataSource& ds, QPrinter& printer, const QString& job_name = {});
+QString print_to_pdf(const DataSource& ds, const QString& pdf_path, const QString& job_name = {});
+QString print_to_default_printer(const DataSource& ds, const QString& job_name = {});
+
+// Opens the preview window (not modal; it deletes itself when closed). The
+// user prints from it. The window shows nothing once `ds` is destroyed.
+QPrintPreviewDialog* open_preview(const DataSource& ds, QWidget* parent,
+                                  const QString& job_name = {});
+
+}  // namespace platform::grid

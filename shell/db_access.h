@@ -1,0 +1,51 @@
+#pragma once
+// The shared database routines: every SQL text of the program runs through
+// open_recordset_sql or execute_sql. Neither reports failure to its caller:
+// a failure goes to the SQL error box (platform/db/sql_error_box.h) and the
+// caller goes on. Code that must know (a change made in one transaction)
+// uses the boolean calls of platform::db::Connection and Recordset, which
+// report to the same box.
+#include <QString>
+#include <QVariantList>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql_error_box.h"
+#include "platform/db/sql_text.h"
+#include "platform/text/dates.h"
+
+namespace shell {
+
+using platform::db::Connection;
+using platform::db::Recordset;
+using platform::db::Transaction;
+
+// Opens the recordset with a query, closing it first when open. On failure
+// the recordset stays closed (record count 0, at its end, reads leave their
+// variables unchanged) and the error box shows the text.
+void open_recordset_sql(Recordset& rs, const QString& sql);
+void open_recordset_sql(Recordset& rs, const QString& sql, const QVariantList& params);
+
+// Executes one statement on the connection; failures go to the error box.
+void execute_sql(Connection& c, const QString& sql);
+void execute_sql(Connection& c, const QString& sql, const QVariantList& params);
+
+// The program's run folder, with a trailing "/".
+QString get_run_dir();
+
+// "2015年12月1日" → "2015-12-1", for use between # signs. Characters are
+// copied until "日"; every other non-ASCII character becomes "-". A text
+// already in that form comes back unchanged.
+QString date_text_to_sql_date(const QString& date_text);
+
+// The SQL date literal of a program date: 42339 → "#2015-12-1#".
+QString sql_date_literal(platform::text::OleDate date);
+
+// The database password of the template and every data set: the setting
+// section "其他", key "数据库密码" of Kvdata/sys/set.ini, or the default.
+QString database_password();
+
+// Connects to <run folder>Kvdata/data/<folder>/vnzb.vk with that password.
+bool connect_data_set(Connection& c, const QString& folder);
+
+}  // namespace shell

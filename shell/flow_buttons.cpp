@@ -1,0 +1,108 @@
+#include "shell/flow_buttons.h"
+
+#include <cmath>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/ui.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+namespace {
+
+// A count or a sum of one query; 0 when the query fails or gives no value.
+double query_number(platform::db::Connection& c, const QString& sql, const QString& column) {
+    platform::db::Recordset rs(c);
+    double value = 0;
+    if (rs.open(sql)) rs.read_double(column, value);
+    return value;
+}
+
+int query_count(platform::db::Connection& c, const QString& sql) {
+    return static_cast<int>(query_number(c, sql, QStringLiteral("zs")));
+}
+
+}  // namespace
+
+FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate period) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(period, y, m, d);
+    FlowBooks books;
+    if (m == 12) {
+        books.carried_forward =
+            query_count(c, QStringLiteral("select count(*) as zs  from 总账库 where  MONTH(凭证日期)=12 and "
+                                          "摘要='结转下年'")) > 0;
+        if (books.carried_forward) return books;
+    }
+    books.residue = query_number(
+        c,
+        QStringLiteral("SELECT sum(借方)-sum(贷方) as 差 FROM 明细账 where year(凭证日期)=%1  and month(凭证日期)=%2"
+                       " and 科目 in (select 科目名称 from 会计科目 WHERE 科目分类='损益类' and 科目名称 not like "
+                       "'以前年度%') and 摘要<>'本月合计' and 摘要<>'本年累计'")
+            .arg(y)
+            .arg(m),
+        QStringLiteral("差"));
+    const QString pages =
+        QStringLiteral("select count(*) as zs  from 凭证库 where  YEAR(日期)=%1 and MONTH(日期)=%2").arg(y).arg(m);
+    books.all = query_count(c, pages);
+    books.posted = query_count(c, pages + QStringLiteral(" and  登账<>'-'"));
+    books.unaudited = query_count(c, pages + QStringLiteral(" and 审核='-'"));
+    return books;
+}
+
+void decide_flow_buttons(const FlowBooks& books, int period_month, FlowButtons& b, int& year_carried_forward) {
+    if (period_month == 12) {
+        if (books.carried_forward) {
+            b.post = b.carry = b.close = b.enter = b.audit = false;
+            year_carried_forward = 1;
+            return;
+        }
+        b.enter = true;
+        year_carried_forward = 0;
+    }
+    if (std::fabs(books.residue) > platform::text::kAmountTolerance) {
+        b.carry = true;
+        b.close = false;
+    } else {
+        b.carry = false;
+    }
+    if (books.all == 0) {
+        b.close = true;
+        b.audit = b.post = b.carry = false;
+    } else if (books.unaudited > 0) {
+        b.audit = true;
+        b.close = b.post = b.carry = false;
+    } else if (books.posted < books.all) {
+        b.post = true;
+        b.close = b.audit = b.carry = false;
+    } else {
+        b.close = !b.carry;
+        b.audit = b.post = false;
+    }
+}
+
+void refresh_flow_buttons() {
+    主窗口* w = 主窗口::instance();
+    if (!w) return;
+    // Nobody logged in means no account set to read: there is nothing to
+    // recompute, and the buttons stay as closing the set left them.
+    if (!require_login(w)) return;
+    if (!w->数据库连接1.is_open() && !w->connect_main_connection()) {
+        platform::ui::show_error(w, QStringLiteral("无法连接账套数据库，请与系统管理员联系！"),
+                                 QStringLiteral("提示信息"));
+        platform::ui::end_program();
+        return;
+    }
+    w->记录集1.close();
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(g_current_period, y, m, d);
+    FlowButtons b = w->flow_buttons();
+    decide_flow_buttons(read_flow_books(w->数据库连接1, g_current_period), m, b, g_year_carried_forward);
+    w->set_flow_buttons(b);
+}
+
+}  // namespace shell

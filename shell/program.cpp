@@ -1,0 +1,104 @@
+#include "shell/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QVariantList>
+#include <climits>
+#include <cmath>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/paths.h"
+#include "platform/text/numbers.h"
+#include "platform/zip/zip.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "shell/mnemonic.h"
+#include "shell/settings.h"
+
+namespace shell {
+
+namespace {
+
+const QString kBackupSection = QStringLiteral("账套备份");
+constexpr int kMinExitDelayMs = 1500;
+
+}  // namespace
+
+int program_entry(int argc, char** argv) {
+    QApplication app(argc, argv);
+    reset_globals();
+    // The run ends when the main window is destroyed, not when its last
+    // window closes: the exit prompt is still to come then.
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto* window = new 主窗口;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    window->show();
+    return QApplication::exec();
+}
+
+QString default_backup_path() { return QDir::homePath() + QStringLiteral("/备份/"); }
+
+BackupSettings read_backup_settings(const QString& folder_key) {
+    BackupSettings s;
+    s.path = read_setting(kBackupSection, QStringLiteral("路径"), default_backup_path());
+    s.frequency = platform::text::leading_number(read_setting(kBackupSection, QStringLiteral("频率"), QStringLiteral("2")));
+    s.mode = read_setting(kBackupSection, QStringLiteral("方式"), QStringLiteral("自动"));
+    s.delay = read_setting(kBackupSection, QStringLiteral("备份延迟时间"), QStringLiteral("2000"));
+    // A date that does not read as one counts as the default: long ago.
+    if (!platform::text::date_text_to_ole(read_setting(kBackupSection, folder_key, QStringLiteral("2014年10月7日")),
+                                          s.last_backup))
+        platform::text::ole_from_ymd(2014, 10, 7, s.last_backup);
+    return s;
+}
+
+bool backup_due(const BackupSettings& s, platform::text::OleDate today) {
+    const double days = std::floor(today) - std::floor(s.last_backup);
+    return days - s.frequency >= -platform::text::kAmountTolerance && s.mode == QStringLiteral("自动");
+}
+
+QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(today, y, m, d);
+    const QString stamp = QStringLiteral("%1%2%3").arg(y, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')).arg(d, 2, 10, QChar('0'));
+    return path + (path.endsWith('/') ? QString() : QStringLiteral("/")) + folder + '-' + stamp +
+           QStringLiteral(".zip");
+}
+
+QString automatic_backup_at_exit(platform::text::OleDate today) {
+    // Without a year folder (a new set was made and none opened since) there
+    // is nothing to back up and no key to date the backup by.
+    if (g_logged_in != 1 || g_set_folder_copy.isEmpty()) return {};
+    const BackupSettings s = read_backup_settings(g_set_folder_copy);
+    if (!backup_due(s, today)) return {};
+    const QString archive = backup_archive_path(s.path, g_set_folder_copy, today);
+    QDir().mkpath(QFileInfo(archive).absolutePath());
+    const QString folder = platform::run_dir() + QStringLiteral("Kvdata/data/") + g_set_folder_copy;
+    if (!platform::zip::compress_folder(QFile::encodeName(folder).toStdString(),
+                                        QFile::encodeName(archive).toStdString()))
+        return QStringLiteral("自动备份失败，未能写入") + archive;
+    write_setting(kBackupSection, g_set_folder_copy, platform::text::ole_to_date_text(today));
+    return {};
+}
+
+int exit_delay_ms() {
+    if (g_logged_in != 1) return kMinExitDelayMs;
+    const double ms = platform::text::leading_number(read_backup_settings(g_set_folder_copy).delay);
+    return ms < kMinExitDelayMs ? kMinExitDelayMs : static_cast<int>(std::min<double>(ms, INT_MAX));
+}
+
+void recompute_mnemonic_codes(platform::db::Connection& c) {
+    platform::db::Recordset rs(c);
+    if (!rs.open(QStringLiteral("select 科目名称 from 会计科目"))) return;
+    platform::db::Transaction t(c);
+    for (; !rs.eof(); rs.move_next()) {
+        QString name;
+        rs.read_text(QStringLiteral("科目名称"), name);
+        c.execute(QStringLiteral("update 会计科目 set 记忆码=? where 科目名称=?"),
+                  {account_mnemonic_code(name), name});
+    }
+    t.commit();
+}
+
+}  // namespace shell

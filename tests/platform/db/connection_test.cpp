@@ -1,0 +1,223 @@
+// Connections: what they refuse, the error box, transactions, a crash in the
+// middle of a change, compaction, and the helpers that build SQL text.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include "db_fixture.h"
+#include "platform/db/password.h"
+#include "platform/db/sql_text.h"
+
+namespace dbtest {
+namespace {
+
+using platform::db::Connection;
+using platform::db::Transaction;
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ConnectionOpen, RefusesWhatIsNotADatabaseOfThisProgram) {
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/vnzb.vk";
+    Connection c;
+    EXPECT_FALSE(c.open(missing, kPassword));
+    EXPECT_FALSE(QFile::exists(missing));  // never created
+    EXPECT_FALSE(c.error_list().isEmpty());
+
+    for (const QByteArray& content : {QByteArray("not a database at all, just some text"), QByteArray()}) {
+        QFile f(missing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        EXPECT_FALSE(c.open(missing, kPassword));
+        EXPECT_FALSE(c.is_open());
+        EXPECT_EQ(read_all(missing), content);
+    }
+
+    const QString good = dir.path() + "/good.vk";
+    ASSERT_TRUE(QFile::copy(fixture_file(), good));
+    EXPECT_FALSE(c.open(good, "987654321"));
+    EXPECT_EQ(c.error_list(), "Not a valid password.");
+    EXPECT_FALSE(c.open(good, ""));
+    EXPECT_TRUE(c.open(good, kPassword));
+    EXPECT_TRUE(c.is_open());
+}
+
+TEST(CreateDatabase, LeavesNothingBehindOnFailure) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/t.vk";
+    QString error;
+    EXPECT_FALSE(platform::db::create_database_from_sql(path, "CREATE TABLE a (x TEXT); INSERT INTO nope VALUES(1);",
+                                                        kPassword, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".tmp"));
+}
+
+class ConnectionTest : public DbTest {};
+
+TEST_F(ConnectionTest, ErrorBoxShowsTheLastFailureOnly) {
+    QStringList sunk;
+    platform::db::set_sql_error_sink([&](const QString& t) { sunk << t; });
+    EXPECT_FALSE(exec("select 不存在列 from 会计科目"));
+    EXPECT_FALSE(exec("delete * from 无此表"));
+    EXPECT_TRUE(exec("delete * from 辅助"));
+    platform::db::set_sql_error_sink({});
+    ASSERT_EQ(sunk.size(), 2);
+    const QString expected = platform::db::sql_error_prompt() + "delete * from 无此表\r\nno such table: 无此表";
+    EXPECT_EQ(sunk[1], expected);
+    EXPECT_EQ(platform::db::last_sql_error_text(), expected);  // a success does not clear it
+
+    Connection closed;
+    EXPECT_FALSE(closed.execute("delete * from 辅助"));
+    EXPECT_TRUE(platform::db::last_sql_error_text().contains("delete * from 辅助"));
+}
+
+TEST_F(ConnectionTest, FailingStatementRollsTheWholeScopeBack) {
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('before')"));
+    {
+        Transaction t(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('a')"));
+        EXPECT_TRUE(exec("update 科目余额表 set 余额=1"));
+        EXPECT_TRUE(exec("insert into 明细账(科目) values('a')"));
+        platform::db::clear_sql_error_text();
+        EXPECT_FALSE(exec("insert into 明细账(不存在列) values(1)"));
+        EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());  // still reported
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('after')"));  // the caller goes on
+        EXPECT_TRUE(t.failed());
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"before"});
+    EXPECT_EQ(query("select count(*) as n from 明细账"), QStringList{"0"});
+
+    {  // nested scopes join the outer one; an inner failure fails it
+        Transaction outer(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('x')"));
+        {
+            Transaction inner(c);
+            EXPECT_FALSE(exec("insert into 辅助(无此列) values('y')"));
+            EXPECT_FALSE(inner.commit());
+        }
+        EXPECT_FALSE(outer.commit());
+    }
+    {  // left without commit
+        Transaction t(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('x')"));
+    }
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"before"});
+
+    {  // a recordset change joins the scope too
+        Transaction outer(c);
+        {
+            Transaction inner(c);
+            platform::db::Recordset rs(c);
+            ASSERT_TRUE(rs.open_table("辅助"));
+            ASSERT_TRUE(rs.add_new());
+            ASSERT_TRUE(rs.write_text("名称", "y"));
+            ASSERT_TRUE(rs.update());
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(exec("insert into 明细账(科目) values('y')"));
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(query("select 名称 from 辅助"), (QStringList{"before", "y"}));
+    EXPECT_EQ(query("select 科目 from 明细账"), QStringList{"y"});
+}
+
+// A process killed in the middle of a change over several tables leaves the
+// file as it was before the change.
+TEST_F(ConnectionTest, KilledProcessLeavesTheFileAsBefore) {
+    ASSERT_TRUE(exec("insert into 科目余额表(科目,余额) values('库存现金',100)"));
+    ASSERT_TRUE(exec("insert into 明细账(科目,借方) values('库存现金',100)"));
+    const QStringList before_ledger = query("select * from 明细账");
+    const QStringList before_balance = query("select * from 科目余额表");
+    c.close();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Connection w;
+        bool ok = w.open(file(), kPassword);
+        // a small page cache, so that the change reaches the file itself
+        ok = ok && sqlite3_exec(w.handle(), "PRAGMA cache_size=10", nullptr, nullptr, nullptr) == SQLITE_OK;
+        Transaction t(w);
+        const QString summary(200, QChar(u'摘'));
+        for (int i = 0; ok && i < 2000; ++i)
+            ok = w.execute("insert into 明细账(科目,摘要,借方) values('库存现金',?,?)", {summary, i});
+        ok = ok && w.execute("update 科目余额表 set 余额=余额+19900") && w.execute("delete * from 摘要库");
+        const char byte = ok ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        pause();  // killed here, inside the transaction
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(byte, 'y');
+    const qint64 grown = QFileInfo(file()).size();
+    EXPECT_TRUE(QFile::exists(file() + "-journal"));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_GT(grown, QFileInfo(fixture_file()).size());  // the change had reached the file
+    ASSERT_TRUE(c.open(file(), kPassword));
+    EXPECT_EQ(query("select * from 明细账"), before_ledger);
+    EXPECT_EQ(query("select * from 科目余额表"), before_balance);
+    EXPECT_TRUE(exec("insert into 辅助(名称) values('still writable')"));
+}
+
+TEST_F(ConnectionTest, CompactionResultCodes) {
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(exec(QString("insert into 摘要库(摘要名称) values('%1')").arg(i)));
+    ASSERT_TRUE(exec("delete * from 摘要库 where 摘要名称<>'7'"));
+    EXPECT_EQ(platform::db::compact_database(file(), kPassword), 2);  // this connection holds it
+    c.close();
+    EXPECT_EQ(platform::db::compact_database(file(), "000000000"), 2);
+    const qint64 size = QFileInfo(file()).size();
+    EXPECT_EQ(platform::db::compact_database(file(), kPassword), 0);
+    EXPECT_LE(QFileInfo(file()).size(), size);
+    EXPECT_FALSE(QFile::exists(file() + ".compact"));
+    EXPECT_FALSE(c.open(file(), "000000000"));  // the password is kept
+    ASSERT_TRUE(c.open(file(), kPassword));
+    EXPECT_EQ(query("select 摘要名称 from 摘要库"), QStringList{"7"});
+
+    const QString junk = dir.path() + "/junk.vk";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    EXPECT_EQ(platform::db::compact_database(junk, kPassword), 2);
+    EXPECT_EQ(read_all(junk), QByteArray("not a database"));
+    EXPECT_EQ(platform::db::compact_database(dir.path() + "/missing.vk", kPassword), 2);
+}
+
+TEST(SqlText, QuotesAndEscapesUserTexts) {
+    EXPECT_EQ(platform::db::sql_quote("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(platform::db::sql_quote(""), "''");
+    EXPECT_EQ(platform::db::like_escape("a%b_c!d'e"), "a!%b!_c!!d''e");
+}
+
+TEST_F(ConnectionTest, QuotedNamesMatchOnlyThemselves) {
+    for (const char* n : {"a%b\\x", "a%bc\\y", "aXb\\z", "O'Neil\\q"})
+        ASSERT_TRUE(c.execute("insert into 会计科目(科目名称) values(?)", {QString::fromUtf8(n)}));
+    auto children = [&](const QString& name) {
+        return query("select 科目名称 from 会计科目 where 科目名称 like '" + platform::db::like_escape(name) +
+                     "\\%' escape '!'");
+    };
+    EXPECT_EQ(children("a%b"), QStringList{"a%b\\x"});
+    EXPECT_EQ(children("O'Neil"), QStringList{"O'Neil\\q"});
+    EXPECT_EQ(query("select 科目名称 from 会计科目 where 科目名称=" + platform::db::sql_quote("O'Neil\\q")),
+              QStringList{"O'Neil\\q"});
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,173 @@
+// Translation where the text itself is the point, the registered functions,
+// and the local date of date().
+#include <QDate>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "db_fixture.h"
+#include "platform/db/jet_translator.h"
+
+namespace dbtest {
+namespace {
+
+using platform::db::TranslationMode;
+using platform::db::translate_jet_uncached;
+
+TEST(JetTranslator, RewritesWhatSqliteReadsDifferently) {
+    struct Case {
+        const char* jet;
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"update 报表临时1 a,(SELECT 科目 FROM 明细账) b set a.借方=b.借方,a.贷方=0 where a.科目=b.科目",
+         "update 报表临时1 AS a set 借方=b.借方,贷方=0  FROM (SELECT 科目 FROM 明细账) b  where a.科目=b.科目"},
+        {"UPDATE T AS a, U AS b SET a.x = b.y", "UPDATE T AS a SET x = b.y FROM  U AS b  "},
+        {"select * from T where d=#2015-1-2#", "select * from T where d='2015-01-02' ORDER BY rowid"},
+        {"select a,b from T group by a,b", "select a,b from T group by a,b ORDER BY a,b"},
+        {"select distinct a,b from T", "select distinct a,b from T ORDER BY 1,2"},
+        {"select count(*) from T", "select count(*) from T"},
+        {"select x from T where s=\"it's\"", "select x from T where s='it''s' ORDER BY rowid"},
+        {"select x from T where s=\"a\"\"b\" and t='c''d'", "select x from T where s='a\"b' and t='c''d' ORDER BY rowid"},
+        {"select 1月内 from T order by x", "select \"1月内\" from T order by x"},
+        {"select year(d), T.left(x), date(), date(d) from T order by 1",
+         "select jet_year(d), T.left(x), jet_date(), date(d) from T order by 1"},
+        {"select 5/2 from T order by 1", "select 5*1.0/2 from T order by 1"},
+    };
+    for (const Case& k : cases) {
+        const auto t = translate_jet_uncached(k.jet, TranslationMode::Statement);
+        EXPECT_TRUE(t.ok) << k.jet << ": " << t.error;
+        EXPECT_EQ(t.sql, k.sqlite) << k.jet;
+    }
+}
+
+TEST(JetTranslator, RecordsetsOnOneTableCarryTheRowid) {
+    struct Case {
+        const char* jet;
+        bool updatable;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"select *  from 凭证库 where 月编号=1 order by 页号", true, "凭证库"},
+        {"select a.* from [凭证 库] a", true, "凭证 库"},
+        {"select 科目, sum(借方) from 明细账 group by 科目", false, ""},
+        {"select count(*) as n from 明细账", false, ""},
+        {"select distinct 科目 from 明细账", false, ""},
+        {"select a.* from 凭证库 a, 凭证临时 b where a.月编号=b.月编号", false, ""},
+        {"select * from (select 科目 from 明细账) order by 科目", false, ""},
+    };
+    for (const Case& k : cases) {
+        const auto t = translate_jet_uncached(k.jet, TranslationMode::Recordset);
+        ASSERT_TRUE(t.ok) << k.jet;
+        EXPECT_EQ(t.updatable, k.updatable) << k.jet;
+        EXPECT_EQ(t.table, k.table) << k.jet;
+        EXPECT_EQ(t.sql.find("__rowid__") != std::string::npos, k.updatable) << t.sql;
+    }
+}
+
+TEST(JetTranslator, RefusesBrokenTextWithoutRepairingIt) {
+    for (const char* jet : {"select 'abc from T", "select \"abc from T", "select [abc from T", "select #2015-1-1 from T",
+                            "select #2015-13-1# from T", "select #15-1-1# from T", "select a from T; delete from T",
+                            "select a ! b from T", "select a from T where b=$1"}) {
+        const auto t = translate_jet_uncached(jet, TranslationMode::Statement);
+        EXPECT_FALSE(t.ok) << jet << " → " << t.sql;
+        EXPECT_FALSE(t.error.empty()) << jet;
+    }
+}
+
+TEST(JetTranslator, KeepsTextsMetAgain) {
+    bool repeated = true;
+    const auto a = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_FALSE(repeated);
+    const auto b = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_TRUE(repeated);
+    const auto c = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
+    EXPECT_TRUE(repeated);
+    EXPECT_EQ(b.get(), c.get());
+    EXPECT_EQ(a->sql, c->sql);
+    const auto r = platform::db::translate_jet("select y from T", TranslationMode::Recordset, &repeated);
+    EXPECT_FALSE(repeated);  // each mode has its own translation
+    EXPECT_TRUE(r->updatable);
+}
+
+class JetFunctions : public DbTest {};
+
+TEST_F(JetFunctions, BehaveAsJetsAndTheSystemRounding) {
+    ASSERT_TRUE(exec("insert into 基本信息(单位名称) values('x')"));
+    struct Case {
+        const char* expr;
+        const char* value;  // nullptr: the query fails
+    };
+    const Case cases[] = {
+        {"left('库存现金',2)", "库存"},
+        {"left('ab',5)", "ab"},
+        {"left('ab',-1)", nullptr},
+        {"mid('主营业务收入',8)", ""},
+        {"mid('主营业务收入\\甲产品',8)", "甲产品"},
+        {"mid('abc',2,1)", "b"},
+        {"mid('abc',0)", nullptr},
+        {"instr('应交税费\\应交增值税','\\')", "5"},
+        {"instr('abc','z')", "0"},
+        {"instr(3,'abcabc','a')", "4"},
+        {"instr(0,'a','a')", nullptr},
+        {"instr(null,'a')", ""},
+        {"round(0.125,2)", "0.13"},
+        {"round(0.375,2)", "0.38"},
+        {"round(1.005,2)", "1.01"},
+        {"round(12.345,2)", "12.35"},
+        {"round(-0.125,2)", "-0.13"},
+        {"round(2.5)", "3"},
+        {"round(-2.5)", "-3"},
+        {"year(#2015-12-1#)", "2015"},
+        {"month('2015-12-01')", "12"},
+        {"day('2015-12-01')", "1"},
+        {"year('abc')", ""},
+        {"year(null)", ""},
+        {"datediff('d',#2015-1-1#,#2015-3-1#)", "59"},
+        {"datediff('d',#2015-3-1#,#2015-1-1#)", "-59"},
+        {"datediff('m',#2014-12-31#,#2015-2-1#)", "2"},
+        {"datediff('yyyy',#2014-12-31#,#2015-1-1#)", "1"},
+        {"datediff('h',#2015-1-1#,#2015-1-2#)", nullptr},
+        {"7/2", "3.5"},
+        {"len('库存')", "2"},
+        {"nz(null,5)", "5"},
+        {"'1' & '2'", "12"},
+        {"iif(1=2,left('a',-1),'ok')", "ok"},
+    };
+    for (const Case& k : cases) {
+        const QStringList rows = query(QStringLiteral("select %1 as x from 基本信息").arg(QString::fromUtf8(k.expr)));
+        EXPECT_EQ(rows, k.value ? QStringList{QString::fromUtf8(k.value)} : QStringList{"<failed>"}) << k.expr;
+    }
+}
+
+// T12 and T13: days are counted to the local date, whatever the UTC date is.
+TEST_F(JetFunctions, DateDiffCountsToTheLocalDate) {
+    const QByteArray old_tz = qgetenv("TZ");
+    const bool had_tz = qEnvironmentVariableIsSet("TZ");
+    for (const char* tz : {"", "utc-differs"}) {
+        if (*tz) {
+            const std::time_t now = std::time(nullptr);
+            std::tm utc{};
+            gmtime_r(&now, &utc);
+            // a zone twelve hours away in the direction that changes the date
+            qputenv("TZ", utc.tm_hour < 12 ? "XYZ+12" : "XYZ-12");
+            tzset();
+        }
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const QDate today(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        ASSERT_TRUE(exec("delete * from 账龄分析表"));
+        for (int back : {30, 31, -2})
+            ASSERT_TRUE(c.execute("insert into 账龄分析表(凭证日期) values(?)",
+                                  {today.addDays(-back).toString(Qt::ISODate)}));
+        ASSERT_TRUE(exec("UPDATE 账龄分析表 SET 天数 = DateDiff('d',凭证日期,date())"));
+        EXPECT_EQ(query("select 天数 from 账龄分析表"), (QStringList{"30", "31", "-2"})) << tz;
+    }
+    if (had_tz) qputenv("TZ", old_tz);
+    else qunsetenv("TZ");
+    tzset();
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/grid/data_source.h"
+#include "support/test_env.h"
+
+using namespace platform::grid;
+
+namespace {
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Everything a template holds, compared cell by cell.
+void expect_same(const DataSource& a, const DataSource& b) {
+    ASSERT_EQ(a.row_count(), b.row_count());
+    ASSERT_EQ(a.column_count(), b.column_count());
+    EXPECT_EQ(a.heading_rows(), b.heading_rows());
+    EXPECT_EQ(a.heading_columns(), b.heading_columns());
+    EXPECT_EQ(a.page_setup(), b.page_setup());
+    EXPECT_EQ(a.merges(), b.merges());
+    for (int c = 1; c <= a.column_count(); ++c) EXPECT_EQ(a.column_width(c), b.column_width(c));
+    for (int r = 1; r <= a.row_count(); ++r) {
+        EXPECT_EQ(a.row_height(r), b.row_height(r));
+        for (int c = 1; c <= a.column_count(); ++c) {
+            EXPECT_EQ(a.text(r, c), b.text(r, c)) << r << "," << c;
+            EXPECT_EQ(a.format(r, c), b.format(r, c)) << r << "," << c;
+            EXPECT_EQ(a.picture(r, c), b.picture(r, c)) << r << "," << c;
+        }
+    }
+}
+
+// A template using every feature of the format.
+void make_rich(DataSource& ds) {
+    ds.reset(6, 5);
+    ds.set_text(1, 1, "记 账 凭 证");
+    ds.set_text(2, 1, "[单位]");
+    ds.set_text(2, 5, "=取期末数(\"1001\")");
+    ds.set_text(3, 2, "( 123.00\r\n-45.00 )\r\n78.00");
+    ds.set_text(4, 3, "tab\there back\\slash \\n not a break");
+    ds.set_text(6, 5, " ");
+    ds.merge({1, 1, 1, 5});
+    ds.merge({4, 1, 2, 2});
+    ds.set_heading_rows(2);
+    ds.set_heading_columns(1);
+    ds.set_row_height(3, 1, 114);
+    ds.set_row_height(6, 1, 0);
+    ds.set_column_width(2, 1, 0);
+    ds.set_column_width(5, 1, 355);
+    ds.set_font_name({1, 1, 1, 5}, "黑体");
+    ds.set_font_size({1, 1, 1, 5}, 60);
+    ds.set_font_style({1, 1, 1, 5}, font_style::kBold | font_style::kUnderline);
+    ds.set_text_colour({2, 1, 2, 5}, 8388608);
+    ds.set_back_colour({3, 1, 1, 5}, 16777215);
+    ds.set_alignment({3, 2, 2, 3}, alignment::kMiddleRight);
+    ds.add_lines({3, 1, 3, 5}, lines::kAllStraight);
+    ds.add_lines({5, 5, 1, 1}, lines::kCross);
+    ds.set_cell_type({6, 1, 1, 1}, cell_type::kPictureData);
+    ds.set_picture(6, 1, QByteArray("\x89PNG\r\n\x1a\n\0\1\2", 11));
+    ds.set_input_type({4, 4, 1, 1}, input_type::kDecimal);
+    ds.set_cells_read_only({5, 1, 1, 5}, true);
+    ds.set_password({5, 3, 1, 1}, true);
+    ds.set_margin({1, 1, 6, 1}, 20);
+    PageSetup setup;
+    setup.paper = 1113;
+    setup.paper_width_mm = 230;
+    setup.paper_height_mm = 120;
+    setup.orientation = 1;
+    setup.margin_left = 155;
+    setup.margin_top = 0;
+    setup.scale = 85;
+    setup.page_number = 1;
+    ds.set_page_setup(setup);
+}
+
+class GrdFile : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(GrdFile, RoundTripKeepsEverythingAndResavesByteForByte) {
+    DataSource original;
+    make_rich(original);
+    ASSERT_TRUE(original.save_file(path("a.grd")));
+
+    DataSource loaded(3, 3);
+    loaded.set_text(1, 1, "old");
+    loaded.merge({2, 2, 2, 2});
+    ASSERT_TRUE(loaded.load_file(path("a.grd")));
+    expect_same(original, loaded);
+
+    ASSERT_TRUE(loaded.save_file(path("b.grd")));
+    EXPECT_EQ(read_all(path("a.grd")), read_all(path("b.grd")));
+
+    // A table without rows, and one without anything, survive too.
+    DataSource empty(0, 4);
+    ASSERT_TRUE(empty.save_file(path("c.grd")));
+    ASSERT_TRUE(loaded.load_file(path("c.grd")));
+    expect_same(empty, loaded);
+    DataSource none;
+    ASSERT_TRUE(none.save_file(path("d.grd")));
+    ASSERT_TRUE(loaded.load_file(path("d.grd")));
+    expect_same(none, loaded);
+}
+
+TEST_F(GrdFile, ForeignOrDamagedFilesAreRefusedAndChangeNothing) {
+    DataSource original;
+    make_rich(original);
+    ASSERT_TRUE(original.save_file(path("good.grd")));
+    const QByteArray good = read_all(path("good.grd"));
+
+    auto replaced = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        EXPECT_TRUE(b.contains(from)) << from;
+        return b.replace(from, to);
+    };
+    const std::pair<const char*, QByteArray> bad[] = {
+        {"empty", QByteArray()},
+        {"a zip archive", QByteArray("PK\x03\x04\x14\0\0\0", 8) + good},
+        {"another program's text", "[Grid]\nRows=3\n"},
+        {"a later version", replaced("VARNEL-GRD\t1", "VARNEL-GRD\t2")},
+        {"cut short", good.left(good.size() - 4)},
+        {"cut before the end line", good.left(good.lastIndexOf("end"))},
+        {"trailing garbage", good + "x\n"},
+        {"Windows line ends", QByteArray(good).replace("\n", "\r\n")},
+        {"a missing row", replaced("size\t6\t5", "size\t7\t5")},
+        {"too few columns in a row", replaced("size\t6\t5", "size\t6\t6")},
+        {"a bad number", replaced("headings\t2\t1", "headings\t2\tone")},
+        {"a negative width", replaced("widths\t", "widths\t-1 ")},
+        {"an unknown format", replaced("row\t50\t0", "row\t50\t99")},
+        {"a bad escape", replaced("\\t", "\\q")},
+        {"overlapping merges", replaced("merge\t4\t1\t2\t2", "merge\t1\t2\t2\t2")},
+        {"a merge past the table", replaced("merge\t4\t1\t2\t2", "merge\t6\t1\t2\t2")},
+        {"a bad alignment", replaced("format\t黑体\t60\t5\t0\t-1\t4", "format\t黑体\t60\t5\t0\t-1\t15")},
+        {"a bad picture", replaced("picture\t6\t1\t", "picture\t6\t1\t*")},
+    };
+    for (const auto& [what, bytes] : bad) {
+        write_all(path("bad.grd"), bytes);
+        DataSource target;
+        make_rich(target);
+        target.set_text(1, 1, "kept");
+        EXPECT_FALSE(target.load_file(path("bad.grd"))) << what;
+        EXPECT_EQ(target.text(1, 1), "kept") << what;
+        EXPECT_EQ(target.row_count(), 6) << what;
+    }
+    DataSource target(1, 1);
+    EXPECT_FALSE(target.load_file(path("missing.grd")));
+    EXPECT_FALSE(target.load_file(dir_.path()));  // a folder
+    EXPECT_EQ(target.row_count(), 1);
+}
+
+TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
+    DataSource ds(1, 1);
+    EXPECT_FALSE(ds.save_file(path("no/such/folder/x.grd")));
+    // Saving over a template replaces it whole.
+    ds.set_text(1, 1, "first");
+    ASSERT_TRUE(ds.save_file(path("x.grd")));
+    ds.set_text(1, 1, "second");
+    ASSERT_TRUE(ds.save_file(path("x.grd")));
+    DataSource back;
+    ASSERT_TRUE(back.load_file(path("x.grd")));
+    EXPECT_EQ(back.text(1, 1), "second");
+}
+
+TEST_F(GrdFile, ShippedTemplatesLoadAndSaveUnchanged) {
+    const QDir report(testsupport::source_dir() + "/Kvdata/report");
+    const QStringList names = report.entryList({"*.grd"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        DataSource ds;
+        ASSERT_TRUE(ds.load_file(report.filePath(name))) << name.toStdString();
+        ASSERT_TRUE(ds.save_file(path("again.grd")));
+        EXPECT_EQ(read_all(path("again.grd")), read_all(report.filePath(name))) << name.toStdString();
+    }
+}
