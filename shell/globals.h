@@ -62,7 +62,13 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 // --- Subsystem 2: chart of accounts and opening balances -------------------
 #define VARNEL_ACCOUNTS_VALUES(X)                                                                             \
     X(int, g_opening_window_open)                    /* 1 while 初始化录入窗口 is open */                     \
-    X(ClassTrees, g_account_class_trees)             /* the chart window's five class trees */              \
+    X(ClassTrees, g_account_class_trees)             /* the chart window's five class trees */                \
+    /* requests to 科目设置窗口, assigned by the chart window */                                              \
+    X(QString, g_picked_account)                     /* full name selected or chosen in 会计科目窗口 */       \
+    X(QString, g_selected_account_parent)            /* 上级科目 of the account last selected */              \
+    X(int, g_selected_account_level)                 /* 科目级别 of that account, 0 at the top */             \
+    X(QString, g_selected_account_class)             /* class name of the chart window's current tab */       \
+    X(QString, g_account_setup_mode)                 /* request to 科目设置窗口: 增加同级科目 and so on */     \
     /* summary phrases, auxiliary items, account settings window */                                           \
     X(int, g_summary_picked)                         /* 1: 摘要窗口 closed with a choice */                   \
     X(QString, g_picked_summary)                     /* 摘要窗口: selected item's text, then the choice */    \
