@@ -63,12 +63,17 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 #define VARNEL_ACCOUNTS_VALUES(X)                                                                             \
     X(int, g_opening_window_open)                    /* 1 while 初始化录入窗口 is open */                     \
     X(ClassTrees, g_account_class_trees)             /* the chart window's five class trees */                \
-    /* requests to 科目设置窗口, assigned by the chart window */                                              \
+    /* chart window and account picker */                                                                     \
     X(QString, g_picked_account)                     /* full name selected or chosen in 会计科目窗口 */       \
+    X(int, g_account_picked)                         /* 1: the picker closed with a choice */                 \
+    X(int, g_account_pick_blank)                     /* 1: that choice was 插入空白 */                        \
     X(QString, g_selected_account_parent)            /* 上级科目 of the account last selected */              \
     X(int, g_selected_account_level)                 /* 科目级别 of that account, 0 at the top */             \
     X(QString, g_selected_account_class)             /* class name of the chart window's current tab */       \
+    X(int, g_account_class_index)                    /* class number 1 to 5 of that tab */                    \
+    X(QString, g_account_tree_depth)                 /* deepest level the trees load, read at opening */      \
     X(QString, g_account_setup_mode)                 /* request to 科目设置窗口: 增加同级科目 and so on */     \
+    X(int, g_account_setup_ok_allowed)               /* request to 科目设置窗口: 1 lets it save */            \
     /* summary phrases, auxiliary items, account settings window */                                           \
     X(int, g_summary_picked)                         /* 1: 摘要窗口 closed with a choice */                   \
     X(QString, g_picked_summary)                     /* 摘要窗口: selected item's text, then the choice */    \
@@ -80,6 +85,8 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 3: voucher entry ---------------------------------------------
 #define VARNEL_VOUCHER_VALUES(X)                                                                              \
+    /* account sets and login: login clears it */                                                         \
+    X(int, g_voucher_window_hidden)                  /* 1: 凭证窗口 works unseen (printing all vouchers) */   \
     X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */
 
 // --- Subsystem 4: posting and period-end closing ----------------------------

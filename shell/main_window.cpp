@@ -24,14 +24,20 @@
 #include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
+#include "shell/backup_window.h"
 #include "shell/db_access.h"
 #include "shell/exit_prompt.h"
 #include "shell/external_programs.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
+#include "shell/new_set_window.h"
+#include "shell/params_window.h"
 #include "shell/program.h"
+#include "shell/set_select_window.h"
 #include "shell/settings.h"
 #include "shell/small_windows.h"
+#include "shell/user_windows.h"
+#include "shell/window_openers.h"
 
 namespace shell {
 
@@ -200,6 +206,20 @@ void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
+void chart_of_accounts(主窗口& w) { open_window(QStringLiteral("会计科目窗口"), &w); }
+void new_set(主窗口& w) { open_new_set_window(&w); }
+void new_user(主窗口& w) { open_new_user_window(&w); }
+void change_password(主窗口& w) { open_password_change_window(&w); }
+void set_parameters(主窗口& w) { show_params_window(&w); }
+void back_up(主窗口& w) {
+    g_backup_window_mode = QStringLiteral("备份");
+    show_backup_window(&w);
+}
+void restore(主窗口& w) {
+    g_backup_window_mode = QStringLiteral("恢复");
+    w.数据库连接1.close();
+    show_backup_window(&w);
+}
 void later_version(主窗口& w) { platform::ui::inform(&w, QStringLiteral("后期版本升级时提供！")); }
 
 const Command kSeparator{QStringLiteral("-")};
@@ -216,10 +236,10 @@ const std::vector<Menu>& main_menu() {
         {QStringLiteral(" 套 账 "),
          {{QStringLiteral("打开套账"), false, open_set},
           {QStringLiteral("关闭套账"), false, close_set},
-          {QStringLiteral("新建套账")},
+          {QStringLiteral("新建套账"), false, new_set},
           {QStringLiteral("管理套账"), false, open_set},
           kSeparator,
-          {QStringLiteral("套账参数设置"), true},
+          {QStringLiteral("套账参数设置"), true, set_parameters},
           {QStringLiteral("压缩套账缩小存储"), false, compact_set},
           kSeparator,
           {QStringLiteral("退    出"), false, exit_now}}},
@@ -234,7 +254,7 @@ const std::vector<Menu>& main_menu() {
           kSeparator,
           {QStringLiteral("常用摘要预先设置便于调用"), true},
           {QStringLiteral("辅助核算"), true, nullptr, true},
-          {QStringLiteral("科目管理"), true}}},
+          {QStringLiteral("科目管理"), true, chart_of_accounts}}},
         {QStringLiteral(" 查 帐 "),
          {{QStringLiteral("总分类账"), true},
           {QStringLiteral("明细分类账"), true},
@@ -244,11 +264,11 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("老板看账"), false, later_version, true}}},
         {QStringLiteral(" 报 表 "), {{QStringLiteral("编辑报表"), false, table_editor}}},
         {QStringLiteral(" 其 它 "),
-         {{QStringLiteral("新建用户"), true},
-          {QStringLiteral("修改密码"), true},
+         {{QStringLiteral("新建用户"), true, new_user},
+          {QStringLiteral("修改密码"), true, change_password},
           kSeparator,
-          {QStringLiteral("备份数据,以防丢失"), true},
-          {QStringLiteral("数据损坏,恢复前期备份的数据"), true}}},
+          {QStringLiteral("备份数据,以防丢失"), true, back_up},
+          {QStringLiteral("数据损坏,恢复前期备份的数据"), true, restore}}},
         {QStringLiteral(" 维护"),
          {{QStringLiteral("重新初始化"), true},
           {QStringLiteral("撤销审核"), true},
@@ -379,6 +399,9 @@ QAction* 主窗口::add_command(QMenu* menu, const Command& command) {
 
 void 主窗口::run(const Command& command) {
     if (command.login && !require_login(this)) return;
+    // The supervisor's items are disabled for other users; the handler checks
+    // the role as well, so no other way of triggering them gets round it.
+    if (kSupervisorItems.contains(command.caption) && g_user_role != 1) return;
     if (command.action) command.action(*this);
 }
 
@@ -520,10 +543,7 @@ void 主窗口::main_window_created() {
     for (QToolButton* b : 图形按钮) b->move(0, b->y());
 }
 
-void 主窗口::open_set_selection() {
-    // The account-set selection window (with the login inside) opens here,
-    // modally; until it exists, start-up goes on as when it was cancelled.
-}
+void 主窗口::open_set_selection() { open_set_selection_window(this); }
 
 void 主窗口::open_account_set() {
     close_account_set();

@@ -10,7 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/paths.h"
 #include "platform/text/numbers.h"
-#include "platform/zip/zip.h"
+#include "shell/backup.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
 #include "shell/mnemonic.h"
@@ -72,13 +72,8 @@ QString automatic_backup_at_exit(platform::text::OleDate today) {
     if (g_logged_in != 1 || g_set_folder_copy.isEmpty()) return {};
     const BackupSettings s = read_backup_settings(g_set_folder_copy);
     if (!backup_due(s, today)) return {};
-    const QString archive = backup_archive_path(s.path, g_set_folder_copy, today);
-    QDir().mkpath(QFileInfo(archive).absolutePath());
-    const QString folder = platform::run_dir() + QStringLiteral("Kvdata/data/") + g_set_folder_copy;
-    if (!platform::zip::compress_folder(QFile::encodeName(folder).toStdString(),
-                                        QFile::encodeName(archive).toStdString()))
-        return QStringLiteral("自动备份失败，未能写入") + archive;
-    write_setting(kBackupSection, g_set_folder_copy, platform::text::ole_to_date_text(today));
+    if (!back_up_set(g_set_folder_copy, s.path, today))
+        return QStringLiteral("自动备份失败，未能写入") + backup_archive_path(s.path, g_set_folder_copy, today);
     return {};
 }
 

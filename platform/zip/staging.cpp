@@ -73,4 +73,30 @@ bool StagedFile::commit(std::string* error) {
     return true;
 }
 
+bool replace_folder(const fs::path& staging, const fs::path& target, std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + "：" + target.string() + "（" + std::strerror(errno) + "）";
+        return false;
+    };
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(target, ec));
+    fs::path old;
+    if (existed) {
+        old = create_sibling(target, "old", true);
+        if (old.empty() || ::rename(target.c_str(), old.c_str()) != 0) {
+            const bool reported = fail("无法替换文件夹");
+            if (!old.empty()) ::rmdir(old.c_str());
+            return reported;
+        }
+    }
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        const bool reported = fail("无法替换文件夹");
+        if (existed) ::rename(old.c_str(), target.c_str());
+        return reported;
+    }
+    sync_to_disk(target.parent_path());
+    if (existed) fs::remove_all(old, ec);
+    return true;
+}
+
 }  // namespace platform::zip

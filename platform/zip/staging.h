@@ -18,6 +18,14 @@ std::filesystem::path create_sibling(const std::filesystem::path& target, const 
 // Flushes a file's or a folder's data to disk.
 bool sync_to_disk(const std::filesystem::path& path);
 
+// Puts the complete folder `staging` (a sibling made by create_sibling) in
+// the place of `target`. The old target is moved aside first and moved back
+// if the second rename fails, so at every moment one complete copy exists;
+// the old one is removed once the swap is done. False with a reason in
+// `error` when the swap could not be made (staging is then left in place).
+bool replace_folder(const std::filesystem::path& staging, const std::filesystem::path& target,
+                    std::string* error);
+
 // A temporary file next to `target`; commit() puts it in target's place.
 // Dropped without a commit, it removes the temporary file.
 class StagedFile {

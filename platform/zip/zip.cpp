@@ -328,31 +328,6 @@ bool unpack_all(unzFile zip, const std::vector<Item>& items, const fs::path& sta
     return true;
 }
 
-// Puts the unpacked `staging` folder in the place of `target`. The old
-// target is moved aside first and moved back if the second rename fails, so
-// at every moment one complete copy exists.
-bool swap_in(const fs::path& staging, const fs::path& target, std::string* error) {
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(target, ec));
-    fs::path old;
-    if (existed) {
-        old = create_sibling(target, "old", true);
-        if (old.empty() || ::rename(target.c_str(), old.c_str()) != 0) {
-            const std::string reason = with_reason("无法替换文件夹", target);
-            if (!old.empty()) ::rmdir(old.c_str());
-            return fail(error, reason);
-        }
-    }
-    if (::rename(staging.c_str(), target.c_str()) != 0) {
-        const std::string reason = with_reason("无法替换文件夹", target);
-        if (existed) ::rename(old.c_str(), target.c_str());
-        return fail(error, reason);
-    }
-    sync_to_disk(target.parent_path());
-    if (existed) fs::remove_all(old, ec);
-    return true;
-}
-
 }  // namespace
 
 bool compress_folder(const fs::path& folder, const fs::path& archive, std::string* error) {
@@ -402,7 +377,7 @@ bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::str
     fs::create_directories(target.parent_path(), ec);
     const fs::path staging = create_sibling(target, "restore", true);
     if (staging.empty()) return fail(error, with_reason("无法建立临时文件夹", target));
-    if (unpack_all(zip.file, *items, staging, error) && swap_in(staging, target, error))
+    if (unpack_all(zip.file, *items, staging, error) && replace_folder(staging, target, error))
         return true;
     fs::remove_all(staging, ec);
     return false;

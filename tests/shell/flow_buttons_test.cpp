@@ -105,8 +105,8 @@ TEST_F(RefreshTest, OnTheMainWindowFollowsTheBooks) {
     add_page("2015-03-02", "李四", "王五");
     add_page("2015-03-02", "李四", "-");
     add_page("2015-03-09", "李四", "-");
-    log_in(2015, 3);
     主窗口 w;
+    log_in(2015, 3);
     w.set_all_flow_buttons_enabled(true);
     refresh_flow_buttons();
     EXPECT_EQ(w.flow_buttons(), (FlowButtons{true, false, true, false, false}));
@@ -118,8 +118,8 @@ TEST_F(RefreshTest, OnTheMainWindowFollowsTheBooks) {
 TEST_F(RefreshTest, DecemberCarriedForwardDisablesFiveButtons) {
     make_year_folder();
     exec("insert into 总账库 (凭证日期, 摘要, 科目) values ('2015-12-31', '结转下年', '库存现金')");
-    log_in(2015, 12);
     主窗口 w;
+    log_in(2015, 12);
     w.set_all_flow_buttons_enabled(true);
     refresh_flow_buttons();
     EXPECT_EQ(w.flow_buttons(), FlowButtons{});

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, CommandsNeedingALoginRefuseWithoutOne) {
         EXPECT_EQ(ui.boxes().back().icon, platform::ui::Icon::information);
     }
     EXPECT_TRUE(ui.programs().empty());
-    EXPECT_TRUE(ui.dialogs().empty());
+    EXPECT_EQ(ui.dialogs(), QStringList{"选择套账"}) << "only the selection at creation";
 }
 
 TEST_F(MainWindowTest, EveryMenuHasItsItems) {
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, AboutAndFlowIntroductionOpenModally) {
     w.menu_item("关于本软件")->trigger();
     w.toolbar_button("关于")->trigger();
     w.toolbar_button("操作流程")->trigger();
-    EXPECT_EQ(ui.dialogs(), QStringList({"关于", "关于", "流程介绍"}));
+    EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "关于", "关于", "流程介绍"}));
 }
 
 TEST_F(MainWindowTest, ExternalProgramsStartOrSayWhatFailed) {

@@ -97,10 +97,10 @@ TEST_F(ShutDownTest, ExitDelayOfTheSettings) {
 
 TEST_F(ShutDownTest, DueBackupIsWrittenWholeAndDated) {
     make_year_folder();
-    log_in(2015, 3);
     set_backup("路径", backup_dir());
     set_backup(kFolder, platform::text::ole_to_date_text(platform::text::today() - 2));
     主窗口 w;
+    log_in(2015, 3);
     ASSERT_TRUE(w.connect_main_connection());
     w.close();
     ASSERT_EQ(archives().size(), 1u);
@@ -153,9 +153,9 @@ TEST_F(ShutDownTest, MnemonicCodesAreRecomputedAtExit) {
     make_year_folder();
     exec("insert into 会计科目 (科目名称, 记忆码) values ('应收账款\\甲公司', 'old')");
     exec("insert into 会计科目 (科目名称, 记忆码) values ('O''Neil 公司', 'old')");
-    log_in(2015, 3);
     set_backup("方式", "手动");
     主窗口 w;
+    log_in(2015, 3);
     ASSERT_TRUE(w.connect_main_connection());
     w.close();
     EXPECT_FALSE(w.数据库连接1.is_open());
@@ -209,8 +209,8 @@ protected:
 
 TEST_F(CloseSetTest, ClosingTheSetReturnsToNobodyLoggedIn) {
     make_year_folder();
-    log_in(2015, 3);
     主窗口 w;
+    log_in(2015, 3);
     ASSERT_TRUE(w.connect_main_connection());
     w.set_all_flow_buttons_enabled(true);
     w.set_status_part(1, "  测试公司");
@@ -235,8 +235,8 @@ TEST_F(CloseSetTest, CompactionKeepsTheSetOpenAndReportsItsResult) {
     make_year_folder();
     exec("insert into 摘要库 (摘要名称) values ('现金')");
     books.close();
-    log_in(2015, 3);
     主窗口 w;
+    log_in(2015, 3);
     ASSERT_TRUE(w.connect_main_connection());
     w.menu_item("压缩套账缩小存储")->trigger();
     ASSERT_EQ(ui.boxes().size(), 1u);

@@ -1,0 +1,142 @@
+// Backup and restore of a year data set whose database holds 200,000 ledger
+// rows, against zip -r and unzip of the same folder in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QVariantList>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/db/connection.h"
+#include "platform/paths.h"
+#include "platform/text/dates.h"
+#include "shell/backup.h"
+#include "shell/db_access.h"
+#include "shell/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLedgerRows = 200000;
+const QString kFolder = QStringLiteral("测试公司(2015)");
+
+// A run folder holding one year data set made from the template, with a
+// year's detail ledger of varied accounts, summaries and amounts.
+struct Books {
+    fs::path root = fs::temp_directory_path() / "varnel_backup_bench";
+    QString backup_folder;
+    QString archive;
+    fs::path set;
+    fs::path tool_archive = root / "tool.zip";
+    platform::text::OleDate day = 0;
+
+    Books() {
+        fs::remove_all(root);
+        fs::create_directories(root / "Kvdata/sys");
+        fs::create_directories(root / "Kvdata/data");
+        platform::set_run_dir_override(QString::fromStdString(root.string()) + '/');
+        set = fs::path(shell::set_folder_path(kFolder).toStdString());
+        fs::create_directories(set);
+        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", set / "vnzb.vk");
+        fill(QString::fromStdString((set / "vnzb.vk").string()));
+        platform::text::ole_from_ymd(2015, 11, 6, day);
+        backup_folder = QString::fromStdString((root / "备份").string());
+        archive = shell::backup_archive_path(backup_folder, kFolder, day);
+        run("zip -qr '" + tool_archive.string() + "' .", set);
+        state_line();
+    }
+    ~Books() { fs::remove_all(root); }
+
+    static void fill(const QString& db) {
+        platform::db::Connection c;
+        if (!c.open(db, shell::database_password())) std::abort();
+        std::mt19937 random(42);
+        platform::db::Transaction t(c);
+        for (int i = 0; i < kLedgerRows; ++i) {
+            const QString day = QStringLiteral("2015-%1-%2").arg(1 + random() % 12, 2, 10, QChar('0')).arg(
+                1 + random() % 28, 2, 10, QChar('0'));
+            const double amount = double(random() % 10000000) / 100;
+            const bool debit = random() % 2;
+            c.execute(QStringLiteral("insert into 明细账 (凭证日期, 凭证编号, 摘要, 科目, 借方, 贷方, 方向, 余额) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {day, int(1 + random() % 400), QStringLiteral("收到客户%1货款").arg(random() % 300),
+                       QStringLiteral("应收账款\\客户%1").arg(random() % 300), debit ? amount : 0.0,
+                       debit ? 0.0 : amount, debit ? QStringLiteral("借") : QStringLiteral("贷"),
+                       double(random() % 100000000) / 100});
+        }
+        if (!t.commit()) std::abort();
+    }
+
+    void state_line() const {
+        std::printf("database: %d ledger rows, %.1f MB\n", kLedgerRows,
+                    double(fs::file_size(set / "vnzb.vk")) / (1 << 20));
+    }
+
+    static void run(const std::string& command, const fs::path& in) {
+        const std::string line = "cd '" + in.string() + "' && " + command;
+        if (std::system(line.c_str()) != 0) std::abort();
+    }
+};
+
+Books& books() {
+    static Books b;
+    return b;
+}
+
+void BM_BackUpSet(benchmark::State& state) {
+    Books& b = books();
+    for (auto _ : state)
+        if (!shell::back_up_set(kFolder, b.backup_folder, b.day)) state.SkipWithError("backup failed");
+    state.counters["archive_MB"] = double(QFile(b.archive).size()) / (1 << 20);
+}
+
+void BM_ZipProgram(benchmark::State& state) {
+    Books& b = books();
+    const fs::path out = b.root / "by-zip.zip";
+    for (auto _ : state) {
+        fs::remove(out);
+        Books::run("zip -qr '" + out.string() + "' .", b.set);
+    }
+    state.counters["archive_MB"] = double(fs::file_size(out)) / (1 << 20);
+}
+
+void BM_RestoreSet(benchmark::State& state) {
+    Books& b = books();
+    shell::back_up_set(kFolder, b.backup_folder, b.day);
+    for (auto _ : state)
+        if (!shell::restore_set(b.archive, kFolder, {})) state.SkipWithError("restore failed");
+}
+
+void BM_UnzipProgram(benchmark::State& state) {
+    Books& b = books();
+    const fs::path target = b.root / "by-unzip";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(target);
+        fs::create_directories(target);
+        state.ResumeTiming();
+        Books::run("unzip -qo '" + b.tool_archive.string() + "'", target);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BackUpSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZipProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RestoreSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnzipProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    books();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

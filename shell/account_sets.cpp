@@ -1,0 +1,204 @@
+#include "shell/account_sets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/paths.h"
+#include "platform/text/gb18030.h"
+#include "shell/db_access.h"
+#include "shell/login_context.h"
+#include "shell/passwords.h"
+#include "shell/settings.h"
+
+namespace shell {
+namespace {
+
+using platform::text::OleDate;
+
+const QString kBackupSection = QStringLiteral("账套备份");
+
+// Removes a folder this module has just made; it holds nothing of anyone else's.
+void remove_new_folder(const QString& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
+}
+
+// A count of decimal places: a whole number from 2 up.
+bool decimals_valid(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n >= 2;
+}
+
+int decimals_of(const QString& text) { return text.trimmed().toInt(); }
+
+}  // namespace
+
+QString data_folder_path() { return platform::run_dir() + QStringLiteral("Kvdata/data/"); }
+
+QStringList year_folders() {
+    QStringList folders = QDir(data_folder_path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        return platform::text::compare_gb18030(a.toStdString(), b.toStdString()) < 0;
+    });
+    return folders;
+}
+
+QStringList set_names_of(const QStringList& sorted_folders) {
+    QStringList names;
+    QString last;
+    for (const QString& folder : sorted_folders) {
+        const QString name = set_name_of_folder(folder);
+        if (name != last) names << name;
+        last = name;
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+QStringList years_of_set(const QStringList& sorted_folders, const QString& set_name) {
+    QStringList years;
+    for (const QString& folder : sorted_folders)
+        if (folder.size() >= 6 && set_name_of_folder(folder) == set_name) years << folder.sliced(folder.size() - 5, 4);
+    return years;
+}
+
+void record_first_backup_dates(const QStringList& folders, OleDate today) {
+    const QString date = platform::text::ole_to_date_text(today - 2);
+    for (const QString& folder : folders)
+        if (read_setting(kBackupSection, folder).isEmpty()) write_setting(kBackupSection, folder, date);
+}
+
+bool year_folder_exists(const QString& folder) {
+    return is_plain_folder_name(folder) && QFileInfo(data_folder_path() + folder).isDir();
+}
+
+bool is_refused_name_char(QChar c) { return QStringView(u"\"*/:<>?\\|").contains(c); }
+
+bool set_name_allowed(const QString& name) {
+    return !name.contains(QStringLiteral("..")) && std::none_of(name.begin(), name.end(), [](QChar c) {
+        return is_refused_name_char(c) || c.category() == QChar::Other_Control;
+    });
+}
+
+bool is_plain_folder_name(const QString& folder) {
+    return !folder.isEmpty() && folder != QStringLiteral(".") && set_name_allowed(folder);
+}
+
+QString new_set_folder(const NewSetInput& in) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(in.start, y, m, d);
+    return year_folder(in.set_name.trimmed(), y);
+}
+
+NewSetRefusal new_set_refusal(const NewSetInput& in) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(in.start, y, m, d);
+    if (d != 1) return {QStringLiteral(" 启用日期需为某月的1日！"), true};
+    // A name of blanks alone would make a folder that no list can ever offer.
+    if (in.set_name.trimmed().isEmpty()) return {QStringLiteral(" 套账名称不能为空！")};
+    if (!set_name_allowed(in.set_name))
+        return {QStringLiteral("套账名称不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
+    if (year_folder_exists(new_set_folder(in))) return {in.set_name + QStringLiteral("和已有套账同名，请重新填写！")};
+    if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
+    if (in.password != in.password_check) return {QStringLiteral("两次输入的密码必须相同！要记住密码哦")};
+    if (!decimals_valid(in.amount_decimals) || !decimals_valid(in.quantity_decimals) ||
+        !decimals_valid(in.unit_price_decimals))
+        return {QStringLiteral("小数位数必须是不小于2的整数！")};
+    return {};
+}
+
+NewSetResult create_account_set(const NewSetInput& in) {
+    const QString folder = new_set_folder(in);
+    const QString path = data_folder_path() + folder;
+    if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
+    if (!QFile::copy(platform::run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), path + QStringLiteral("/vnzb.vk"))) {
+        remove_new_folder(path);
+        return NewSetResult::no_folder;
+    }
+    Connection c;
+    if (!connect_data_set(c, folder)) {
+        remove_new_folder(path);
+        return NewSetResult::no_connection;
+    }
+    const QString hash = hash_password(in.password);
+    const QString day = sql_date_literal(in.start);
+    bool written = false;
+    {
+        Transaction t(c);
+        written = !hash.isEmpty() &&
+                  c.execute(QStringLiteral("insert into 基本信息(单位名称,启用日期,是否启用,会计期间,科目确认,会计制度,"
+                                           "金额小数位数,数量小数位数,单价小数位数) values(?,") +
+                                day + QStringLiteral(",0,") + day + QStringLiteral(",0,?,?,?,?)"),
+                            {in.company.trimmed(), in.accounting_system, decimals_of(in.amount_decimals),
+                             decimals_of(in.quantity_decimals), decimals_of(in.unit_price_decimals)}) &&
+                  c.execute(QStringLiteral("insert into 用户(用户名,密码,权限) values(?,?,1)"),
+                            {in.supervisor.trimmed(), hash}) &&
+                  t.commit();
+    }
+    c.close();
+    if (!written) {
+        remove_new_folder(path);
+        return NewSetResult::not_written;
+    }
+    return NewSetResult::created;
+}
+
+SetParameters read_set_parameters(Connection& c) {
+    SetParameters v;
+    Recordset rs(c);
+    open_recordset_sql(rs, QStringLiteral("select * from 基本信息 "));
+    rs.read_text(QStringLiteral("单位名称"), v.company);
+    rs.read_date(QStringLiteral("会计期间"), v.period);
+    rs.read_int(QStringLiteral("会计制度"), v.accounting_system);
+    rs.read_int(QStringLiteral("金额小数位数"), v.amount_decimals);
+    rs.read_int(QStringLiteral("数量小数位数"), v.quantity_decimals);
+    rs.read_int(QStringLiteral("单价小数位数"), v.unit_price_decimals);
+    rs.read_date(QStringLiteral("启用日期"), v.start);
+    rs.read_bool(QStringLiteral("是否启用"), v.enabled);
+    rs.read_int(QStringLiteral("科目确认"), v.accounts_confirmed);
+    rs.read_text(QStringLiteral("存货出库计价"), v.costing_method);
+    return v;
+}
+
+QStringList user_names(Connection& c) {
+    QStringList names;
+    Recordset rs(c);
+    open_recordset_sql(rs, QStringLiteral("select * from 用户 "));
+    for (; !rs.eof(); rs.move_next()) {
+        QString name;
+        rs.read_text(QStringLiteral("用户名"), name);
+        names << name;
+    }
+    return names;
+}
+
+UserRow read_user(Connection& c, const QString& name) {
+    UserRow u;
+    Recordset rs(c);
+    open_recordset_sql(rs, QStringLiteral("select * from  用户 where 用户名=?"), {name});
+    if (rs.eof()) return u;
+    u.found = true;
+    rs.read_text(QStringLiteral("用户名"), u.name);
+    rs.read_text(QStringLiteral("密码"), u.password);
+    rs.read_int(QStringLiteral("权限"), u.role);
+    return u;
+}
+
+bool add_user(Connection& c, const QString& name, const QString& password, int role) {
+    const QString hash = hash_password(password);
+    return !hash.isEmpty() &&
+           c.execute(QStringLiteral("insert into 用户(用户名,密码,权限) values(?,?,?)"), {name, hash, role});
+}
+
+bool change_password(Connection& c, const QString& name, const QString& password) {
+    const QString hash = hash_password(password);
+    return !hash.isEmpty() && c.execute(QStringLiteral("update 用户 set 密码=? where 用户名=?"), {hash, name});
+}
+
+}  // namespace shell

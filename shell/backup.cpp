@@ -1,0 +1,131 @@
+#include "shell/backup.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/db/connection.h"
+#include "platform/paths.h"
+#include "platform/zip/staging.h"
+#include "platform/zip/zip.h"
+#include "shell/db_access.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kSection = QStringLiteral("账套备份");
+const QString kFolderKey = QStringLiteral("路径");
+const QString kFrequencyKey = QStringLiteral("频率");
+const QString kModeKey = QStringLiteral("方式");
+const QString kAutomatic = QStringLiteral("自动");
+const QString kDatabaseFile = QStringLiteral("vnzb.vk");
+
+fs::path to_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+bool fail(QString* error, const QString& reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+bool fail(QString* error, const QString& what, const std::string& why) {
+    return fail(error, what + QStringLiteral("（") + QString::fromStdString(why) + QStringLiteral("）"));
+}
+
+// A year folder name never leads out of Kvdata/data nor names the data folder
+// itself: an empty name would make a backup pack, and a restore replace,
+// every account set at once.
+bool valid_set_folder(const QString& set_folder) {
+    return !set_folder.isEmpty() && set_folder != QStringLiteral(".") && set_folder != QStringLiteral("..") &&
+           !set_folder.contains(u'/');
+}
+
+// The archive's entries are all safe to unpack and hold the database where a
+// backup puts it.
+bool is_set_backup(const fs::path& archive, QString* error) {
+    std::string why;
+    const auto entries = platform::zip::inspect(archive, &why);
+    if (!entries) return fail(error, QStringLiteral("所选文件无法读取，或含有账套文件夹以外的内容"), why);
+    const std::string database = kDatabaseFile.toStdString();
+    for (const platform::zip::Entry& e : *entries)
+        if (!e.is_dir && e.name == database) return true;
+    return fail(error, QStringLiteral("所选文件不是账套备份：其中没有账套数据库 ") + kDatabaseFile);
+}
+
+}  // namespace
+
+QString backup_folder_setting() {
+    return read_setting(kSection, kFolderKey, default_backup_path());
+}
+void write_backup_folder_setting(const QString& folder) { write_setting(kSection, kFolderKey, folder); }
+
+QString backup_frequency_setting() { return read_setting(kSection, kFrequencyKey, QStringLiteral("2")); }
+void write_backup_frequency_setting(const QString& days) { write_setting(kSection, kFrequencyKey, days); }
+
+bool automatic_backup_setting() { return read_setting(kSection, kModeKey, kAutomatic) == kAutomatic; }
+void write_automatic_backup_setting(bool automatic) {
+    write_setting(kSection, kModeKey, automatic ? kAutomatic : QStringLiteral("手动"));
+}
+
+void reset_backup_delay_setting() { write_setting(kSection, QStringLiteral("备份延迟时间"), QStringLiteral("2000")); }
+
+void record_backup_date(const QString& set_folder, platform::text::OleDate day) {
+    write_setting(kSection, set_folder, platform::text::ole_to_date_text(day));
+}
+
+QString set_folder_path(const QString& set_folder) {
+    return platform::run_dir() + QStringLiteral("Kvdata/data/") + set_folder;
+}
+
+bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
+                 QString* error) {
+    if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
+    const QString archive = backup_archive_path(backup_folder, set_folder, day);
+    std::error_code ec;
+    fs::create_directories(to_path(backup_folder), ec);
+    std::string why;
+    if (!platform::zip::compress_folder(to_path(set_folder_path(set_folder)), to_path(archive), &why))
+        return fail(error, QStringLiteral("未能写入 ") + archive, why);
+    record_backup_date(set_folder, day);
+    return true;
+}
+
+bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
+                 QString* error) {
+    if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
+    const fs::path source = to_path(archive);
+    if (!is_set_backup(source, error)) return false;
+
+    const fs::path target = to_path(set_folder_path(set_folder));
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path copy = platform::zip::create_sibling(target, "restore", true);
+    if (copy.empty()) return fail(error, QStringLiteral("无法建立临时文件夹"), target.parent_path().string());
+
+    bool ok = false;
+    std::string why;
+    if (!platform::zip::extract_to_folder(source, copy, &why)) {
+        fail(error, QStringLiteral("所选文件未能完整解压"), why);
+    } else {
+        platform::db::Connection check;
+        if (!check.open(QFile::decodeName((copy / kDatabaseFile.toStdString()).c_str()), database_password())) {
+            fail(error, QStringLiteral("其中的账套数据库无法打开（密码不符或文件已损坏）"));
+        } else {
+            check.close();
+            if (before_swap) before_swap();
+            ok = platform::zip::replace_folder(copy, target, &why) ||
+                 fail(error, QStringLiteral("无法替换账套文件夹"), why);
+        }
+    }
+    if (!ok) fs::remove_all(copy, ec);
+    return ok;
+}
+
+}  // namespace shell

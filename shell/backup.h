@@ -1,0 +1,49 @@
+#pragma once
+// Backups of year data sets: the settings of section 账套备份, the archive a
+// backup writes, and the checked restore of an archive into a year folder.
+//
+// A backup packs everything inside Kvdata/data/<folder> into the archive
+// named by backup_archive_path (shell/program.h), "<backup folder>/<folder>-
+// <yyyymmdd>.zip", with entry names relative to the year folder, so the
+// database lies at the top of the archive as "vnzb.vk".
+#include <QString>
+#include <functional>
+
+#include "platform/text/dates.h"
+
+namespace shell {
+
+// Section 账套备份 of the settings file. The backup window edits the path,
+// the frequency and the mode as soon as they change; the exit reads them.
+QString backup_folder_setting();  // 路径: default_backup_path() (shell/program.h)
+void write_backup_folder_setting(const QString& folder);
+QString backup_frequency_setting();  // 频率: days between automatic backups, default "2"
+void write_backup_frequency_setting(const QString& days);
+bool automatic_backup_setting();  // 方式 reads "自动" (the default)
+void write_automatic_backup_setting(bool automatic);
+// 备份延迟时间: the exit's wait; every run of the backup window resets it to "2000".
+void reset_backup_delay_setting();
+// The key named by the year folder: the date text of its last backup.
+void record_backup_date(const QString& set_folder, platform::text::OleDate day);
+
+// <run folder>Kvdata/data/<set_folder>.
+QString set_folder_path(const QString& set_folder);
+// Packs the year folder into its archive of `day` (replacing one of the same
+// name), creating the backup folder when it is missing. Only when the archive
+// was written whole is the day recorded as the folder's last backup. False,
+// with a reason in `error`, otherwise; an older archive of the day stays.
+bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
+                 QString* error = nullptr);
+
+// Makes the year folder hold exactly the content of `archive`, which must be
+// a backup of this program: entries only inside the folder (no absolute path,
+// no "..", no link), the database "vnzb.vk" at its top, and that database
+// opening with the database password. The archive is unpacked and checked in
+// a temporary folder beside the year folder; `before_swap` then runs (to free
+// the database file) and the checked copy takes the year folder's place in
+// one move. On any failure the year folder is left as it was, `before_swap`
+// has not run when the archive was refused, and `error` says why.
+bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
+                 QString* error = nullptr);
+
+}  // namespace shell

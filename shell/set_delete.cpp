@@ -1,0 +1,90 @@
+#include "shell/set_delete.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/zip/zip.h"
+#include "shell/account_sets.h"
+#include "shell/globals.h"
+#include "shell/login_window.h"
+#include "shell/messages.h"
+#include "shell/set_select_window.h"
+#include "shell/settings.h"
+
+namespace shell {
+
+QString deleted_archive_path(const QString& backup_folder, const QString& folder) {
+    return backup_folder + (backup_folder.endsWith('/') ? QString() : QStringLiteral("/")) + folder +
+           QStringLiteral("[已删除].zip");
+}
+
+YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder) {
+    // The name comes from a list of folders, but a recursive delete must never
+    // reach beyond the one folder: no separators, no "..", no link.
+    const QFileInfo info(data_folder_path() + folder);
+    if (!is_plain_folder_name(folder) || !info.isDir() || info.isSymLink()) return YearDeletion::odd_folder;
+    const std::filesystem::path path = QFile::encodeName(info.absoluteFilePath()).toStdString();
+
+    const QString archive = deleted_archive_path(backup_folder, folder);
+    QDir().mkpath(QFileInfo(archive).absolutePath());
+    if (!platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
+        return YearDeletion::archive_not_written;
+
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    if (ec) return YearDeletion::folder_not_removed;
+    delete_setting(QStringLiteral("账套备份"), folder);
+    return YearDeletion::deleted;
+}
+
+QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder) {
+    switch (result) {
+    case YearDeletion::odd_folder:
+        return QStringLiteral("【") + folder + QStringLiteral("】不是套账文件夹，没有删除任何数据！");
+    case YearDeletion::archive_not_written:
+        return QStringLiteral("无法写入备份文件") + deleted_archive_path(backup_folder, folder) +
+               QStringLiteral("，【") + folder + QStringLiteral("】的账簿数据没有删除！");
+    case YearDeletion::folder_not_removed:
+        return QStringLiteral("【") + folder + QStringLiteral("】的账簿数据已备份到") +
+               deleted_archive_path(backup_folder, folder) + QStringLiteral("，但文件夹没能完全删除！");
+    case YearDeletion::deleted:
+        break;
+    }
+    return {};
+}
+
+void 登陆::delete_year_double_clicked() {
+    const UserRow user = read_user(数据库连接1, g_login_user_name);
+    g_operator_name = user.name;
+    g_user_role = user.role;
+    if (!password_accepted(user)) {
+        store_and_inform(this, QStringLiteral("密码不正确！"));
+        return;
+    }
+    if (g_user_role != 1) {
+        store_and_inform(this, QStringLiteral("您的权限不够！只有会计主管有权删除套账！"));
+        return;
+    }
+    const QString folder = g_set_folder_copy;
+    if (!store_and_ask(this, QStringLiteral("请确信是否真的要删除【") + folder +
+                                 QStringLiteral("】的账簿数据，删除后将不可恢复！")))
+        return;
+    数据库连接1.close();
+    const QString backup = main_window_link::backup_folder(folder);
+    const YearDeletion result = delete_year_data_set(folder, backup);
+    if (result != YearDeletion::deleted) {
+        store_and_inform(this, year_deletion_failure_text(result, folder, backup));
+        // The year stays chosen in this window, so its connection comes back.
+        if (result != YearDeletion::folder_not_removed) open_year();
+        return;
+    }
+    g_operator_name.clear();
+    g_logged_in = 0;
+    done(kYearDeleted);
+}
+
+}  // namespace shell

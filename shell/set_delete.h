@@ -1,0 +1,26 @@
+#pragma once
+// Deleting one year data set: its folder is packed into the archive
+// "<folder>[已删除].zip" in the backup folder and removed only once that
+// archive is whole. The login window runs it (登陆::delete_year_double_clicked)
+// for the supervisor of the chosen year.
+#include <QString>
+
+namespace shell {
+
+// <backup folder>[/]<folder>[已删除].zip
+QString deleted_archive_path(const QString& backup_folder, const QString& folder);
+
+enum class YearDeletion {
+    deleted,
+    odd_folder,           // not one plain folder inside Kvdata/data: nothing touched
+    archive_not_written,  // the archive could not be written: the folder stays
+    folder_not_removed,   // archived, but the folder could not be removed (wholly)
+};
+// Archives, then removes Kvdata/data/<folder>, then deletes its last-backup
+// date (settings 账套备份, key = the folder). No connection may hold its database.
+YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder);
+
+// The message for a deletion that did not complete.
+QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder);
+
+}  // namespace shell

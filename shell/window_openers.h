@@ -1,0 +1,23 @@
+#pragma once
+// Windows of the later subsystems (chart of accounts, vouchers, books, ...)
+// are opened from the shell's menus, toolbar, sidebar and login, but their
+// modules build on the shell, not the other way round. Each subsystem
+// installs an opener per window when the program is assembled; the shell
+// opens a window by its name (the window's Chinese caption or class name).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace shell {
+
+using WindowOpener = std::function<void(QWidget* owner)>;
+
+// Installs (or, with an empty opener, removes) the opener of `window`.
+void set_window_opener(const QString& window, WindowOpener opener);
+
+// Runs the opener of `window`; false when none is installed, in which case
+// nothing happens (the window belongs to a part of the program not built in).
+bool open_window(const QString& window, QWidget* owner);
+
+}  // namespace shell
