@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 
+#include "accounts/chart_window.h"
 #include "chart_fixture.h"
 #include "platform/ui/script.h"
 
@@ -177,6 +180,26 @@ TEST_F(AccountSettingsTest, MirrorBoxesUnderRevenueWriteTheMirroredAccounts) {
     EXPECT_TRUE(ui.boxes()[0].text.contains("库存商品\\乙产品"));
     EXPECT_EQ(accounts_named("库存商品\\乙产品"), 1);
     EXPECT_EQ(accounts_named("主营业务收入\\乙产品"), 1);
+}
+
+TEST_F(AccountSettingsTest, ChartWindowAddsThroughTheSettingsWindow) {
+    会计科目窗口 chart;
+    auto* assets = static_cast<QTreeWidget*>(chart.findChild<QTabWidget*>("选择夹")->widget(0));
+    const auto found = assets->findItems("银行存款", Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    assets->setCurrentItem(found.front());
+    Script ui;
+    ui.dialog([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("标签1")->text(), "银行存款\\");
+        d.findChild<QLineEdit*>("科目名称编辑框")->setText("工商银行");
+        d.findChild<QRadioButton*>("借方单选框")->click();
+        d.findChild<QPushButton*>("确定")->click();
+    });
+    chart.findChild<QPushButton*>("增加下级科目")->click();
+    EXPECT_EQ(ui.dialogs(), QStringList{"科目设置窗口"});
+    EXPECT_EQ(number("select count(*) as n from 会计科目 where 科目名称='银行存款\\工商银行' and 上级科目='银行存款' "
+                     "and 科目代码='1002001' and 科目分类='资产类' and 科目级别=1"),
+              1);
 }
 
 }  // namespace
