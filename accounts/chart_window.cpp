@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "accounts/account_settings_window.h"
 #include "accounts/chart.h"
 #include "accounts/chart_export.h"
 #include "platform/ui/ui.h"
@@ -363,10 +364,8 @@ void 会计科目窗口::modify_selected() {
 void 会计科目窗口::open_account_settings(const QString& mode) {
     g_account_setup_mode = mode;
     g_account_setup_ok_allowed = 1;
-    // The account settings window (科目设置窗口) runs here, modally; it reads
-    // the requests above with g_picked_account, g_selected_account_parent,
-    // g_selected_account_level and g_selected_account_class.
-
+    科目设置窗口 settings(this);
+    platform::ui::exec_dialog(settings);
     // It changed the chart through its own connection: read it afresh.
     shell::connect_data_set(connection_, g_set_folder_copy);
     load_account_tree(g_account_class_index);

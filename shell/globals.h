@@ -86,7 +86,15 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_account_class_index)                    /* class number 1 to 5 of that tab */                    \
     X(QString, g_account_tree_depth)                 /* deepest level the trees load, read at opening */      \
     X(QString, g_account_setup_mode)                 /* request to 科目设置窗口: 增加同级科目 and so on */     \
-    X(int, g_account_setup_ok_allowed)               /* request to 科目设置窗口: 1 lets it save */
+    X(int, g_account_setup_ok_allowed)               /* request to 科目设置窗口: 1 lets it save */            \
+    /* summary phrases, auxiliary items, account settings window */                                           \
+    X(int, g_summary_picked)                         /* 1: 摘要窗口 closed with a choice */                   \
+    X(QString, g_picked_summary)                     /* 摘要窗口: selected item's text, then the choice */    \
+    X(QString, g_summary_selected_category)          /* 所在分类 of the selected summary item */              \
+    X(QString, g_aux_selected_item)                  /* 辅助核算: text of the selected item */                \
+    X(QString, g_aux_selected_category)              /* 所在分类 of the selected auxiliary item */            \
+    X(QString, g_account_setup_direction)            /* 科目设置窗口: "借", "贷" or empty (none chosen) */    \
+    X(int, g_account_setup_mirror)                   /* 1: the account saved lies under 主营业务收入 */
 
 // --- Subsystem 3: voucher entry ---------------------------------------------
 #define VARNEL_VOUCHER_VALUES(X)                                                                              \

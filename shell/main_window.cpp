@@ -206,6 +206,8 @@ void calculator(主窗口& w) { start_calculator(&w); }
 void table_editor(主窗口& w) { start_table_editor(&w); }
 void about(主窗口& w) { show_about_window(&w); }
 void flow_intro(主窗口& w) { show_flow_intro_window(&w); }
+void summaries(主窗口& w) { open_window(QStringLiteral("摘要窗口"), &w); }
+void auxiliary_items(主窗口& w) { open_window(QStringLiteral("辅助核算"), &w); }
 void chart_of_accounts(主窗口& w) { open_window(QStringLiteral("会计科目窗口"), &w); }
 void reinitialise(主窗口& w) { open_window(QStringLiteral("重新初始化"), &w); }
 void clean_up_accounts(主窗口& w) { open_window(QStringLiteral("清理不再使用的科目，有利于提高运行速度"), &w); }
@@ -254,8 +256,8 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("结转损益"), true},
           {QStringLiteral("期末结账"), true},
           kSeparator,
-          {QStringLiteral("常用摘要预先设置便于调用"), true},
-          {QStringLiteral("辅助核算"), true, nullptr, true},
+          {QStringLiteral("常用摘要预先设置便于调用"), true, summaries},
+          {QStringLiteral("辅助核算"), true, auxiliary_items, true},
           {QStringLiteral("科目管理"), true, chart_of_accounts}}},
         {QStringLiteral(" 查 帐 "),
          {{QStringLiteral("总分类账"), true},

@@ -12,11 +12,14 @@ namespace {
 
 class AccountsWindowsTest : public charttest::ChartTest {
 protected:
-    void TearDown() override { shell::set_window_opener(QStringLiteral("会计科目窗口"), nullptr); }
+    void TearDown() override {
+        for (const char* window : {"会计科目窗口", "账务初始化窗口", "摘要窗口", "辅助核算"})
+            shell::set_window_opener(QString::fromUtf8(window), nullptr);
+    }
     platform::ui::Script ui;
 };
 
-TEST_F(AccountsWindowsTest, MenuOpensTheChartOfAccountsOnlyWithALogin) {
+TEST_F(AccountsWindowsTest, MenuOpensTheWindowsOfTheChartOnlyWithALogin) {
     accounts::install_window_openers();
     shell::主窗口 w;  // its creation runs the (cancelled) selection
     w.menu_item(QStringLiteral("科目管理"))->trigger();
@@ -26,8 +29,12 @@ TEST_F(AccountsWindowsTest, MenuOpensTheChartOfAccountsOnlyWithALogin) {
 
     g_set_folder = charttest::kFolder;
     g_logged_in = 1;
-    w.menu_item(QStringLiteral("科目管理"))->trigger();
-    EXPECT_EQ(ui.dialogs().count("会计科目窗口"), 1);
+    const std::pair<const char*, const char*> items[] = {
+        {"科目管理", "会计科目窗口"}, {"常用摘要预先设置便于调用", "摘要窗口"}, {"辅助核算", "辅助核算"}};
+    for (const auto& [item, window] : items) {
+        w.menu_item(QString::fromUtf8(item))->trigger();
+        EXPECT_EQ(ui.dialogs().count(QString::fromUtf8(window)), 1) << item;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Adding an account to the chart (会计科目), and the mirrored accounts: a
+// sub-account added under 主营业务收入 can be added under 主营业务成本 and
+// 库存商品 in the same step, so that the revenue, cost and stock accounts of
+// one product line stay in step (主营业务收入\甲产品 gives 主营业务成本\甲产品
+// and 库存商品\甲产品). The full name is an account's identity: no add ever
+// makes a second account of one full name.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform::db {
+class Connection;
+}
+
+namespace accounts {
+
+using platform::db::Connection;
+
+// The text without half-width and full-width spaces at either end.
+QString trim_blanks(const QString& text);
+
+// The checks on what was typed before an account is saved: the name (blanks
+// only count as none) and the balance direction. The message refusing the
+// save, or empty when both pass.
+QString name_and_direction_problem(const QString& typed_name, const QString& direction);
+
+// The parent part of a full name: the parent's full name and "\", empty at
+// the top level.
+QString parent_part(const QString& parent);
+
+// Whether an account with this parent part lies under 主营业务收入, so that
+// it can have mirrored accounts.
+bool has_mirrors(const QString& parent_part);
+
+// One row of 会计科目 as this window reads and writes it.
+struct AccountRow {
+    QString code;
+    QString name;    // full name
+    QString parent;  // parent's full name, empty at the top level
+    QString account_class;
+    QString direction;  // "借" or "贷"
+    int level = 0;      // 0 at the top level
+    bool quantity = false;
+    QString mnemonic;
+};
+
+// The account of that full name (the first row).
+std::optional<AccountRow> read_account_row(Connection& c, const QString& full_name);
+bool account_exists(Connection& c, const QString& full_name);
+
+struct NewAccount {
+    QString code;
+    QString parent;  // full name, empty at the top level
+    QString name;    // own name as typed; blanks at its ends are dropped
+    QString account_class;
+    QString direction;
+    int level = 0;
+    bool quantity = false;
+};
+
+// Which mirrors to make; only an account under 主营业务收入 has them.
+struct MirrorChoice {
+    bool cost = false;   // under 主营业务成本
+    bool stock = false;  // under 库存商品
+};
+
+struct AddResult {
+    enum class Outcome {
+        added,
+        duplicate,  // an account of the full name exists: nothing written
+        failed,     // a statement failed (shown in the SQL error box): nothing written
+    } outcome = Outcome::failed;
+    // Full names of the mirrors not made because an account of that name exists.
+    QStringList skipped_mirrors;
+};
+
+// Adds the account and the chosen mirrors in one transaction. The account
+// starts not in use, with its mnemonic code; a mirror takes the account's code
+// with its first four characters replaced by the code of its top-level
+// account, the direction "借", and quantities under 库存商品 only (class
+// 资产类 there, the account's class under 主营业务成本).
+AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mirrors);
+
+}  // namespace accounts
