@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "accounts/account_add.h"
+#include "accounts/account_rename.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
@@ -161,16 +162,22 @@ void 科目设置窗口::complete_setup() {
     mirror_stock_box_->setVisible(mirrors);
 }
 
-bool 科目设置窗口::save_new_account() {
-    if (const QString problem = name_and_direction_problem(name_box_->text(), g_account_setup_direction);
-        !problem.isEmpty()) {
-        shell::store_and_inform(this, problem);
-        return false;
-    }
-    g_account_setup_mirror = has_mirrors(parent_label_->text()) ? 1 : 0;
+bool 科目设置窗口::typed_input_passes() {
+    const QString problem = name_and_direction_problem(name_box_->text(), g_account_setup_direction);
+    if (!problem.isEmpty()) shell::store_and_inform(this, problem);
+    return problem.isEmpty();
+}
+
+QString 科目设置窗口::typed_code() const {
     std::array<QString, kCodeBoxCount> code;
     for (int i = 0; i < kCodeBoxCount; ++i) code[i] = code_boxes_[i]->text();
-    const NewAccount account{joined_code(code),
+    return joined_code(code);
+}
+
+bool 科目设置窗口::save_new_account() {
+    if (!typed_input_passes()) return false;
+    g_account_setup_mirror = has_mirrors(parent_label_->text()) ? 1 : 0;
+    const NewAccount account{typed_code(),
                              new_parent(),
                              name_box_->text(),
                              g_selected_account_class,
@@ -190,10 +197,15 @@ bool 科目设置窗口::save_new_account() {
 }
 
 void 科目设置窗口::ok_clicked() {
-    // Saving a changed account comes with carrying its new name through the
-    // books; until then the change mode only shows the account.
-    if (mode_ == Mode::change) return;
-    if (save_new_account()) accept();
+    if (mode_ != Mode::change) {
+        if (save_new_account()) accept();
+        return;
+    }
+    if (typed_input_passes() &&
+        save_account_change(this, connection_,
+                            {g_picked_account, parent_label_->text(), name_box_->text(), typed_code(),
+                             g_account_setup_direction, quantity_box_->isChecked()}))
+        accept();
 }
 
 void 科目设置窗口::save_and_next_clicked() {

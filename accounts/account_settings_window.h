@@ -11,7 +11,9 @@
 //   g_selected_account_level   the level of the selected account
 //   g_selected_account_class   the class of a new account
 // In the add modes 确定 saves and closes, 保存并添加下一个 saves and proposes
-// the next code for the same parent.
+// the next code for the same parent. In the change mode 确定 saves the change
+// and carries a new name through the books (account_rename.h); the window
+// stays open when that was refused or failed.
 #include <QDialog>
 
 #include <array>
@@ -46,6 +48,10 @@ private:
     void show_code_boxes(const CodeBoxes& boxes);
     void ok_clicked();
     void save_and_next_clicked();
+    // The name and direction checks, with their message; false when one refused.
+    bool typed_input_passes();
+    // The code boxes joined.
+    QString typed_code() const;
     // The checks and the insert; false when a check refused the save.
     bool save_new_account();
     // The parent of the account being added.

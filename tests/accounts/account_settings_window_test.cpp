@@ -90,7 +90,7 @@ TEST_F(AccountSettingsTest, ProposesCodesBesideAndUnderTheSelectedAccount) {
     EXPECT_EQ(text_of("标签2"), "");
 }
 
-TEST_F(AccountSettingsTest, ChangeModeShowsTheAccountAndSavesNothing) {
+TEST_F(AccountSettingsTest, ChangeModeShowsTheAccountAndSavesTheChange) {
     add_account("1002001", "银行存款\\工商银行", "银行存款", "资产类", 1);
     open("修改科目辅助", "银行存款\\工商银行", "银行存款", 1, "资产类");
     EXPECT_EQ(text_of("标签1"), "银行存款\\");
@@ -102,8 +102,9 @@ TEST_F(AccountSettingsTest, ChangeModeShowsTheAccountAndSavesNothing) {
     EXPECT_FALSE(mirrors_shown());
     type_name("农业银行");
     click("确定");
-    EXPECT_TRUE(w_->isVisible());
-    EXPECT_EQ(accounts_named("银行存款\\工商银行"), 1);
+    EXPECT_FALSE(w_->isVisible());
+    EXPECT_EQ(accounts_named("银行存款\\工商银行"), 0);
+    EXPECT_EQ(accounts_named("银行存款\\农业银行"), 1);
 
     exec("update 会计科目 set 余额方向='' where 科目名称='主营业务收入'");
     open("修改科目辅助", "主营业务收入", "", 0, "损益类");

@@ -1,0 +1,128 @@
+#include "accounts/account_rename.h"
+
+#include <QProgressBar>
+
+#include <memory>
+
+#include "accounts/account_add.h"
+#include "accounts/account_codes.h"
+#include "shell/db_access.h"
+#include "shell/messages.h"
+#include "shell/mnemonic.h"
+#include "shell/progress_window.h"
+
+namespace accounts {
+namespace {
+
+// Every column of the books that holds account names, in the order they are carried.
+struct NameColumn {
+    const char* table;
+    const char* column;
+};
+constexpr NameColumn kNameColumns[] = {
+    {"会计科目", "科目名称"}, {"会计科目", "上级科目"}, {"结转损益", "需要结转的科目"},
+    {"结转损益", "对应科目"}, {"科目余额表", "科目"},   {"明细账", "科目"},
+    {"总账库", "科目"},       {"账务初始化", "科目"},   {"凭证库", "科目1"},
+    {"凭证库", "科目2"},      {"凭证库", "科目3"},      {"凭证库", "科目4"},
+    {"凭证库", "科目5"},      {"凭证库", "科目6"},      {"凭证库", "科目7"},
+};
+constexpr int kNameColumnCount = static_cast<int>(std::size(kNameColumns));
+
+// The rows of a name and of its descendants. Names compare as GBK bytes, so
+// the descendants (old + "\" + anything) are exactly the names from old + "\"
+// up to, not including, old + "]" ("]" follows "\" in byte order): an index
+// range, and no LIKE, whose wildcards and ASCII case folding would match
+// names that are no descendants.
+QString carry_statement(const NameColumn& nc) {
+    return QStringLiteral("update %1 set %2=?&mid(%2,len(?)+1) where %2=? or (%2>=? and %2<?)")
+        .arg(QString::fromUtf8(nc.table), QString::fromUtf8(nc.column));
+}
+
+const QString kRevenue = QStringLiteral("主营业务收入");
+const QString kMirrorTops[] = {QStringLiteral("主营业务成本"), QStringLiteral("库存商品")};
+
+// A name under 主营业务收入 moved under another top-level account.
+QString mirrored(const QString& top, const QString& revenue_name) { return top + revenue_name.mid(kRevenue.size()); }
+
+}  // namespace
+
+bool carry_account_names(Connection& c, const std::vector<NameChange>& changes, const RenameProgress& progress) {
+    shell::Transaction carry(c);
+    const int total = static_cast<int>(changes.size()) * kNameColumnCount;
+    int done = 0;
+    for (const NameChange& change : changes) {
+        const QVariantList params{change.new_name, change.old_name, change.old_name, change.old_name + u'\\',
+                                  change.old_name + u']'};
+        for (const NameColumn& nc : kNameColumns) {
+            if (carry.failed()) return false;
+            shell::execute_sql(c, carry_statement(nc), params);
+            if (progress) progress(++done, total);
+        }
+    }
+    return carry.commit();
+}
+
+ChangeResult change_account(Connection& c, const AccountChange& change, const RenameProgress& progress) {
+    ChangeResult result;
+    const QString name = trim_blanks(change.typed_name);
+    const QString new_name = change.parent_part + name;
+    const bool renamed = new_name != change.old_name;
+    if (renamed && account_exists(c, new_name)) {
+        result.outcome = ChangeResult::Outcome::duplicate;
+        return result;
+    }
+
+    shell::Transaction save(c);
+    shell::execute_sql(c, QStringLiteral("update 会计科目 set 科目代码=?,科目名称=?,余额方向=?,数量=?,记忆码=? where 科目名称=?"),
+                       {change.code, new_name, change.direction, change.quantity,
+                        shell::account_mnemonic_code(QString(change.parent_part.trimmed() + name)), change.old_name});
+    std::vector<NameChange> carried;
+    if (renamed) carried.push_back({change.old_name, new_name});
+    if (has_mirrors(change.parent_part)) {
+        for (const QString& top : kMirrorTops) {
+            const NameChange mirror{mirrored(top, change.old_name), mirrored(top, new_name)};
+            // Two accounts of one full name would merge their books: such a mirror keeps its name.
+            if (renamed && account_exists(c, mirror.new_name)) {
+                result.skipped_mirrors.append(mirror.new_name);
+                continue;
+            }
+            shell::execute_sql(c, QStringLiteral("update 会计科目 set 科目代码=?,科目名称=? where 科目名称=?"),
+                               {account_code(c, top) + change.code.mid(4), mirror.new_name, mirror.old_name});
+            if (renamed) carried.push_back(mirror);
+        }
+    }
+    carry_account_names(c, carried, progress);
+    if (save.commit()) {
+        result.outcome = ChangeResult::Outcome::saved;
+    } else {
+        result.skipped_mirrors.clear();
+    }
+    return result;
+}
+
+bool save_account_change(QWidget* owner, Connection& c, const AccountChange& change) {
+    std::unique_ptr<shell::进度窗口> progress_window;
+    const ChangeResult result = change_account(c, change, [&](int done, int total) {
+        if (!progress_window) {
+            progress_window = std::make_unique<shell::进度窗口>(owner);
+            progress_window->bar()->setRange(0, total);
+        }
+        progress_window->bar()->setValue(done);
+    });
+    progress_window.reset();
+    switch (result.outcome) {
+    case ChangeResult::Outcome::duplicate:
+        shell::store_and_inform(owner, QStringLiteral("修改后的科目名称和已有科目相同！"));
+        return false;
+    case ChangeResult::Outcome::failed:
+        shell::store_and_inform(owner, QStringLiteral("科目修改没有完成，账簿中的科目没有任何改变！"));
+        return false;
+    case ChangeResult::Outcome::saved:
+        break;
+    }
+    for (const QString& name : result.skipped_mirrors)
+        shell::store_and_inform(owner, "已有科目 " + name + " ，对应科目没有随之改名！");
+    return true;
+}
+
+}  // namespace accounts
