@@ -17,6 +17,8 @@ void set_window_opener(const QString& window, WindowOpener opener) {
         openers().remove(window);
 }
 
+void clear_window_openers() { openers().clear(); }
+
 bool open_window(const QString& window, QWidget* owner) {
     // A copy: the opener may install or remove openers while it runs.
     const WindowOpener opener = openers().value(window);

@@ -16,6 +16,9 @@ using WindowOpener = std::function<void(QWidget* owner)>;
 // Installs (or, with an empty opener, removes) the opener of `window`.
 void set_window_opener(const QString& window, WindowOpener opener);
 
+// Removes every opener (tests start from a program with none installed).
+void clear_window_openers();
+
 // Runs the opener of `window`; false when none is installed, in which case
 // nothing happens (the window belongs to a part of the program not built in).
 bool open_window(const QString& window, QWidget* owner);
