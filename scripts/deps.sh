@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libxlsxwriter-dev libicu-dev liblunar-date-dev libglib2.0-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm
+  fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
 )
 
 missing=()

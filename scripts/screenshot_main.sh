@@ -20,6 +20,9 @@ xvfb-run -a -s "-screen 0 886x697x24" bash -c '
   VARNEL_RUN_DIR="$1" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$2" &
   pid=$!
   sleep 3
+  # The account-set selection (选择账套) opens first, over the main window: cancel it.
+  xdotool search --name "选择账套" windowfocus key Escape 2>/dev/null || true
+  sleep 1
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$3"
   kill "$pid"
 ' _ "$RUN/" "$BUILD_DIR/run/quillan" "$OUT"
