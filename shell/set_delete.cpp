@@ -30,8 +30,11 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
     const std::filesystem::path path = QFile::encodeName(info.absoluteFilePath()).toStdString();
 
     const QString archive = deleted_archive_path(backup_folder, folder);
-    QDir().mkpath(QFileInfo(archive).absolutePath());
-    if (!platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
+    const QString archive_folder = QFileInfo(archive).absolutePath();
+    QDir().mkpath(archive_folder);
+    // An archive inside the year folder would be removed with it.
+    if ((QFileInfo(archive_folder).canonicalFilePath() + u'/').startsWith(info.canonicalFilePath() + u'/') ||
+        !platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
         return YearDeletion::archive_not_written;
 
     std::error_code ec;

@@ -136,8 +136,9 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
         {"..", "s", "p", "p", "2", may, "", Icon::none},
         {"a\tb", "s", "p", "p", "2", may, "", Icon::none},
         {"a:b", "s", "p", "p", "2", may, "", Icon::none},
+        {" .abc", "s", "p", "p", "2", may, "", Icon::none},
     };
-    const QString bad_name = "套账名称不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！";
+    const QString bad_name = "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！";
     for (const Case& c : cases) {
         Script ui;
         新建套账 w;
