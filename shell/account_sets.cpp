@@ -81,14 +81,14 @@ bool year_folder_exists(const QString& folder) {
 bool is_refused_name_char(QChar c) { return QStringView(u"\"*/:<>?\\|").contains(c); }
 
 bool set_name_allowed(const QString& name) {
-    return !name.contains(QStringLiteral("..")) && std::none_of(name.begin(), name.end(), [](QChar c) {
-        return is_refused_name_char(c) || c.category() == QChar::Other_Control;
-    });
+    // A leading dot hides the folder from every list of sets.
+    return !name.startsWith(u'.') && !name.contains(QStringLiteral("..")) &&
+           std::none_of(name.begin(), name.end(), [](QChar c) {
+               return is_refused_name_char(c) || c.category() == QChar::Other_Control;
+           });
 }
 
-bool is_plain_folder_name(const QString& folder) {
-    return !folder.isEmpty() && folder != QStringLiteral(".") && set_name_allowed(folder);
-}
+bool is_plain_folder_name(const QString& folder) { return !folder.isEmpty() && set_name_allowed(folder); }
 
 QString new_set_folder(const NewSetInput& in) {
     int y = 0, m = 0, d = 0;
@@ -102,8 +102,8 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     if (d != 1) return {QStringLiteral(" 启用日期需为某月的1日！"), true};
     // A name of blanks alone would make a folder that no list can ever offer.
     if (in.set_name.trimmed().isEmpty()) return {QStringLiteral(" 套账名称不能为空！")};
-    if (!set_name_allowed(in.set_name))
-        return {QStringLiteral("套账名称不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
+    if (!set_name_allowed(in.set_name.trimmed()))
+        return {QStringLiteral("套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
     if (year_folder_exists(new_set_folder(in))) return {in.set_name + QStringLiteral("和已有套账同名，请重新填写！")};
     if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
     if (in.password != in.password_check) return {QStringLiteral("两次输入的密码必须相同！要记住密码哦")};

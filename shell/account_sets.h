@@ -41,11 +41,11 @@ bool year_folder_exists(const QString& folder);
 
 // The characters refused as typed in the name boxes of 新建套账: " * / : < > ? \ |
 bool is_refused_name_char(QChar c);
-// Whether a name can be part of a folder name: none of the refused
-// characters, no control character and no "..".
+// Whether a name can be part of a folder name: no leading ".", none of the
+// refused characters, no control character and no "..".
 bool set_name_allowed(const QString& name);
 // Whether a folder name names one folder directly inside Kvdata/data: not
-// empty, not "." or "..", and an allowed name.
+// empty, and an allowed name.
 bool is_plain_folder_name(const QString& folder);
 
 // ---- New account set --------------------------------------------------------
