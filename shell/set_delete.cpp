@@ -9,6 +9,7 @@
 
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
+#include "shell/backup.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "shell/messages.h"
@@ -77,7 +78,7 @@ void 登陆::delete_year_double_clicked() {
                                  QStringLiteral("】的账簿数据，删除后将不可恢复！")))
         return;
     数据库连接1.close();
-    const QString backup = main_window_link::backup_folder(folder);
+    const QString backup = backup_folder_setting();
     const YearDeletion result = delete_year_data_set(folder, backup);
     if (result != YearDeletion::deleted) {
         store_and_inform(this, year_deletion_failure_text(result, folder, backup));
