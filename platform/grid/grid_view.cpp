@@ -613,20 +613,23 @@ void GridView::copy() const {
 }
 
 void GridView::paste() {
-    if (!ds_ || cursor_row_ == 0) return;
+    if (!ds_ || selection_.rows == 0) return;
     const auto cells = parse_cells(QApplication::clipboard()->text());
     if (cells.empty()) return;
+    // At the selected block's top-left cell, which is not the cursor's when
+    // the block was extended up or left from it.
+    const int row = selection_.row, column = selection_.column;
     size_t width = 0;
-    for (const auto& row : cells) width = std::max(width, row.size());
+    for (const auto& line : cells) width = std::max(width, line.size());
     if (paste_extends_) {
-        ds_->append_rows(cursor_row_ + int(cells.size()) - 1 - ds_->row_count());
-        ds_->append_columns(cursor_column_ + int(width) - 1 - ds_->column_count());
+        ds_->append_rows(row + int(cells.size()) - 1 - ds_->row_count());
+        ds_->append_columns(column + int(width) - 1 - ds_->column_count());
     }
     for (size_t i = 0; i < cells.size(); ++i)
         for (size_t j = 0; j < cells[i].size(); ++j)
-            ds_->set_text(cursor_row_ + int(i), cursor_column_ + int(j),
+            ds_->set_text(row + int(i), column + int(j),
                           QString(cells[i][j]).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    select({cursor_row_, cursor_column_, int(cells.size()), int(width)});
+    select({row, column, int(cells.size()), int(width)});
 }
 
 }  // namespace platform::grid

@@ -52,7 +52,8 @@ public:
     void select(Block block);
 
     // Copies the selected block to the clipboard as tab-separated text;
-    // pastes such text at the cursor (adding rows and columns when allowed).
+    // pastes such text at the selected block (adding rows and columns when
+    // allowed).
     void copy() const;
     void paste();
 

@@ -195,4 +195,13 @@ TEST_F(GridViewTest, CopyAndPasteThroughTheClipboard) {
     view.paste();
     EXPECT_EQ(ds.row_count(), 21);
     EXPECT_EQ(ds.text(21, 7), "1,1");
+
+    // A block selected upwards from the cursor is pasted at its top-left cell.
+    QApplication::clipboard()->setText("p");
+    view.set_cursor(5, 5);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 3));
+    ASSERT_EQ(view.selection(), (Block{3, 3, 3, 3}));
+    view.paste();
+    EXPECT_EQ(ds.text(3, 3), "p");
+    EXPECT_EQ(ds.text(5, 5), "5,5");
 }
