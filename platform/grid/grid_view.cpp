@@ -103,9 +103,14 @@ void GridView::on_changed(bool layout) {
             layout_dirty_ = true;
             QMetaObject::invokeMethod(this, &GridView::update_scroll_bars, Qt::QueuedConnection);
         }
+        const int rows = ds_ ? ds_->row_count() : 0, columns = ds_ ? ds_->column_count() : 0;
+        // Rows or columns inserted or deleted under an open editor move cells:
+        // its cell may now hold another's text, so the edit is dropped rather
+        // than written there. Other changes only move the cell on screen.
+        if (rows != edit_rows_ || columns != edit_columns_) cancel_edit();
+        place_editor();
         // Keep the cursor and the selection inside the table; a table that
         // gets its first cell gets the cursor there.
-        const int rows = ds_ ? ds_->row_count() : 0, columns = ds_ ? ds_->column_count() : 0;
         const int r = std::clamp(cursor_row_, rows ? 1 : 0, rows);
         const int c = std::clamp(cursor_column_, columns ? 1 : 0, columns);
         if (r != cursor_row_ || c != cursor_column_ || (rows && columns && selection_.rows == 0) ||
@@ -530,6 +535,8 @@ bool GridView::edit_cell(int row, int column) {
     }
     edit_row_ = b.row;
     edit_column_ = b.column;
+    edit_rows_ = ds_->row_count();
+    edit_columns_ = ds_->column_count();
     editor_->installEventFilter(this);
     place_editor();
     editor_->show();

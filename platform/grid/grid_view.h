@@ -146,6 +146,7 @@ private:
 
     QWidget* editor_ = nullptr;
     int edit_row_ = 0, edit_column_ = 0;
+    int edit_rows_ = 0, edit_columns_ = 0;  // the table's size when editing began
 };
 
 }  // namespace platform::grid
