@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/text/gb18030.h"
+#include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
 #include "shell/passwords.h"
@@ -27,15 +28,6 @@ void remove_new_folder(const QString& path) {
     std::error_code ec;
     std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
 }
-
-// A count of decimal places: a whole number from 2 up.
-bool decimals_valid(const QString& text) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok && n >= 2;
-}
-
-int decimals_of(const QString& text) { return text.trimmed().toInt(); }
 
 }  // namespace
 
@@ -81,13 +73,23 @@ bool year_folder_exists(const QString& folder) {
 bool is_refused_name_char(QChar c) { return QStringView(u"\"*/:<>?\\|").contains(c); }
 
 bool set_name_allowed(const QString& name) {
-    return !name.contains(QStringLiteral("..")) && std::none_of(name.begin(), name.end(), [](QChar c) {
-        return is_refused_name_char(c) || c.category() == QChar::Other_Control;
-    });
+    // A leading dot hides the folder from every list of sets.
+    return !name.startsWith(u'.') && !name.contains(QStringLiteral("..")) &&
+           std::none_of(name.begin(), name.end(), [](QChar c) {
+               return is_refused_name_char(c) || c.category() == QChar::Other_Control;
+           });
 }
 
-bool is_plain_folder_name(const QString& folder) {
-    return !folder.isEmpty() && folder != QStringLiteral(".") && set_name_allowed(folder);
+bool is_plain_folder_name(const QString& folder) { return !folder.isEmpty() && set_name_allowed(folder); }
+
+std::optional<int> decimal_places(const QString& text) {
+    const QString digits = platform::text::fold_full_width(text).trimmed();
+    if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    const int n = digits.toInt();
+    if (n < kMinDecimalPlaces || n > kMaxDecimalPlaces) return std::nullopt;
+    return n;
 }
 
 QString new_set_folder(const NewSetInput& in) {
@@ -102,18 +104,21 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     if (d != 1) return {QStringLiteral(" 启用日期需为某月的1日！"), true};
     // A name of blanks alone would make a folder that no list can ever offer.
     if (in.set_name.trimmed().isEmpty()) return {QStringLiteral(" 套账名称不能为空！")};
-    if (!set_name_allowed(in.set_name))
-        return {QStringLiteral("套账名称不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
+    if (!set_name_allowed(in.set_name.trimmed()))
+        return {QStringLiteral("套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
     if (year_folder_exists(new_set_folder(in))) return {in.set_name + QStringLiteral("和已有套账同名，请重新填写！")};
     if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
     if (in.password != in.password_check) return {QStringLiteral("两次输入的密码必须相同！要记住密码哦")};
-    if (!decimals_valid(in.amount_decimals) || !decimals_valid(in.quantity_decimals) ||
-        !decimals_valid(in.unit_price_decimals))
-        return {QStringLiteral("小数位数必须是不小于2的整数！")};
+    if (!decimal_places(in.amount_decimals) || !decimal_places(in.quantity_decimals) ||
+        !decimal_places(in.unit_price_decimals))
+        return {kDecimalPlacesRefusal};
     return {};
 }
 
 NewSetResult create_account_set(const NewSetInput& in) {
+    const auto amount = decimal_places(in.amount_decimals), quantity = decimal_places(in.quantity_decimals),
+               unit_price = decimal_places(in.unit_price_decimals);
+    if (!amount || !quantity || !unit_price) return NewSetResult::not_written;
     const QString folder = new_set_folder(in);
     const QString path = data_folder_path() + folder;
     if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
@@ -135,8 +140,7 @@ NewSetResult create_account_set(const NewSetInput& in) {
                   c.execute(QStringLiteral("insert into 基本信息(单位名称,启用日期,是否启用,会计期间,科目确认,会计制度,"
                                            "金额小数位数,数量小数位数,单价小数位数) values(?,") +
                                 day + QStringLiteral(",0,") + day + QStringLiteral(",0,?,?,?,?)"),
-                            {in.company.trimmed(), in.accounting_system, decimals_of(in.amount_decimals),
-                             decimals_of(in.quantity_decimals), decimals_of(in.unit_price_decimals)}) &&
+                            {in.company.trimmed(), in.accounting_system, *amount, *quantity, *unit_price}) &&
                   c.execute(QStringLiteral("insert into 用户(用户名,密码,权限) values(?,?,1)"),
                             {in.supervisor.trimmed(), hash}) &&
                   t.commit();

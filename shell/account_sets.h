@@ -6,6 +6,7 @@
 // windows call them.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/text/dates.h"
 
@@ -41,12 +42,23 @@ bool year_folder_exists(const QString& folder);
 
 // The characters refused as typed in the name boxes of 新建套账: " * / : < > ? \ |
 bool is_refused_name_char(QChar c);
-// Whether a name can be part of a folder name: none of the refused
-// characters, no control character and no "..".
+// Whether a name can be part of a folder name: no leading ".", none of the
+// refused characters, no control character and no "..".
 bool set_name_allowed(const QString& name);
 // Whether a folder name names one folder directly inside Kvdata/data: not
-// empty, not "." or "..", and an allowed name.
+// empty, and an allowed name.
 bool is_plain_folder_name(const QString& folder);
+
+// ---- Decimal places ---------------------------------------------------------
+
+// Decimal places are whole numbers from 2 to 8: fewer cannot hold cents, and
+// more go beyond what a double keeps exact for amounts of a business's size.
+inline constexpr int kMinDecimalPlaces = 2;
+inline constexpr int kMaxDecimalPlaces = 8;
+inline const QString kDecimalPlacesRefusal = QStringLiteral("小数位数只能是 2 到 8 之间的整数！");
+// The places a box holds: its text (blanks around it and full-width digits
+// allowed) is a whole number from 2 to 8; nothing otherwise.
+std::optional<int> decimal_places(const QString& text);
 
 // ---- New account set --------------------------------------------------------
 
@@ -83,7 +95,8 @@ enum class NewSetResult {
 // Creates the checked set: its folder, the template database copied in, the
 // one 基本信息 row (not enabled, chart not confirmed, period = start month)
 // and the supervisor (权限 1, the password hashed exactly as typed), both rows
-// in one transaction. On any failure the folder is removed again.
+// in one transaction. On any failure the folder is removed again; decimal
+// places that are no count (unchecked entries) create nothing.
 NewSetResult create_account_set(const NewSetInput& in);
 
 // ---- What login reads of a year data set -----------------------------------

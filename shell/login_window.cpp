@@ -128,9 +128,10 @@ void 登陆::fill_users() {
 
 void 登陆::fill_remembered_password() {
     token_ = read_setting(kOtherSection, kRememberedKey);
-    // Only a token is remembered; a password a former version kept in the
-    // clear is not used, and the next login replaces it.
+    // Only a token is remembered; a password kept in the clear (a settings
+    // file carried over from an older installation) is not used, nor kept.
     remembered_ = token_.startsWith(kLoginTokenPrefix);
+    if (!remembered_ && !token_.isEmpty()) write_setting(kOtherSection, kRememberedKey, QString());
     选择框1->setChecked(remembered_);
     if (remembered_) {
         密码框->setText(kRememberedPlaceholder);

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <optional>
 
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "shell/account_sets.h"
 #include "shell/db_access.h"
 #include "shell/folder_edit.h"
 #include "shell/globals.h"
@@ -36,23 +36,6 @@ const QString kLimitKey = QStringLiteral("多栏账允许查询最多科目数")
 const QString kExportKey = QStringLiteral("默认导出位置");
 const QString kMovingAverage = QStringLiteral("移动加权");
 const QString kMonthEndAverage = QStringLiteral("月末一次加权");
-
-// Decimal places are whole numbers from 2 to 8: fewer cannot hold cents, and
-// more go beyond what a double keeps exact for amounts of a business's size.
-constexpr int kMinPlaces = 2;
-constexpr int kMaxPlaces = 8;
-
-// The places a box holds: its text (blanks around it and full-width digits
-// allowed) is a whole number from 2 to 8.
-std::optional<int> decimal_places(const QString& text) {
-    const QString digits = platform::text::fold_full_width(text).trimmed();
-    if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
-    for (QChar c : digits)
-        if (c < u'0' || c > u'9') return std::nullopt;
-    const int n = digits.toInt();
-    if (n < kMinPlaces || n > kMaxPlaces) return std::nullopt;
-    return n;
-}
 
 // The whole number a text begins with, kept within the range of int.
 int whole_number(const QString& text) {
@@ -119,10 +102,10 @@ ParameterForm load_parameter_form(platform::db::Recordset& rs) {
 QString parameter_form_problem(const ParameterForm& form) {
     if (form.company_name.isEmpty()) return QStringLiteral("单位名称不能为空！");
     for (const QString& text : form.decimals)
-        if (platform::text::leading_number(text) < kMinPlaces - platform::text::kAmountTolerance)
+        if (platform::text::leading_number(text) < kMinDecimalPlaces - platform::text::kAmountTolerance)
             return QStringLiteral("小数位数不能小于 2 位！");
     for (const QString& text : form.decimals)
-        if (!decimal_places(text)) return QStringLiteral("小数位数只能是 2 到 8 之间的整数！");
+        if (!decimal_places(text)) return kDecimalPlacesRefusal;
     return {};
 }
 

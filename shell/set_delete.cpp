@@ -9,6 +9,7 @@
 
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
+#include "shell/backup.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "shell/messages.h"
@@ -30,8 +31,11 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
     const std::filesystem::path path = QFile::encodeName(info.absoluteFilePath()).toStdString();
 
     const QString archive = deleted_archive_path(backup_folder, folder);
-    QDir().mkpath(QFileInfo(archive).absolutePath());
-    if (!platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
+    const QString archive_folder = QFileInfo(archive).absolutePath();
+    QDir().mkpath(archive_folder);
+    // An archive inside the year folder would be removed with it.
+    if ((QFileInfo(archive_folder).canonicalFilePath() + u'/').startsWith(info.canonicalFilePath() + u'/') ||
+        !platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
         return YearDeletion::archive_not_written;
 
     std::error_code ec;
@@ -74,7 +78,7 @@ void 登陆::delete_year_double_clicked() {
                                  QStringLiteral("】的账簿数据，删除后将不可恢复！")))
         return;
     数据库连接1.close();
-    const QString backup = main_window_link::backup_folder(folder);
+    const QString backup = backup_folder_setting();
     const YearDeletion result = delete_year_data_set(folder, backup);
     if (result != YearDeletion::deleted) {
         store_and_inform(this, year_deletion_failure_text(result, folder, backup));

@@ -22,7 +22,6 @@
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/new_set_window.h"
-#include "shell/program.h"
 
 namespace shell {
 namespace {
@@ -214,7 +213,5 @@ void disable_workflow_buttons() {
 void close_open_set() {
     if (g_logged_in == 1) close_account_set();
 }
-
-QString backup_folder(const QString& year_folder) { return read_backup_settings(year_folder).path; }
 
 }  // namespace shell::main_window_link

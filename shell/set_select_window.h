@@ -73,8 +73,6 @@ void disable_workflow_buttons();
 // Closes the open account set, if one is open, so the main window never goes
 // on working on a file that is no longer the one logged in to.
 void close_open_set();
-// The folder that receives backup archives (settings 账套备份, 路径).
-QString backup_folder(const QString& year_folder);
 }  // namespace main_window_link
 
 }  // namespace shell

@@ -59,29 +59,53 @@ PageSetup normalised(PageSetup s) {
     return s;
 }
 
+double span(const DataSource& ds, int first, int last, double unit, int (DataSource::*size)(int) const) {
+    double total = 0;
+    for (int i = first; i <= last; ++i) total += std::round((ds.*size)(i) * unit);
+    return total;
+}
+
+// Where a page that begins at row (column) `from` ends, given that `at` no
+// longer fits: before `at`, or earlier, before the first row of a merged
+// block that the break would cut, when that block fits on a page of its own
+// (a merged cell cut in two prints half its text on each page).
+int page_break(const DataSource& ds, bool rows, int from, int at, double room, double unit,
+               int (DataSource::*size)(int) const) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Block& m : ds.merges()) {
+            const int start = rows ? m.row : m.column, end = rows ? m.last_row() : m.last_column();
+            if (start > from && start < at && end >= at && span(ds, start, end, unit, size) <= room) {
+                at = start;
+                moved = true;
+            }
+        }
+    }
+    return at;
+}
+
 // Ranges of rows (or columns) first..last that fit `room` device pixels each;
 // a row taller than the room gets a page of its own.
-std::vector<std::pair<int, int>> bands(int first, int last, double room, double unit,
-                                       const DataSource& ds, int (DataSource::*size)(int) const) {
+std::vector<std::pair<int, int>> bands(int first, int last, double room, double unit, const DataSource& ds,
+                                       bool rows) {
+    const auto size = rows ? &DataSource::row_height : &DataSource::column_width;
     std::vector<std::pair<int, int>> out;
     double used = 0;
     for (int i = first; i <= last; ++i) {
         const double s = std::round((ds.*size)(i) * unit);
-        if (out.empty() || (used + s > room && used > 0)) {
+        if (out.empty()) {
             out.push_back({i, i});
-            used = 0;
+        } else if (used + s > room && used > 0) {
+            const int at = page_break(ds, rows, out.back().first, i, room, unit, size);
+            out.back().second = at - 1;
+            out.push_back({at, i});
+            used = span(ds, at, i - 1, unit, size);
         }
         out.back().second = i;
         used += s;
     }
     if (out.empty()) out.push_back({first, first - 1});
     return out;
-}
-
-double span(const DataSource& ds, int first, int last, double unit, int (DataSource::*size)(int) const) {
-    double total = 0;
-    for (int i = first; i <= last; ++i) total += std::round((ds.*size)(i) * unit);
-    return total;
 }
 
 // The pages of a data source on a page of `page` device pixels: heading rows
@@ -97,9 +121,9 @@ struct Pages {
         heading_height = span(ds, 1, heading_rows, unit, &DataSource::row_height);
         heading_width = span(ds, 1, heading_columns, unit, &DataSource::column_width);
         rows = bands(heading_rows + 1, ds.row_count(), page.height() - heading_height - number_height,
-                     unit, ds, &DataSource::row_height);
+                     unit, ds, true);
         columns = bands(heading_columns + 1, ds.column_count(), page.width() - heading_width, unit, ds,
-                        &DataSource::column_width);
+                        false);
     }
     int count() const { return int(rows.size() * columns.size()); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Printing a data source through Qt PrintSupport: its page setup, pages with
 // the heading rows (and heading columns) repeated, optional page numbers,
-// printing to a printer or a PDF file, and a preview window.
+// printing to a printer or a PDF file, and a preview window. A page break
+// never cuts a merged block that fits on one page: its page begins with it.
 #include <QPageLayout>
 #include <QString>
 #include <optional>

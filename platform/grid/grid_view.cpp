@@ -103,9 +103,14 @@ void GridView::on_changed(bool layout) {
             layout_dirty_ = true;
             QMetaObject::invokeMethod(this, &GridView::update_scroll_bars, Qt::QueuedConnection);
         }
+        const int rows = ds_ ? ds_->row_count() : 0, columns = ds_ ? ds_->column_count() : 0;
+        // Rows or columns inserted or deleted under an open editor move cells:
+        // its cell may now hold another's text, so the edit is dropped rather
+        // than written there. Other changes only move the cell on screen.
+        if (rows != edit_rows_ || columns != edit_columns_) cancel_edit();
+        place_editor();
         // Keep the cursor and the selection inside the table; a table that
         // gets its first cell gets the cursor there.
-        const int rows = ds_ ? ds_->row_count() : 0, columns = ds_ ? ds_->column_count() : 0;
         const int r = std::clamp(cursor_row_, rows ? 1 : 0, rows);
         const int c = std::clamp(cursor_column_, columns ? 1 : 0, columns);
         if (r != cursor_row_ || c != cursor_column_ || (rows && columns && selection_.rows == 0) ||
@@ -530,6 +535,8 @@ bool GridView::edit_cell(int row, int column) {
     }
     edit_row_ = b.row;
     edit_column_ = b.column;
+    edit_rows_ = ds_->row_count();
+    edit_columns_ = ds_->column_count();
     editor_->installEventFilter(this);
     place_editor();
     editor_->show();
@@ -613,20 +620,23 @@ void GridView::copy() const {
 }
 
 void GridView::paste() {
-    if (!ds_ || cursor_row_ == 0) return;
+    if (!ds_ || selection_.rows == 0) return;
     const auto cells = parse_cells(QApplication::clipboard()->text());
     if (cells.empty()) return;
+    // At the selected block's top-left cell, which is not the cursor's when
+    // the block was extended up or left from it.
+    const int row = selection_.row, column = selection_.column;
     size_t width = 0;
-    for (const auto& row : cells) width = std::max(width, row.size());
+    for (const auto& line : cells) width = std::max(width, line.size());
     if (paste_extends_) {
-        ds_->append_rows(cursor_row_ + int(cells.size()) - 1 - ds_->row_count());
-        ds_->append_columns(cursor_column_ + int(width) - 1 - ds_->column_count());
+        ds_->append_rows(row + int(cells.size()) - 1 - ds_->row_count());
+        ds_->append_columns(column + int(width) - 1 - ds_->column_count());
     }
     for (size_t i = 0; i < cells.size(); ++i)
         for (size_t j = 0; j < cells[i].size(); ++j)
-            ds_->set_text(cursor_row_ + int(i), cursor_column_ + int(j),
+            ds_->set_text(row + int(i), column + int(j),
                           QString(cells[i][j]).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    select({cursor_row_, cursor_column_, int(cells.size()), int(width)});
+    select({row, column, int(cells.size()), int(width)});
 }
 
 }  // namespace platform::grid

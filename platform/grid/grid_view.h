@@ -52,7 +52,8 @@ public:
     void select(Block block);
 
     // Copies the selected block to the clipboard as tab-separated text;
-    // pastes such text at the cursor (adding rows and columns when allowed).
+    // pastes such text at the selected block (adding rows and columns when
+    // allowed).
     void copy() const;
     void paste();
 
@@ -145,6 +146,7 @@ private:
 
     QWidget* editor_ = nullptr;
     int edit_row_ = 0, edit_column_ = 0;
+    int edit_rows_ = 0, edit_columns_ = 0;  // the table's size when editing began
 };
 
 }  // namespace platform::grid

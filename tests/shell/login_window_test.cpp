@@ -191,6 +191,18 @@ TEST_F(LoginWindow, ARememberedLoginIsATokenForThatSetAndUserOnly) {
     }
 }
 
+TEST_F(LoginWindow, APasswordRememberedInTheClearIsNeitherUsedNorKept) {
+    // A settings file carried over from an installation that kept the password itself.
+    shell::write_setting("其他", "密码", "Pw 1");
+    Script ui;
+    登陆 w(shell::year_folders());
+    EXPECT_FALSE(w.选择框1->isChecked());
+    EXPECT_TRUE(w.密码框->text().isEmpty());
+    EXPECT_EQ(shell::read_setting("其他", "密码", "none"), "");
+    w.login_clicked();
+    EXPECT_EQ(g_logged_in, 0);
+}
+
 TEST_F(LoginWindow, ASetNotYetEnabledOpensTheOpeningBalancesAfterTheLoginWindowCloses) {
     int opened = 0;
     shell::set_window_opener("账务初始化窗口", [&](QWidget*) {

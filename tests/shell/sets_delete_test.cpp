@@ -120,6 +120,22 @@ TEST_F(SetsDelete, AnArchiveThatCannotBeWrittenKeepsTheFolder) {
     EXPECT_TRUE(w.数据库连接1.is_open());
 }
 
+TEST_F(SetsDelete, ABackupFolderInsideTheYearKeepsTheFolder) {
+    // The archive would go down with the folder it was made of.
+    for (const QString inside : {"abc(2015)", "abc(2015)/备份", "abc(2015)/./备份/"}) {
+        const QString backup = shell::data_folder_path() + inside;
+        EXPECT_EQ(shell::delete_year_data_set("abc(2015)", backup), shell::YearDeletion::archive_not_written)
+            << inside.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/vnzb.vk"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/abc(2015)[已删除].zip"));
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
+    // A sibling whose name begins like the year's is another folder.
+    EXPECT_EQ(shell::delete_year_data_set("abc(2015)", shell::data_folder_path() + "abc(2015)x"),
+              shell::YearDeletion::deleted);
+    EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)x/abc(2015)[已删除].zip"));
+}
+
 TEST_F(SetsDelete, OddFolderNamesAreRefusedBeforeAnyDelete) {
     ASSERT_TRUE(QDir().mkpath(run_dir_.path() + "Kvdata/keep"));
     ASSERT_TRUE(QFile::link(run_dir_.path() + "Kvdata/keep", shell::data_folder_path() + "link(2015)"));

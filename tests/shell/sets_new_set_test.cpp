@@ -127,17 +127,19 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
         {"x", "", "p", "p", "2", may, "会计主管名字必须填写！", Icon::none},
         {"x", "s", "p", "P", "2", may, "两次输入的密码必须相同！要记住密码哦", Icon::none},
         {"x", "s", "p", "p ", "2", may, "两次输入的密码必须相同！要记住密码哦", Icon::none},
-        {"x", "s", "p", "p", "1", may, "小数位数必须是不小于2的整数！", Icon::none},
-        {"x", "s", "p", "p", "2.5", may, "小数位数必须是不小于2的整数！", Icon::none},
-        {"x", "s", "p", "p", "2); drop table 用户; --", may, "小数位数必须是不小于2的整数！", Icon::none},
+        {"x", "s", "p", "p", "1", may, "小数位数只能是 2 到 8 之间的整数！", Icon::none},
+        {"x", "s", "p", "p", "2.5", may, "小数位数只能是 2 到 8 之间的整数！", Icon::none},
+        {"x", "s", "p", "p", "9", may, "小数位数只能是 2 到 8 之间的整数！", Icon::none},
+        {"x", "s", "p", "p", "2); drop table 用户; --", may, "小数位数只能是 2 到 8 之间的整数！", Icon::none},
         {"../x", "s", "p", "p", "2", may, "", Icon::none},
         {"a/b", "s", "p", "p", "2", may, "", Icon::none},
         {"a\\b", "s", "p", "p", "2", may, "", Icon::none},
         {"..", "s", "p", "p", "2", may, "", Icon::none},
         {"a\tb", "s", "p", "p", "2", may, "", Icon::none},
         {"a:b", "s", "p", "p", "2", may, "", Icon::none},
+        {" .abc", "s", "p", "p", "2", may, "", Icon::none},
     };
-    const QString bad_name = "套账名称不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！";
+    const QString bad_name = "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！";
     for (const Case& c : cases) {
         Script ui;
         新建套账 w;

@@ -176,3 +176,42 @@ TEST(GridPrint, PreviewShowsThePagesWithoutBlocking) {
     EXPECT_EQ(dialog->printer()->docName(), "预览");
     dialog->close();
 }
+
+TEST(GridPrint, MergedBlocksAreNotCutAtAPageBreak) {
+    // 10 mm rows on A4 with 20 mm margins: 25 rows a page. A merged block of
+    // rows 25–26 would straddle the break, so its page begins with row 25; a
+    // block taller than a page cannot be kept whole and is cut where pages end.
+    DataSource ds(80, 2);
+    ds.set_row_height(1, 80, 100);
+    for (int r = 1; r <= 80; ++r) ds.set_text(r, 2, QStringLiteral("第%1行").arg(r));
+    ds.set_text(25, 1, "合并");
+    ds.merge({25, 1, 2, 1});
+    ds.merge({51, 1, 30, 1});
+    ASSERT_TRUE(apply_page_setup(ds, a4()));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("merged.pdf");
+    ASSERT_EQ(print_to_pdf(ds, pdf), QString());
+    ASSERT_EQ(pdf_pages(pdf), 4);
+    const QString first = pdf_page_text(pdf, 1), second = pdf_page_text(pdf, 2);
+    EXPECT_TRUE(first.contains("第24行"));
+    EXPECT_FALSE(first.contains("第25行"));
+    EXPECT_FALSE(first.contains("合并"));
+    EXPECT_TRUE(second.contains("第25行"));
+    EXPECT_TRUE(second.contains("合并"));
+    EXPECT_TRUE(pdf_page_text(pdf, 3).contains("第51行"));
+    EXPECT_TRUE(pdf_page_text(pdf, 4).contains("第80行"));
+
+    // Across: a block over columns 2–3 moves whole to the next page of columns.
+    DataSource wide(2, 4);
+    wide.set_column_width(1, 4, 800);  // 80 mm each on 170 mm: two columns a page
+    wide.set_text(1, 2, "横跨");
+    wide.merge({1, 2, 1, 2});
+    wide.set_text(2, 1, "列1");
+    ASSERT_TRUE(apply_page_setup(wide, a4()));
+    const QString wide_pdf = dir.filePath("wide.pdf");
+    ASSERT_EQ(print_to_pdf(wide, wide_pdf), QString());
+    ASSERT_EQ(pdf_pages(wide_pdf), 3);
+    EXPECT_TRUE(pdf_page_text(wide_pdf, 1).contains("列1"));
+    EXPECT_FALSE(pdf_page_text(wide_pdf, 1).contains("横跨"));
+    EXPECT_TRUE(pdf_page_text(wide_pdf, 2).contains("横跨"));
+}

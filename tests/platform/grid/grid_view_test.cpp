@@ -134,6 +134,32 @@ TEST_F(GridViewTest, DoubleClickEditsTheRawText) {
     EXPECT_FALSE(view.editing());
 }
 
+TEST_F(GridViewTest, AnEditOutlivesOnlyChangesThatLeaveItsCellInPlace) {
+    QSignalSpy edited(&view, &GridView::cell_edited);
+    ASSERT_TRUE(view.edit_cell(5, 1));
+    QTest::keyClicks(view.editor(), "typed");
+    ds.set_row_height(1, 1, 120);  // the cell stays where it is: the editor follows it
+    ASSERT_TRUE(view.editing());
+    EXPECT_EQ(view.editor()->geometry().topLeft(), view.cell_rect(5, 1).topLeft());
+    view.commit_edit();
+    EXPECT_EQ(ds.text(5, 1), "5,1typed");
+
+    // Rows deleted under an open editor would move another row's cell to its
+    // place: the edit is dropped rather than written there.
+    ASSERT_TRUE(view.edit_cell(5, 1));
+    QTest::keyClicks(view.editor(), "lost");
+    ds.delete_rows(2);
+    EXPECT_FALSE(view.editing());
+    view.commit_edit();
+    EXPECT_EQ(ds.text(5, 1), "6,1");
+    EXPECT_EQ(ds.text(4, 1), "5,1typed");
+    ASSERT_TRUE(view.edit_cell(2, 2));
+    QTest::keyClicks(view.editor(), "x");
+    ds.insert_columns(1);
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(edited.count(), 1);
+}
+
 TEST_F(GridViewTest, DraggingARulerEdgeSizesTheColumnWhenAllowed) {
     QSignalSpy dragged(&view, &GridView::column_width_dragged);
     const QRect cell = view.cell_rect(1, 2);
@@ -195,4 +221,13 @@ TEST_F(GridViewTest, CopyAndPasteThroughTheClipboard) {
     view.paste();
     EXPECT_EQ(ds.row_count(), 21);
     EXPECT_EQ(ds.text(21, 7), "1,1");
+
+    // A block selected upwards from the cursor is pasted at its top-left cell.
+    QApplication::clipboard()->setText("p");
+    view.set_cursor(5, 5);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 3));
+    ASSERT_EQ(view.selection(), (Block{3, 3, 3, 3}));
+    view.paste();
+    EXPECT_EQ(ds.text(3, 3), "p");
+    EXPECT_EQ(ds.text(5, 5), "5,5");
 }
