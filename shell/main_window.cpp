@@ -223,6 +223,9 @@ void restore(主窗口& w) {
     g_backup_window_mode = QStringLiteral("恢复");
     w.数据库连接1.close();
     show_backup_window(&w);
+    // A cancelled or refused restore leaves the set open: its commands go on
+    // working on the main connection.
+    if (g_logged_in == 1 && !w.数据库连接1.is_open()) w.connect_main_connection();
 }
 void later_version(主窗口& w) { platform::ui::inform(&w, QStringLiteral("后期版本升级时提供！")); }
 

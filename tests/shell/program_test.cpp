@@ -259,6 +259,17 @@ TEST_F(CloseSetTest, CompactionKeepsTheSetOpenAndReportsItsResult) {
     EXPECT_EQ(n, 1);
 }
 
+TEST_F(CloseSetTest, ACancelledRestoreLeavesTheSetOpenOnItsConnection) {
+    make_year_folder();
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.menu_item("数据损坏,恢复前期备份的数据")->trigger();
+    EXPECT_EQ(ui.dialogs().count("备份/恢复"), 1);
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_TRUE(w.数据库连接1.is_open());
+}
+
 TEST(CompactionMessages, OneForEachResult) {
     EXPECT_EQ(compaction_message(0), "压缩成功！");
     EXPECT_EQ(compaction_message(1), "对不起，创建系统对象失败！");
