@@ -132,11 +132,3 @@ BENCHMARK(BM_ZipProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RestoreSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UnzipProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    books();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -104,4 +104,3 @@ void RawSqlite(benchmark::State& state) {
 
 BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();

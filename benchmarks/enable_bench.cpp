@@ -78,4 +78,3 @@ BENCHMARK(BM_LoadOpeningList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -97,4 +97,3 @@ BENCHMARK(BM_UnusedAccounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -94,4 +94,3 @@ BENCHMARK(BM_Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZipProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UnzipProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
