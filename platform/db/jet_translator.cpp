@@ -328,11 +328,14 @@ private:
             return false;
         }
         const size_t where = find_kw(set, n, "where");
-        // targets of the SET list lose their qualifier: SQLite names the column alone
+        // Targets of the SET list lose their qualifier: SQLite names the column
+        // alone. Only the first table's can: a target in the other table keeps
+        // its qualifier and fails, instead of quietly changing the first one.
+        const std::string_view target = S(parts).src;
         bool item_start = true;
         for (size_t k = set + 1; k < where; ++k) {
-            if (item_start && k + 3 < where && is_name(S(k)) && sig_is(k + 1, ".") && is_name(S(k + 2)) &&
-                sig_is(k + 3, "="))
+            if (item_start && k + 3 < where && is_name(S(k)) && ieq(S(k).src, target) && sig_is(k + 1, ".") &&
+                is_name(S(k + 2)) && sig_is(k + 3, "="))
                 S(k).drop = S(k + 1).drop = true;
             item_start = S(k).depth == 0 && is_op(S(k), ",");
         }
