@@ -220,11 +220,21 @@ bool Recordset::ensure_loaded() {
     const std::string sql = sql_;
     const bool updatable = updatable_;
     const std::string table = table_;
+    const int64_t added = added_rowid_;
     close();
     shown_ = shown;
     updatable_ = updatable;
     table_ = table;
-    return open_translated(shown, sql, nullptr, false, true);
+    if (!open_translated(shown, sql, nullptr, false, true)) return false;
+    // A row added before the table was read stays the current row; it is
+    // mostly the last one.
+    for (size_t r = rows(); added && r-- > 0;) {
+        if (rowid(r) == added) {
+            pos_ = r;
+            break;
+        }
+    }
+    return true;
 }
 
 void Recordset::close() {
@@ -235,6 +245,7 @@ void Recordset::close() {
     store_.clear();
     params_.clear();
     pos_ = 0;
+    added_rowid_ = 0;
     edit_ = Edit::None;
 }
 
@@ -459,7 +470,10 @@ bool Recordset::update() {
         }
         sql = "INSERT INTO " + table + (cols.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
         if (!row_statement(sql, cols, new_row_.data(), 0)) return false;
-        if (!loaded_) return true;  // the row is read with the table
+        if (!loaded_) {  // the row is read with the table, and becomes current then
+            added_rowid_ = sqlite3_last_insert_rowid(conn_->handle());
+            return true;
+        }
         // The new row, with the defaults of the columns left unset, becomes current.
         std::string select = "SELECT rowid";
         for (int i = first_; i < ncols_; ++i)

@@ -138,6 +138,7 @@ private:
     std::vector<Cell> cells_;  // rows × ncols_
     std::string store_;        // text store
     size_t pos_ = 0;
+    int64_t added_rowid_ = 0;  // a row added before the table was read
     enum class Edit : uint8_t { None, Changing, Adding } edit_ = Edit::None;
     std::vector<Cell> new_row_;
     std::vector<bool> changed_;

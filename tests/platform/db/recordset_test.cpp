@@ -208,6 +208,21 @@ TEST_F(RecordsetTest, NewRowOfAnOpenQueryBecomesCurrentWithDefaults) {
     EXPECT_EQ(cls, "");
 }
 
+TEST_F(RecordsetTest, NewRowOfATableBecomesCurrent) {
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('a')"));
+    ASSERT_TRUE(rs.open_table("辅助"));
+    ASSERT_TRUE(rs.add_new());
+    ASSERT_TRUE(rs.write_text("名称", "b"));
+    ASSERT_TRUE(rs.update());
+    QString name;
+    EXPECT_TRUE(rs.read_text("名称", name));
+    EXPECT_EQ(name, "b");
+    ASSERT_TRUE(rs.write_text("所在分类", "x"));  // and changing it changes that row
+    rs.move_next();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(query("select 名称,所在分类 from 辅助"), (QStringList{"a|", "b|x"}));
+}
+
 // R7: find forward; not found is the end.
 TEST_F(RecordsetTest, FindsForwardByCriteria) {
     for (const char* u : {"李四", "张三", "O''Neil"})
