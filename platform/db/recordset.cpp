@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/db/connection.h"
 #include "platform/db/jet_translator.h"
@@ -94,7 +95,16 @@ bool parse_date_text(QStringView s, OleDate& out) {
 bool parse_number(const QString& s, double& out) {
     bool ok = false;
     out = s.trimmed().toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(out);  // "inf" and "nan" are no numbers of the books
+}
+
+// A number as the books' integer columns hold it (Jet long integers): whole,
+// rounded half to even as Jet stores a fraction; false when it does not fit.
+bool to_long(double v, int& out) {
+    v = std::nearbyint(v);
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 // Truth values in text, as ADO reads them: True/False or a number.
@@ -109,6 +119,7 @@ bool parse_bool(const QString& s, bool& out) {
 }
 
 const QString kMismatch = QStringLiteral("Data type mismatch in criteria expression.");
+const QString kOverflow = QStringLiteral("Overflow");
 
 }  // namespace
 
@@ -320,8 +331,7 @@ bool Recordset::read_int(const QString& field, int& out) {
     const Cell* c = number(field, Kind::Integer, true);
     if (!c) return false;
     // A fraction in an integer column (a typed "2.5") reads as Jet stored it.
-    out = static_cast<int>(c->type == SQLITE_INTEGER ? c->i : std::nearbyint(c->d));
-    return true;
+    return to_long(c->type == SQLITE_INTEGER ? static_cast<double>(c->i) : c->d, out);
 }
 
 bool Recordset::read_double(const QString& field, double& out) {
@@ -394,12 +404,14 @@ bool Recordset::write(const QString& field, const Value& v) {
         else if (v.from == F::Date) out = make_text(platform::text::ole_to_iso(v.number).toStdString());
         else out = make_text((v.integral ? QString::number(v.integer) : QString::number(v.number, 'g', 15)).toStdString());
         break;
-    case Kind::Integer:
+    case Kind::Integer: {
         if (v.from == F::Date || (v.from == F::Text && !parse_number(v.text, d))) return fail(kMismatch);
-        out = v.from == F::Text ? int_cell(static_cast<int64_t>(std::nearbyint(d)))
-              : v.integral      ? int_cell(v.integer)
-                                : int_cell(static_cast<int64_t>(std::nearbyint(v.number)));
+        int whole = 0;
+        if (!to_long(v.from == F::Text ? d : v.integral ? static_cast<double>(v.integer) : v.number, whole))
+            return fail(kOverflow);
+        out = int_cell(whole);
         break;
+    }
     case Kind::Double:
         if (v.from == F::Date || (v.from == F::Text && !parse_number(v.text, d))) return fail(kMismatch);
         out = real_cell(v.from == F::Text ? d : v.number);

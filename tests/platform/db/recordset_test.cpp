@@ -62,7 +62,8 @@ TEST_F(RecordsetTest, TypedReadsFollowTheDeclaredKinds) {
     ASSERT_TRUE(exec("insert into 会计科目(科目名称,数量,是否启用) values('A',true,true)"));
     ASSERT_TRUE(exec("insert into 科目余额表(科目,数量) values('A',2)"));
     ASSERT_TRUE(exec("insert into 凭证库(月编号,日期) values(4,#2015-12-1#)"));
-    ASSERT_TRUE(exec("insert into 基本信息(金额小数位数) values(2.5)"));
+    ASSERT_TRUE(exec("insert into 基本信息(金额小数位数,科目确认) values(2.5,1e20)"));
+    ASSERT_TRUE(exec("insert into 凭证临时(页号) values(3000000000)"));
     struct Case {
         const char* sql;
         const char* field;
@@ -83,6 +84,8 @@ TEST_F(RecordsetTest, TypedReadsFollowTheDeclaredKinds) {
         {"select * from 凭证库", "日期", 'D', "2015-12-01"},
         {"select * from 凭证库", "日期", 'i', nullptr},
         {"select * from 基本信息", "金额小数位数", 'i', "2"},  // T54: as Jet would have stored it
+        {"select * from 基本信息", "科目确认", 'i', nullptr},  // beyond an integer: overflow
+        {"select * from 凭证临时", "页号", 'i', nullptr},
         {"select * from 基本信息", "启用日期", 't', ""},        // NULL as text
         {"select * from 基本信息", "启用日期", 'D', nullptr},
         {"select count(*) as zs from 凭证库", "zs", 'i', "1"},
@@ -185,6 +188,9 @@ TEST_F(RecordsetTest, AddsRowsConvertingToTheColumnKinds) {
     EXPECT_FALSE(rs.write_text("附件数", ""));
     EXPECT_FALSE(rs.write_bool("日期", true));
     EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    for (const char* bad : {"inf", "nan", "1e30", "3000000000"}) EXPECT_FALSE(rs.write_text("附件数", bad)) << bad;
+    EXPECT_FALSE(rs.write_double("附件数", 1e30));
+    EXPECT_FALSE(rs.write_text("借方金额1", "nan"));
     EXPECT_TRUE(rs.write_text("日期", "2015年3月4日"));
     EXPECT_TRUE(rs.write_bool("月编号", true));
     EXPECT_TRUE(rs.update());
