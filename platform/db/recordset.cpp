@@ -458,8 +458,14 @@ bool Recordset::row_statement(const std::string& sql, const std::vector<int>& co
         }
     }
     if (rowid) sqlite3_bind_int64(st, n + 1, rowid);
-    const bool ok = conn_->run(st, shown);
+    bool ok = conn_->run(st, shown);
     conn_->release(st);
+    // The row of the snapshot may have been deleted since the open.
+    if (ok && rowid && sqlite3_changes(conn_->handle()) == 0) {
+        conn_->fail(shown, QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                          "since it was last read."));
+        ok = false;
+    }
     return ok;
 }
 

@@ -289,6 +289,26 @@ TEST_F(RecordsetTest, RefusesChangesItCannotPlace) {
     EXPECT_EQ(query("select 科目 from 明细账"), QStringList{"b"});
 }
 
+// Optimistic locking: a row deleted by another statement since the open
+// cannot be changed or deleted, and the caller hears so.
+TEST_F(RecordsetTest, RowGoneSinceOpenCannotBeChanged) {
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('a')"));
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('b')"));
+    ASSERT_TRUE(rs.open("select * from 辅助"));
+    ASSERT_TRUE(exec("delete * from 辅助 where 名称='a'"));
+    platform::db::clear_sql_error_text();
+    ASSERT_TRUE(rs.write_text("名称", "x"));
+    EXPECT_FALSE(rs.update());
+    EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    platform::db::clear_sql_error_text();
+    EXPECT_FALSE(rs.delete_current());
+    EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    rs.move_next();
+    EXPECT_TRUE(rs.write_text("名称", "y"));  // the row still there changes as before
+    EXPECT_TRUE(rs.update());
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"y"});
+}
+
 TEST_F(RecordsetTest, TakesBoundParameters) {
     ASSERT_TRUE(c.execute("insert into 用户(用户名,密码,权限) values(?,?,?)", {"O'Neil", "pa'ss", 1}));
     ASSERT_TRUE(rs.open("select * from 用户 where 用户名=?", {"O'Neil"}));
