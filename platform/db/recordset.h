@@ -108,7 +108,6 @@ private:
 
     bool open_translated(const QString& shown, const std::string& sql, const QVariantList* params, bool table,
                          bool keep);
-    bool load();
     bool ensure_loaded();
     bool store_pending();
     int column(const QString& field) const;
