@@ -224,6 +224,12 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* pa
         fail(shown, QStringLiteral("The transaction could not begin; nothing was changed."));
         return nullptr;
     }
+    // Some failures (a full disk, an I/O error) make SQLite roll the whole
+    // transaction back at once: what follows must not run outside it.
+    if (txn_open_ && sqlite3_get_autocommit(db_)) {
+        fail(shown, QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
+        return nullptr;
+    }
     sqlite3_stmt* st = nullptr;
     for (Cached& c : cache_) {
         if (keep && !c.busy && c.sql == sql) {

@@ -328,11 +328,14 @@ private:
             return false;
         }
         const size_t where = find_kw(set, n, "where");
-        // targets of the SET list lose their qualifier: SQLite names the column alone
+        // Targets of the SET list lose their qualifier: SQLite names the column
+        // alone. Only the first table's can: a target in the other table keeps
+        // its qualifier and fails, instead of quietly changing the first one.
+        const std::string_view target = S(parts).src;
         bool item_start = true;
         for (size_t k = set + 1; k < where; ++k) {
-            if (item_start && k + 3 < where && is_name(S(k)) && sig_is(k + 1, ".") && is_name(S(k + 2)) &&
-                sig_is(k + 3, "="))
+            if (item_start && k + 3 < where && is_name(S(k)) && ieq(S(k).src, target) && sig_is(k + 1, ".") &&
+                is_name(S(k + 2)) && sig_is(k + 3, "="))
                 S(k).drop = S(k + 1).drop = true;
             item_start = S(k).depth == 0 && is_op(S(k), ",");
         }
@@ -364,8 +367,8 @@ private:
                 star = true;
         }
         size_t from_end = from + 1;
-        bool group = false, order = false, other = false;
-        size_t group_by = n, group_end = n;
+        bool group = false, other = false, having = false;
+        size_t group_by = n, group_end = n, order = n;
         for (size_t k = from + 1; k < n; ++k) {
             if (S(k).depth != 0) continue;
             const Tok& x = S(k);
@@ -378,8 +381,9 @@ private:
             } else if (group && group_end == n && (is_kw(x, "having") || is_kw(x, "order") || is_kw(x, "union"))) {
                 group_end = k;
             }
-            if (is_kw(x, "order")) order = true;
-            if (is_kw(x, "union") || is_kw(x, "join") || is_kw(x, "having")) other = true;
+            if (is_kw(x, "order")) order = k;
+            if (is_kw(x, "having")) having = true;
+            if (is_kw(x, "union") || is_kw(x, "join")) other = true;
         }
         if (from_end == from + 1) from_end = n;
         // one base table: name, name alias or name AS alias
@@ -387,10 +391,10 @@ private:
         bool single = fparts >= 1 && fparts <= 3 && is_name(S(from + 1));
         if (fparts == 2) single = single && is_name(S(from + 2));
         if (fparts == 3) single = single && is_kw(S(from + 2), "as") && is_name(S(from + 3));
-        single = single && !other;
+        single = single && !other && !having;
 
         std::string tail;
-        if (!order && !other) {
+        if (order == n && !other) {
             if (group && group_by < group_end) {
                 tail = " ORDER BY " + emit(sig_[group_by], tok_at(group_end));
             } else if (distinct && !star && !group) {
@@ -404,6 +408,14 @@ private:
             Tok& sel = S(0);
             sel.out = arena_.keep(std::string(sel.src) + " rowid AS \"" + std::string(kRowidColumn) + "\",");
             t.updatable = true;
+            // ORDER BY 2 names the second column the program selected: now the third
+            for (size_t k = order + 2; k < n; ++k) {
+                Tok& x = S(k);
+                if (x.depth == 0 && x.kind == K::Number && (is_kw(S(k - 1), "by") || sig_is(k - 1, ",")) &&
+                    x.src.size() <= 9 && x.src.find_first_not_of("0123456789") == std::string_view::npos &&
+                    (k + 1 == n || sig_is(k + 1, ",") || is_kw(S(k + 1), "asc") || is_kw(S(k + 1), "desc")))
+                    x.out = arena_.keep(std::to_string(std::stoll(std::string(x.src)) + 1));
+            }
             const Tok& tbl = S(from + 1);
             if (tbl.kind == K::QIdent) {
                 std::string_view q = tbl.text();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/db/connection.h"
 #include "platform/db/jet_translator.h"
@@ -94,7 +95,16 @@ bool parse_date_text(QStringView s, OleDate& out) {
 bool parse_number(const QString& s, double& out) {
     bool ok = false;
     out = s.trimmed().toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(out);  // "inf" and "nan" are no numbers of the books
+}
+
+// A number as the books' integer columns hold it (Jet long integers): whole,
+// rounded half to even as Jet stores a fraction; false when it does not fit.
+bool to_long(double v, int& out) {
+    v = std::nearbyint(v);
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 // Truth values in text, as ADO reads them: True/False or a number.
@@ -109,6 +119,7 @@ bool parse_bool(const QString& s, bool& out) {
 }
 
 const QString kMismatch = QStringLiteral("Data type mismatch in criteria expression.");
+const QString kOverflow = QStringLiteral("Overflow");
 
 }  // namespace
 
@@ -220,11 +231,21 @@ bool Recordset::ensure_loaded() {
     const std::string sql = sql_;
     const bool updatable = updatable_;
     const std::string table = table_;
+    const int64_t added = added_rowid_;
     close();
     shown_ = shown;
     updatable_ = updatable;
     table_ = table;
-    return open_translated(shown, sql, nullptr, false, true);
+    if (!open_translated(shown, sql, nullptr, false, true)) return false;
+    // A row added before the table was read stays the current row; it is
+    // mostly the last one.
+    for (size_t r = rows(); added && r-- > 0;) {
+        if (rowid(r) == added) {
+            pos_ = r;
+            break;
+        }
+    }
+    return true;
 }
 
 void Recordset::close() {
@@ -235,6 +256,7 @@ void Recordset::close() {
     store_.clear();
     params_.clear();
     pos_ = 0;
+    added_rowid_ = 0;
     edit_ = Edit::None;
 }
 
@@ -309,8 +331,7 @@ bool Recordset::read_int(const QString& field, int& out) {
     const Cell* c = number(field, Kind::Integer, true);
     if (!c) return false;
     // A fraction in an integer column (a typed "2.5") reads as Jet stored it.
-    out = static_cast<int>(c->type == SQLITE_INTEGER ? c->i : std::nearbyint(c->d));
-    return true;
+    return to_long(c->type == SQLITE_INTEGER ? static_cast<double>(c->i) : c->d, out);
 }
 
 bool Recordset::read_double(const QString& field, double& out) {
@@ -383,12 +404,14 @@ bool Recordset::write(const QString& field, const Value& v) {
         else if (v.from == F::Date) out = make_text(platform::text::ole_to_iso(v.number).toStdString());
         else out = make_text((v.integral ? QString::number(v.integer) : QString::number(v.number, 'g', 15)).toStdString());
         break;
-    case Kind::Integer:
+    case Kind::Integer: {
         if (v.from == F::Date || (v.from == F::Text && !parse_number(v.text, d))) return fail(kMismatch);
-        out = v.from == F::Text ? int_cell(static_cast<int64_t>(std::nearbyint(d)))
-              : v.integral      ? int_cell(v.integer)
-                                : int_cell(static_cast<int64_t>(std::nearbyint(v.number)));
+        int whole = 0;
+        if (!to_long(v.from == F::Text ? d : v.integral ? static_cast<double>(v.integer) : v.number, whole))
+            return fail(kOverflow);
+        out = int_cell(whole);
         break;
+    }
     case Kind::Double:
         if (v.from == F::Date || (v.from == F::Text && !parse_number(v.text, d))) return fail(kMismatch);
         out = real_cell(v.from == F::Text ? d : v.number);
@@ -435,8 +458,14 @@ bool Recordset::row_statement(const std::string& sql, const std::vector<int>& co
         }
     }
     if (rowid) sqlite3_bind_int64(st, n + 1, rowid);
-    const bool ok = conn_->run(st, shown);
+    bool ok = conn_->run(st, shown);
     conn_->release(st);
+    // The row of the snapshot may have been deleted since the open.
+    if (ok && rowid && sqlite3_changes(conn_->handle()) == 0) {
+        conn_->fail(shown, QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                          "since it was last read."));
+        ok = false;
+    }
     return ok;
 }
 
@@ -459,7 +488,10 @@ bool Recordset::update() {
         }
         sql = "INSERT INTO " + table + (cols.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
         if (!row_statement(sql, cols, new_row_.data(), 0)) return false;
-        if (!loaded_) return true;  // the row is read with the table
+        if (!loaded_) {  // the row is read with the table, and becomes current then
+            added_rowid_ = sqlite3_last_insert_rowid(conn_->handle());
+            return true;
+        }
         // The new row, with the defaults of the columns left unset, becomes current.
         std::string select = "SELECT rowid";
         for (int i = first_; i < ncols_; ++i)

@@ -108,7 +108,6 @@ private:
 
     bool open_translated(const QString& shown, const std::string& sql, const QVariantList* params, bool table,
                          bool keep);
-    bool load();
     bool ensure_loaded();
     bool store_pending();
     int column(const QString& field) const;
@@ -138,6 +137,7 @@ private:
     std::vector<Cell> cells_;  // rows × ncols_
     std::string store_;        // text store
     size_t pos_ = 0;
+    int64_t added_rowid_ = 0;  // a row added before the table was read
     enum class Edit : uint8_t { None, Changing, Adding } edit_ = Edit::None;
     std::vector<Cell> new_row_;
     std::vector<bool> changed_;

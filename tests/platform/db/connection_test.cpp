@@ -131,6 +131,33 @@ TEST_F(ConnectionTest, FailingStatementRollsTheWholeScopeBack) {
     EXPECT_EQ(query("select 科目 from 明细账"), QStringList{"y"});
 }
 
+// SQLite itself ends the transaction on some failures (a full disk, an I/O
+// error; here a trigger that rolls back): the statements after it must not
+// run on their own, committed one by one.
+TEST_F(ConnectionTest, ScopeEndedByTheEngineRunsNothingMore) {
+    ASSERT_EQ(sqlite3_exec(c.handle(),
+                           "CREATE TRIGGER boom BEFORE INSERT ON 明细账 WHEN NEW.科目='boom' "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'boom'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        Transaction t(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('a')"));
+        EXPECT_FALSE(exec("insert into 明细账(科目) values('boom')"));
+        platform::db::clear_sql_error_text();
+        EXPECT_FALSE(exec("insert into 辅助(名称) values('b')"));
+        EXPECT_TRUE(platform::db::last_sql_error_text().contains("insert into 辅助(名称) values('b')"));
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(query("select count(*) as n from 辅助"), QStringList{"0"});
+    {  // the next scope works again
+        Transaction t(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('c')"));
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"c"});
+}
+
 // A process killed in the middle of a change over several tables leaves the
 // file as it was before the change.
 TEST_F(ConnectionTest, KilledProcessLeavesTheFileAsBefore) {

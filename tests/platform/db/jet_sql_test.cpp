@@ -120,6 +120,14 @@ const std::vector<JetCase> kCases = {
      "-(a.年初余额借方-a.年初余额贷方+b.借方-b.贷方),0) where a.科目=b.科目 and b.摘要='本年累计' and "
      "year(b.凭证日期)=2015 and month(b.凭证日期)=2",
      true, "select 本月期初余额借,本月期初余额贷 from 试算平衡表", {"0|200"}},
+    {"T21b",  // a target of the other table is not quietly turned into one of the first
+     {"insert into 报表临时1(科目,借方) values('A',5)", "insert into 清理临时表(科目,借方) values('A',7)"},
+     "update 报表临时1 a, 清理临时表 b set b.借方=a.借方 where a.科目=b.科目", false,
+     "select a.借方 as x, b.借方 as y from 报表临时1 a, 清理临时表 b", {"5|7"}},
+    {"T21c",  // without aliases the table names qualify the targets
+     {"insert into 报表临时1(科目,借方) values('A',5)", "insert into 清理临时表(科目,借方) values('A',7)"},
+     "update 报表临时1, 清理临时表 set 报表临时1.借方=清理临时表.借方 where 报表临时1.科目=清理临时表.科目", true,
+     "select 借方 from 报表临时1", {"7"}},
     {"T22",
      {"insert into 明细账(借方,贷方,数量借,数量贷) values(100,30,5,2)",
       "insert into 明细账(借方,贷方,数量借,数量贷) values(30,100,2,5)"},

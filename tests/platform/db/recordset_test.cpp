@@ -62,7 +62,8 @@ TEST_F(RecordsetTest, TypedReadsFollowTheDeclaredKinds) {
     ASSERT_TRUE(exec("insert into 会计科目(科目名称,数量,是否启用) values('A',true,true)"));
     ASSERT_TRUE(exec("insert into 科目余额表(科目,数量) values('A',2)"));
     ASSERT_TRUE(exec("insert into 凭证库(月编号,日期) values(4,#2015-12-1#)"));
-    ASSERT_TRUE(exec("insert into 基本信息(金额小数位数) values(2.5)"));
+    ASSERT_TRUE(exec("insert into 基本信息(金额小数位数,科目确认) values(2.5,1e20)"));
+    ASSERT_TRUE(exec("insert into 凭证临时(页号) values(3000000000)"));
     struct Case {
         const char* sql;
         const char* field;
@@ -83,6 +84,8 @@ TEST_F(RecordsetTest, TypedReadsFollowTheDeclaredKinds) {
         {"select * from 凭证库", "日期", 'D', "2015-12-01"},
         {"select * from 凭证库", "日期", 'i', nullptr},
         {"select * from 基本信息", "金额小数位数", 'i', "2"},  // T54: as Jet would have stored it
+        {"select * from 基本信息", "科目确认", 'i', nullptr},  // beyond an integer: overflow
+        {"select * from 凭证临时", "页号", 'i', nullptr},
         {"select * from 基本信息", "启用日期", 't', ""},        // NULL as text
         {"select * from 基本信息", "启用日期", 'D', nullptr},
         {"select count(*) as zs from 凭证库", "zs", 'i', "1"},
@@ -185,6 +188,9 @@ TEST_F(RecordsetTest, AddsRowsConvertingToTheColumnKinds) {
     EXPECT_FALSE(rs.write_text("附件数", ""));
     EXPECT_FALSE(rs.write_bool("日期", true));
     EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    for (const char* bad : {"inf", "nan", "1e30", "3000000000"}) EXPECT_FALSE(rs.write_text("附件数", bad)) << bad;
+    EXPECT_FALSE(rs.write_double("附件数", 1e30));
+    EXPECT_FALSE(rs.write_text("借方金额1", "nan"));
     EXPECT_TRUE(rs.write_text("日期", "2015年3月4日"));
     EXPECT_TRUE(rs.write_bool("月编号", true));
     EXPECT_TRUE(rs.update());
@@ -206,6 +212,21 @@ TEST_F(RecordsetTest, NewRowOfAnOpenQueryBecomesCurrentWithDefaults) {
     EXPECT_TRUE(rs.read_text("所在分类", cls));
     EXPECT_EQ(name, "O'Neil");
     EXPECT_EQ(cls, "");
+}
+
+TEST_F(RecordsetTest, NewRowOfATableBecomesCurrent) {
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('a')"));
+    ASSERT_TRUE(rs.open_table("辅助"));
+    ASSERT_TRUE(rs.add_new());
+    ASSERT_TRUE(rs.write_text("名称", "b"));
+    ASSERT_TRUE(rs.update());
+    QString name;
+    EXPECT_TRUE(rs.read_text("名称", name));
+    EXPECT_EQ(name, "b");
+    ASSERT_TRUE(rs.write_text("所在分类", "x"));  // and changing it changes that row
+    rs.move_next();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(query("select 名称,所在分类 from 辅助"), (QStringList{"a|", "b|x"}));
 }
 
 // R7: find forward; not found is the end.
@@ -266,6 +287,26 @@ TEST_F(RecordsetTest, RefusesChangesItCannotPlace) {
     EXPECT_TRUE(rs.write_text("科目", "b"));
     EXPECT_TRUE(rs.update());
     EXPECT_EQ(query("select 科目 from 明细账"), QStringList{"b"});
+}
+
+// Optimistic locking: a row deleted by another statement since the open
+// cannot be changed or deleted, and the caller hears so.
+TEST_F(RecordsetTest, RowGoneSinceOpenCannotBeChanged) {
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('a')"));
+    ASSERT_TRUE(exec("insert into 辅助(名称) values('b')"));
+    ASSERT_TRUE(rs.open("select * from 辅助"));
+    ASSERT_TRUE(exec("delete * from 辅助 where 名称='a'"));
+    platform::db::clear_sql_error_text();
+    ASSERT_TRUE(rs.write_text("名称", "x"));
+    EXPECT_FALSE(rs.update());
+    EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    platform::db::clear_sql_error_text();
+    EXPECT_FALSE(rs.delete_current());
+    EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
+    rs.move_next();
+    EXPECT_TRUE(rs.write_text("名称", "y"));  // the row still there changes as before
+    EXPECT_TRUE(rs.update());
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"y"});
 }
 
 TEST_F(RecordsetTest, TakesBoundParameters) {

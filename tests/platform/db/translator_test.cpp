@@ -65,6 +65,27 @@ TEST(JetTranslator, RecordsetsOnOneTableCarryTheRowid) {
     }
 }
 
+// The hidden rowid leads the select list: positions in ORDER BY still name
+// the columns the program selected.
+TEST_F(DbTest, RecordsetOrderByPositionIgnoresTheHiddenRowid) {
+    ASSERT_TRUE(exec("insert into 辅助(名称,所在分类) values('b','1')"));
+    ASSERT_TRUE(exec("insert into 辅助(名称,所在分类) values('a','2')"));
+    EXPECT_EQ(query("select 名称,所在分类 from 辅助 order by 1"), (QStringList{"a|2", "b|1"}));
+    EXPECT_EQ(query("select 名称,所在分类 from 辅助 order by 2 desc, 1"), (QStringList{"a|2", "b|1"}));
+    EXPECT_EQ(query("select 名称,所在分类 from 辅助 order by 所在分类"), (QStringList{"b|1", "a|2"}));
+    EXPECT_EQ(query("select 名称 from 辅助 order by 99999999999999999999").size(), 2);  // no position
+}
+
+// Grouped rows come back in the order of their keys, with HAVING too.
+TEST_F(DbTest, GroupedRowsWithHavingComeInKeyOrder) {
+    for (const char* k : {"c", "a", "b"}) ASSERT_TRUE(exec(QString("insert into 明细账(科目,借方) values('%1',1)").arg(k)));
+    const auto t = translate_jet_uncached("select 科目, sum(借方) as s from 明细账 group by 科目 having sum(借方)>0",
+                                          TranslationMode::Statement);
+    EXPECT_NE(t.sql.find("ORDER BY 科目"), std::string::npos) << t.sql;
+    EXPECT_EQ(query("select 科目, sum(借方) as s from 明细账 group by 科目 having sum(借方)>0"),
+              (QStringList{"a|1", "b|1", "c|1"}));
+}
+
 TEST(JetTranslator, RefusesBrokenTextWithoutRepairingIt) {
     for (const char* jet : {"select 'abc from T", "select \"abc from T", "select [abc from T", "select #2015-1-1 from T",
                             "select #2015-13-1# from T", "select #15-1-1# from T", "select a from T; delete from T",
