@@ -52,9 +52,11 @@ void build_account_balances(Connection& c) {
              "insert into 科目余额表 select * from 账务初始化",
              "update 科目余额表 set 数量=iif(方向年初='借',数量年初+数量借-数量贷,-数量年初+数量借-数量贷),"
              "余额=iif(方向年初='借',年初余额+借方累计-贷方累计,-年初余额+借方累计-贷方累计)",
-             "update 科目余额表 set 方向='借' where 余额>0",
-             "update 科目余额表 set 方向='贷' where 余额<0",
-             "update 科目余额表 set 方向='平' where 余额=0",
+             // Amounts within 1e-7 are equal: what binary fractions leave of
+             // figures that net to nothing is a level balance of 0.
+             "update 科目余额表 set 方向='借' where 余额>0.0000001",
+             "update 科目余额表 set 方向='贷' where 余额<-0.0000001",
+             "update 科目余额表 set 方向='平',余额=0 where abs(余额)<=0.0000001",
              "update 科目余额表 set 余额=Abs(余额),数量=Abs(数量)",
          })
         shell::execute_sql(c, QString::fromUtf8(sql));

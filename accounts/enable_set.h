@@ -19,7 +19,8 @@ bool enable_account_set(Connection& c, const OpeningRows& rows);
 // start month, both with voucher number 9999.
 void write_opening_ledger_rows(Connection& c, const OpeningRows& rows);
 // 科目余额表 as a copy of 账务初始化 with the balance at the start
-// (magnitudes, 方向 from the sign; debit counts positive).
+// (magnitudes, 方向 from the sign; debit counts positive; a balance within
+// 1e-7 of zero is a level 0).
 void build_account_balances(Connection& c);
 // 总账库 from the opening rows of 明细账, per top-level account: one netted
 // "年初余额" row and, from a February start on, one "本年累计" row.

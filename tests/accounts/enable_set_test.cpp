@@ -63,6 +63,18 @@ TEST_F(EnableSet, JanuaryStartWritesOnlyOpeningRows) {
     EXPECT_EQ(query("select 余额,方向 from 科目余额表 where 科目='银行存款\\工行'"), QStringList{"115|借"});
 }
 
+// Binary fractions leave a remainder of about 1e-17 where the figures net to
+// nothing: such a balance is level, not a debit or credit of nothing.
+TEST_F(EnableSet, ABalanceThatNetsToNothingIsLevel) {
+    OpeningRows rows = {list_row("银行存款\\工行", {"0", "0.1", "借", "0", "0.2", "0", "0.3"}),
+                        list_row("银行存款\\建行", {"0", "0.1", "贷", "0", "0.3", "0", "0.2"}),
+                        list_row("短期借款", {"0", "0.3", "贷", "0", "0.1", "0", "0.2"})};
+    ASSERT_TRUE(save_opening_rows(c_, rows));
+    ASSERT_TRUE(enable_account_set(c_, rows));
+    EXPECT_EQ(query("select 科目,余额,方向 from 科目余额表 order by 科目"),
+              (QStringList{"短期借款|0.4|贷", "银行存款\\工行|0|平", "银行存款\\建行|0|平"}));
+}
+
 // One change: when any statement fails nothing is enabled and no table changes.
 TEST_F(EnableSet, AFailureEnablesNothing) {
     const OpeningRows rows = saved_rows();
