@@ -9,12 +9,14 @@
 namespace accounts {
 namespace {
 
-// The sums per account and source, one statement per source.
+// The sums per account and source, one statement per source. Magnitudes are
+// summed: an amount and its red-ink reversal still name the account.
 QStringList usage_statements() {
-    QStringList sql{QStringLiteral("insert into 清理临时表(科目,借方,贷方) select 科目,sum(借方),sum(贷方) from 明细账 group by 科目")};
+    QStringList sql{QStringLiteral(
+        "insert into 清理临时表(科目,借方,贷方) select 科目,sum(abs(借方)),sum(abs(贷方)) from 明细账 group by 科目")};
     for (int line = 1; line <= 7; ++line)
-        sql.append(QStringLiteral("insert into 清理临时表(科目,借方,贷方) select 科目%1,sum(借方金额%1),sum(贷方金额%1)"
-                                  " from 凭证库 group by 科目%1")
+        sql.append(QStringLiteral("insert into 清理临时表(科目,借方,贷方) select 科目%1,sum(abs(借方金额%1)),"
+                                  "sum(abs(贷方金额%1)) from 凭证库 group by 科目%1")
                        .arg(line));
     sql.append(QStringLiteral("insert into 清理临时表(科目,借方,贷方) select 科目,iif(方向年初='借',年初余额,0),"
                               "iif(方向年初='贷',年初余额,0) from 账务初始化 where 方向年初<>'平'"));
@@ -40,6 +42,10 @@ QStringList unused_accounts(Connection& c) {
         rs, QStringLiteral("select 科目名称 from 会计科目 where 科目名称 not in (select 科目 from 报表临时1)"
                            " and instr(科目名称,'\\')<>0 and 系统预设=false"
                            " and 科目名称 not in (select distinct 上级科目 from 会计科目 where 上级科目 is not null)"
+                           // Stock-out notes and asset cards go on naming their accounts.
+                           " and 科目名称 not in (select 存货科目 from 出库单 where 存货科目 is not null)"
+                           " and 科目名称 not in (select 对应科目 from 出库单 where 对应科目 is not null)"
+                           " and 科目名称 not in (select 折旧科目 from 固定资产卡片 where 折旧科目 is not null)"
                            " order by 科目名称"));
     QStringList names;
     for (; !rs.eof(); rs.move_next()) {

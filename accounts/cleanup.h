@@ -3,8 +3,10 @@
 // A chart that grew over years holds sub-accounts nothing refers to any more;
 // every list, picker and book goes through them, so the supervisor may
 // delete them. An account counts as in use when the detail ledger, any
-// voucher line or its opening balance carries a non-zero debit or credit sum
-// for it (each side tested, so equal movement on both sides still counts).
+// voucher line or its opening balance carries a non-zero amount for it (the
+// magnitudes of each side summed, so equal movement on both sides and an
+// amount with its reversal still count), or a stock-out note or an asset
+// card names it.
 #include <QString>
 #include <QStringList>
 

@@ -64,6 +64,24 @@ TEST_F(CleanupTest, ListsUnusedLeafSubAccountsOnlyAndDeletesThemFromEveryTable) 
     EXPECT_EQ(unused_accounts(db_), QStringList({"银行存款\\招行", "银行存款\\中行"}));
 }
 
+// An amount and its red-ink reversal sum to nothing, yet the account is
+// named in the books; stock-out notes and asset cards name accounts too.
+TEST_F(CleanupTest, AccountsNamedWithReversedAmountsOrByNotesAndCardsAreInUse) {
+    const char* names[] = {"冲销凭证", "冲销明细", "存货", "对应", "折旧"};
+    for (const char* name : names) add_account("1002001", "银行存款\\" + QString::fromUtf8(name), "银行存款", "资产类", 1);
+    for (const char* sql : {
+             "insert into 凭证库(月编号,科目2,借方金额2) values(3,'银行存款\\冲销凭证',100)",
+             "insert into 凭证库(月编号,科目5,借方金额5) values(4,'银行存款\\冲销凭证',-100)",
+             "insert into 明细账(科目,贷方) values('银行存款\\冲销明细',80)",
+             "insert into 明细账(科目,贷方) values('银行存款\\冲销明细',-80)",
+             "insert into 出库单(存货科目,对应科目) values('银行存款\\存货','银行存款\\对应')",
+             "insert into 固定资产卡片(折旧科目) values('银行存款\\折旧')",
+             "insert into 出库单(存货科目) values(null)",
+         })
+        exec(sql);
+    EXPECT_EQ(unused_accounts(db_), QStringList({"银行存款\\农行", "银行存款\\招行\\一分行", "银行存款\\中行"}));
+}
+
 TEST_F(CleanupTest, FailedCleanupDeletesNothing) {
     const QStringList before = everything();
     make_fail("delete on 科目余额表");
