@@ -25,6 +25,8 @@ constexpr NameColumn kNameColumns[] = {
     {"总账库", "科目"},       {"账务初始化", "科目"},   {"凭证库", "科目1"},
     {"凭证库", "科目2"},      {"凭证库", "科目3"},      {"凭证库", "科目4"},
     {"凭证库", "科目5"},      {"凭证库", "科目6"},      {"凭证库", "科目7"},
+    // Stock-out notes and asset cards make vouchers on the accounts they name.
+    {"出库单", "存货科目"},   {"出库单", "对应科目"},   {"固定资产卡片", "折旧科目"},
 };
 constexpr int kNameColumnCount = static_cast<int>(std::size(kNameColumns));
 

@@ -4,7 +4,9 @@
 // every table, so a new name must reach every row that names the account or
 // one of its descendants: the chart (科目名称, and 上级科目 of the
 // sub-accounts), 结转损益 (需要结转的科目, 对应科目), 科目余额表, 明细账,
-// 总账库, 账务初始化 and the seven voucher lines of 凭证库. A sub-account under
+// 总账库, 账务初始化, the seven voucher lines of 凭证库, the stock-out notes
+// (出库单: 存货科目, 对应科目) and the asset cards (固定资产卡片: 折旧科目),
+// whose later vouchers name the account. A sub-account under
 // 主营业务收入 takes its mirrors under 主营业务成本 and 库存商品 along.
 //
 // A change is made whole or not at all: one transaction over every table,

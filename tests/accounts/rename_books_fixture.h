@@ -17,7 +17,7 @@ inline const std::pair<const char*, const char*> kBookNameColumns[] = {
     {"结转损益", "需要结转的科目"}, {"结转损益", "对应科目"}, {"科目余额表", "科目"}, {"明细账", "科目"},
     {"总账库", "科目"},             {"账务初始化", "科目"},   {"凭证库", "科目1"},   {"凭证库", "科目2"},
     {"凭证库", "科目3"},            {"凭证库", "科目4"},      {"凭证库", "科目5"},   {"凭证库", "科目6"},
-    {"凭证库", "科目7"},
+    {"凭证库", "科目7"},            {"出库单", "存货科目"},   {"出库单", "对应科目"}, {"固定资产卡片", "折旧科目"},
 };
 
 class BooksTest : public charttest::ChartTest {
@@ -54,7 +54,7 @@ protected:
     QStringList everything() {
         QStringList out;
         for (const char* table : {"会计科目", "基本信息", "凭证库", "明细账", "总账库", "科目余额表", "账务初始化",
-                                  "结转损益", "试算平衡表"})
+                                  "结转损益", "试算平衡表", "出库单", "固定资产卡片"})
             out << table << rows(QStringLiteral("select * from %1").arg(table));
         return out;
     }
