@@ -73,6 +73,9 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(geometry);
+    // No button is the dialog's default: Enter in the search box or a tree
+    // must not choose 插入空白 (or whatever button comes first) for the opener.
+    button->setAutoDefault(false);
     if (on_click) QObject::connect(button, &QPushButton::clicked, button, on_click);
     return button;
 }

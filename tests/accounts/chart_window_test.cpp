@@ -445,4 +445,20 @@ TEST_F(ChartWindowTest, ClosingGivesMissingParentsTheEmptyParent) {
     EXPECT_EQ(number(QStringLiteral("select count(*) as n from 会计科目 where 上级科目 is null")), 0);
 }
 
+TEST_F(ChartWindowTest, EnterInTheSearchBoxOrATreeChoosesNothing) {
+    会计科目窗口 w;
+    w.show();
+    select(w, 1, QStringLiteral("库存现金"));
+    tree(w, 1)->setFocus();
+    QTest::keyClick(tree(w, 1), Qt::Key_Return);
+    auto* search = find<QLineEdit>(w, "编辑框2");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("yszk"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(g_account_picked, 0);
+    EXPECT_EQ(g_account_pick_blank, 0);
+    EXPECT_EQ(g_picked_account, QStringLiteral("库存现金"));
+}
+
 }  // namespace
