@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace platform::text {
@@ -71,7 +72,14 @@ double round_to(double value, int decimals) {
     // From 2^52 on a double has no fraction left to round (this also passes
     // infinities and NaN through).
     if (!(scaled < 4503599627370496.0)) return value;
-    const double rounded = std::round(scaled + 1e-12);
+    // A decimal half (1145.475) may come out of the scaling up to two units of
+    // the last place below the half, and from about 1e4 on 1e-12 is less than
+    // one such unit: the nudge grows with the value so that it covers them. It
+    // is weighed against the fraction (exact) rather than added to the value,
+    // whose own rounding would otherwise carry whole numbers up near 2^52.
+    const double whole = std::floor(scaled);
+    const double nudge = std::min(std::max(1e-12, scaled * std::numeric_limits<double>::epsilon()), 0.25);
+    const double rounded = whole + (scaled - whole >= 0.5 - nudge ? 1 : 0);
     return rounded == 0.0 ? 0.0 : std::copysign(rounded / scale, value);
 }
 

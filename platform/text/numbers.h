@@ -29,10 +29,12 @@ double leading_number(QStringView text);
 // sign; infinities and NaN are "INF", "-INF" and "NAN", which read back as 0.
 QString number_to_text(double value);
 
-// Rounds to `decimals` places: 1e-12 is added to the magnitude times
-// 10^decimals, which is then rounded half away from zero, so values that are
-// a hair below the half because of binary fractions still round up
-// (1.005 -> 1.01, 12.345 -> 12.35, -2.5 -> -3 with no decimals).
+// Rounds to `decimals` places: 1e-12 (or, for large values, a few units of
+// the last place) is added to the magnitude times 10^decimals, which is then
+// rounded half away from zero, so values that are a hair below the half
+// because of binary fractions still round up at every magnitude
+// (1.005 -> 1.01, 12.345 -> 12.35, 10000.005 -> 10000.01, -2.5 -> -3 with no
+// decimals).
 double round_to(double value, int decimals);
 
 // A number rounded to `decimals` places and written with exactly that many,

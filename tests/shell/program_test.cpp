@@ -71,6 +71,13 @@ TEST_F(ShutDownTest, SettingsDefaultsWithoutAFile) {
     EXPECT_EQ(s.last_backup, day(2014, 10, 7));
 }
 
+TEST_F(ShutDownTest, ALastBackupDateThatIsNoDateCountsAsLongAgo) {
+    for (const char* stored : {"昨天", "2015年2月30日", "2015-03-01", ""}) {
+        set_backup("甲(2015)", stored);
+        EXPECT_EQ(read_backup_settings("甲(2015)").last_backup, day(2014, 10, 7)) << stored;
+    }
+}
+
 TEST_F(ShutDownTest, ExitWithoutALoginMakesNoBackupAndWaits1500) {
     set_backup("路径", backup_dir());
     set_backup("备份延迟时间", "3000");

@@ -55,6 +55,15 @@ TEST(RoundTo, AddsATinyAmountThenRoundsHalfAwayFromZero) {
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(round_to(c.value, c.decimals), c.rounded) << c.value;
     EXPECT_FALSE(std::signbit(round_to(-0.001, 2)));  // never a negative zero
+    // A decimal half rounds away from zero at every magnitude an amount can
+    // have, although its binary form lies a few units of the last place below
+    // the half once the value is scaled.
+    const Case halves[] = {
+        {1145.475, 2, 1145.48},       {4479.065, 2, 4479.07},         {10000.005, 2, 10000.01},
+        {-10000.005, 2, -10000.01},   {5000000.015, 2, 5000000.02},   {643811353.925, 2, 643811353.93},
+        {1145.4749, 2, 1145.47},      {10000.0049, 2, 10000.0},       {643811353.9249, 2, 643811353.92},
+    };
+    for (const auto& c : halves) EXPECT_DOUBLE_EQ(round_to(c.value, c.decimals), c.rounded) << c.value;
     EXPECT_TRUE(std::isnan(round_to(std::nan(""), 2)));
 }
 
