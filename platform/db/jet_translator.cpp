@@ -315,6 +315,9 @@ private:
     bool rewrite_multi_table_update(std::string& sql) {
         const size_t n = sig_.size();
         const size_t set = find_kw(1, n, "set");
+        // Without a SET at the top level the text is not this form: it goes
+        // on unchanged and fails in the engine like any broken statement.
+        if (set >= n) return false;
         size_t comma = 1;
         while (comma < set && !(S(comma).depth == 0 && is_op(S(comma), ","))) ++comma;
         if (comma >= set) return false;

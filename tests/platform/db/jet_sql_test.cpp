@@ -327,6 +327,10 @@ const std::vector<JetCase> kCases = {
      "select 金额小数位数 from 基本信息", {"3"}},
     {"T54d", {"insert into 基本信息(金额小数位数) values(3)"}, "update 基本信息 set 金额小数位数=2.5", true,
      "select 金额小数位数 from 基本信息", {"2.5"}},
+    // multi-table updates with no SET fail like other broken texts
+    {"T51b", {"insert into 辅助(名称) values('x')"}, "update 辅助 a, 摘要库 b", false, "select 名称 from 辅助", {"x"}},
+    {"T51c", {"insert into 辅助(名称) values('x')"}, "update 辅助 a,(SELECT 名称 FROM 辅助", false,
+     "select 名称 from 辅助", {"x"}},
     {"T55", {"insert into 凭证库(月编号) values(1)"}, "select * from 凭证库; delete * from 凭证库", false,
      "select count(*) as n from 凭证库", {"1"}},
     {"T55b", {"insert into 凭证库(月编号) values(1)"}, "delete * from 凭证库 where 月编号=2;", true,
