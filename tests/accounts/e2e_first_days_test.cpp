@@ -205,6 +205,7 @@ protected:
             ui.answer(Answer::yes);
             click(d, "启用套账");
         });
+        // The windows the clicks above open, in the order they run.
         in("会计科目窗口", [&ui](QDialog& d) {
             add_under(d, 0, QStringLiteral("银行存款"));
             ui.answer(Answer::yes);
@@ -216,8 +217,8 @@ protected:
             name_debit_account(d, QStringLiteral("建行"));
             click(d, "确定");
         });
-        // 工行 ends the year-to-date at 12345.68 + 2000 - 1200.5 debit, 建行
-        // at the same on the credit side: the two balance.
+        // 工行's opening balance is typed with three places and kept with the
+        // set's two; 建行 mirrors 工行 on the credit side, so the two balance.
         in("初始化录入窗口", figures(QStringLiteral("12345.678"), "单选框1", QStringLiteral("2000"), QStringLiteral("1200.5")));
         in("初始化录入窗口", figures(QStringLiteral("12345.68"), "单选框2", QStringLiteral("1200.5"), QStringLiteral("2000")));
         in("套账参数设置", [](QDialog&) {});
@@ -285,11 +286,6 @@ TEST_F(FirstDays, TheNextDayTheSupervisorWorksOnTheChartAndExitsWithABackup) {
     first_day();
     Script& ui = new_day();
     supervisor_remembered_login();
-    in("会计科目窗口", [](QDialog& d) { add_under(d, 0, QStringLiteral("应收账款")); });
-    in("科目设置窗口", [](QDialog& d) {
-        name_debit_account(d, QStringLiteral("甲公司"));
-        click(d, "确定");
-    });
     主窗口& w = start_program();
     ASSERT_EQ(g_logged_in, 1);
     EXPECT_EQ(w.status_part(1), "  " + kCompany);
@@ -301,6 +297,11 @@ TEST_F(FirstDays, TheNextDayTheSupervisorWorksOnTheChartAndExitsWithABackup) {
     EXPECT_TRUE(w.menu_item("套账参数设置")->isEnabled());
     EXPECT_TRUE(w.图形按钮[8]->isVisibleTo(&w));
 
+    in("会计科目窗口", [](QDialog& d) { add_under(d, 0, QStringLiteral("应收账款")); });
+    in("科目设置窗口", [](QDialog& d) {
+        name_debit_account(d, QStringLiteral("甲公司"));
+        click(d, "确定");
+    });
     w.menu_item("科目管理")->trigger();
     EXPECT_EQ(books("select 科目代码,上级科目,科目级别 from 会计科目 where 科目名称='应收账款\\甲公司'"),
               QStringList{"1122001|应收账款|1"});
@@ -335,6 +336,7 @@ TEST_F(FirstDays, WrongPasswordsAreRefusedAndAUserWithoutRightsGetsNoSupervisorC
     first_day();
     Script& supervisor = new_day();
     supervisor_remembered_login();
+    主窗口& supervisors_window = start_program();
     in("新建用户窗口", [&supervisor](QDialog& d) {
         type(d, "用户名编辑框", kClerk);
         type(d, "用户密码编辑框", kClerkPassword);
@@ -342,7 +344,7 @@ TEST_F(FirstDays, WrongPasswordsAreRefusedAndAUserWithoutRightsGetsNoSupervisorC
         supervisor.answer(Answer::yes);
         click(d, "确定");
     });
-    start_program().menu_item("新建用户")->trigger();
+    supervisors_window.menu_item("新建用户")->trigger();
     EXPECT_EQ(box_texts(supervisor).last(), kClerk + " 用户创建完毕！");
 
     Script& ui = new_day();
@@ -359,10 +361,6 @@ TEST_F(FirstDays, WrongPasswordsAreRefusedAndAUserWithoutRightsGetsNoSupervisorC
         QTest::mouseDClick(child<QToolButton>(d, "图形按钮1"), Qt::LeftButton);  // delete the year
         EXPECT_TRUE(d.isVisible());
         click(d, "登陆");
-    });
-    in("备份/恢复", [](QDialog& d) {
-        click(d, "恢复单选框");
-        EXPECT_TRUE(child<QRadioButton>(d, "备份单选框")->isChecked());
     });
     主窗口& w = start_program();
     ASSERT_EQ(g_logged_in, 1);
@@ -383,6 +381,10 @@ TEST_F(FirstDays, WrongPasswordsAreRefusedAndAUserWithoutRightsGetsNoSupervisorC
     EXPECT_EQ(books("select count(*) from 明细账"), QStringList{"4"});
 
     // The backup window is everyone's; its restore mode is the supervisor's.
+    in("备份/恢复", [](QDialog& d) {
+        click(d, "恢复单选框");
+        EXPECT_TRUE(child<QRadioButton>(d, "备份单选框")->isChecked());
+    });
     w.menu_item("备份数据,以防丢失")->trigger();
     EXPECT_EQ(ui.dialogs().last(), "备份/恢复");
     EXPECT_EQ(box_texts(ui).last(), "只有会计主管才能恢复备份的数据！");
