@@ -41,8 +41,8 @@ void OpeningSetTest::set_start(int year, int month) {
 
 void OpeningSetTest::exec(const QString& sql) { ASSERT_TRUE(c_.execute(sql)) << sql.toStdString() << c_.error_list().toStdString(); }
 
-QStringList OpeningSetTest::query(const QString& sql) {
-    shell::Recordset rs(c_);
+QStringList query_rows(shell::Connection& c, const QString& sql) {
+    shell::Recordset rs(c);
     EXPECT_TRUE(rs.open(sql)) << sql.toStdString();
     QStringList rows;
     for (; !rs.eof(); rs.move_next()) {

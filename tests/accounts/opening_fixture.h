@@ -31,6 +31,10 @@ inline const Account kSmallChart[] = {
 // when none are given.
 accounts::OpeningRow list_row(const char* account, const QStringList& figures = {});
 
+// Every row of a query on `c`, its fields joined by "|" (numbers as the
+// program writes them, dates as "Y-M-D").
+QStringList query_rows(shell::Connection& c, const QString& sql);
+
 class OpeningSetTest : public testsupport::RunDirTest {
 protected:
     // A logged-in set "测试(2015)" started on 1 March 2015 with kSmallChart,
@@ -42,9 +46,8 @@ protected:
     void set_start(int year, int month);
     // Runs a statement that must succeed.
     void exec(const QString& sql);
-    // Every row of a query, its fields joined by "|" (numbers as the program
-    // writes them, dates as "Y-M-D").
-    QStringList query(const QString& sql);
+    // query_rows on the set.
+    QStringList query(const QString& sql) { return query_rows(c_, sql); }
     shell::Connection c_;
 };
 
