@@ -8,7 +8,6 @@
 #include "support/test_env.h"
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace openingtest {
 

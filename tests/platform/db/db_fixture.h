@@ -11,7 +11,6 @@
 #include "platform/db/sql_error_box.h"
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dbtest {
 
