@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/paths.h"
 #include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
@@ -30,8 +29,6 @@ void remove_new_folder(const QString& path) {
 }
 
 }  // namespace
-
-QString data_folder_path() { return platform::run_dir() + QStringLiteral("Kvdata/data/"); }
 
 QStringList year_folders() {
     QStringList folders = QDir(data_folder_path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -120,9 +117,9 @@ NewSetResult create_account_set(const NewSetInput& in) {
                unit_price = decimal_places(in.unit_price_decimals);
     if (!amount || !quantity || !unit_price) return NewSetResult::not_written;
     const QString folder = new_set_folder(in);
-    const QString path = data_folder_path() + folder;
+    const QString path = set_folder_path(folder);
     if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
-    if (!QFile::copy(platform::run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), path + QStringLiteral("/vnzb.vk"))) {
+    if (!QFile::copy(get_run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), year_database_path(folder))) {
         remove_new_folder(path);
         return NewSetResult::no_folder;
     }

@@ -18,8 +18,6 @@ namespace shell {
 
 // ---- Year folders ---------------------------------------------------------
 
-// <run folder>Kvdata/data/
-QString data_folder_path();
 // The sub-folders of Kvdata/data (each a year data set "<name>(<yyyy>)", or
 // anything else a user put there), sorted as the selection list keeps them:
 // by their GBK bytes, so the years of one set lie together, oldest first.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/db/connection.h"
-#include "platform/paths.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/db_access.h"
@@ -78,10 +77,6 @@ void reset_backup_delay_setting() { write_setting(kSection, QStringLiteral("å¤‡ä
 
 void record_backup_date(const QString& set_folder, platform::text::OleDate day) {
     write_setting(kSection, set_folder, platform::text::ole_to_date_text(day));
-}
-
-QString set_folder_path(const QString& set_folder) {
-    return platform::run_dir() + QStringLiteral("Kvdata/data/") + set_folder;
 }
 
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,

@@ -26,8 +26,6 @@ void reset_backup_delay_setting();
 // The key named by the year folder: the date text of its last backup.
 void record_backup_date(const QString& set_folder, platform::text::OleDate day);
 
-// <run folder>Kvdata/data/<set_folder>.
-QString set_folder_path(const QString& set_folder);
 // Packs the year folder into its archive of `day` (replacing one of the same
 // name), creating the backup folder when it is missing. Only when the archive
 // was written whole is the day recorded as the folder's last backup. False,

@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
 #include "shell/backup.h"
+#include "shell/db_access.h"
 #include "shell/folder_edit.h"
 #include "shell/globals.h"
 #include "shell/messages.h"

@@ -42,9 +42,12 @@ QString database_password() {
     return read_setting(QStringLiteral("其他"), QStringLiteral("数据库密码"), platform::db::default_database_password());
 }
 
+QString data_folder_path() { return get_run_dir() + QStringLiteral("Kvdata/data/"); }
+QString set_folder_path(const QString& folder) { return data_folder_path() + folder; }
+QString year_database_path(const QString& folder) { return set_folder_path(folder) + QStringLiteral("/vnzb.vk"); }
+
 bool connect_data_set(Connection& c, const QString& folder) {
-    return c.open(get_run_dir() + QStringLiteral("Kvdata/data/") + folder + QStringLiteral("/vnzb.vk"),
-                  database_password());
+    return c.open(year_database_path(folder), database_password());
 }
 
 }  // namespace shell

@@ -45,7 +45,13 @@ QString sql_date_literal(platform::text::OleDate date);
 // section "其他", key "数据库密码" of Kvdata/sys/set.ini, or the default.
 QString database_password();
 
-// Connects to <run folder>Kvdata/data/<folder>/vnzb.vk with that password.
+// Where the year data sets lie: <run folder>Kvdata/data/ (trailing "/"),
+// one year folder <name>(<yyyy>) in it, and that folder's database vnzb.vk.
+QString data_folder_path();
+QString set_folder_path(const QString& folder);
+QString year_database_path(const QString& folder);
+
+// Connects to the year folder's database with that password.
 bool connect_data_set(Connection& c, const QString& folder);
 
 }  // namespace shell

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <array>
 
-#include "platform/paths.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 
 namespace shell {
@@ -84,7 +84,7 @@ YearChain year_chain(const QString& folder, const std::function<bool(const QStri
 }
 
 void set_year_chain(const QString& folder) {
-    const QString data = platform::run_dir() + QStringLiteral("Kvdata/data/");
+    const QString data = data_folder_path();
     const YearChain chain = year_chain(folder, [&](const QString& f) { return QFileInfo(data + f).isDir(); });
     g_set_year = chain.set_year;
     g_set_base_name = chain.base_name;

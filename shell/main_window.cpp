@@ -21,7 +21,6 @@
 
 #include "platform/db/sql_error_box.h"
 #include "platform/lunar/lunar.h"
-#include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
 #include "shell/backup_window.h"
@@ -175,10 +174,6 @@ QString period_label_text(platform::text::OleDate period) {
     int y = 0, m = 0, d = 0;
     platform::text::ymd_from_ole(period, y, m, d);
     return QStringLiteral("会计期间〔%1年%2月〕").arg(y).arg(m);
-}
-
-QString year_database_path(const QString& folder) {
-    return platform::run_dir() + QStringLiteral("Kvdata/data/") + folder + QStringLiteral("/vnzb.vk");
 }
 
 // One command of the menus, the toolbar or the sidebar. Commands that need

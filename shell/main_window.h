@@ -54,8 +54,6 @@ QString clock_text(int hour, int minute, int second);
 // "会计期间〔2015年3月〕".
 QString period_label_text(platform::text::OleDate period);
 
-// The database file of a year folder: run folder + "Kvdata/data/<folder>/vnzb.vk".
-QString year_database_path(const QString& folder);
 
 class 主窗口 : public QMainWindow {
 public:

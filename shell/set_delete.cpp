@@ -10,6 +10,7 @@
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
 #include "shell/backup.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "shell/messages.h"
