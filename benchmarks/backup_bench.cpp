@@ -17,7 +17,6 @@
 #include "platform/text/dates.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
-#include "shell/program.h"
 
 namespace fs = std::filesystem;
 

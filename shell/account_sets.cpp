@@ -10,6 +10,7 @@
 
 #include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
+#include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
 #include "shell/passwords.h"
@@ -20,7 +21,6 @@ namespace {
 
 using platform::text::OleDate;
 
-const QString kBackupSection = QStringLiteral("账套备份");
 
 // Removes a folder this module has just made; it holds nothing of anyone else's.
 void remove_new_folder(const QString& path) {
@@ -58,9 +58,7 @@ QStringList years_of_set(const QStringList& sorted_folders, const QString& set_n
 }
 
 void record_first_backup_dates(const QStringList& folders, OleDate today) {
-    const QString date = platform::text::ole_to_date_text(today - 2);
-    for (const QString& folder : folders)
-        if (read_setting(kBackupSection, folder).isEmpty()) write_setting(kBackupSection, folder, date);
+    for (const QString& folder : folders) record_first_backup_date(folder, today - 2);
 }
 
 bool year_folder_exists(const QString& folder) {

@@ -1,17 +1,19 @@
 #include "shell/backup.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/text/numbers.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/db_access.h"
-#include "shell/program.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -24,6 +26,7 @@ const QString kSection = QStringLiteral("账套备份");
 const QString kFolderKey = QStringLiteral("路径");
 const QString kFrequencyKey = QStringLiteral("频率");
 const QString kModeKey = QStringLiteral("方式");
+const QString kDelayKey = QStringLiteral("备份延迟时间");
 const QString kAutomatic = QStringLiteral("自动");
 const QString kDatabaseFile = QStringLiteral("vnzb.vk");
 
@@ -60,6 +63,34 @@ bool is_set_backup(const fs::path& archive, QString* error) {
 
 }  // namespace
 
+QString default_backup_path() { return QDir::homePath() + QStringLiteral("/备份/"); }
+
+BackupSettings read_backup_settings(const QString& folder_key) {
+    BackupSettings s;
+    s.path = backup_folder_setting();
+    s.frequency = platform::text::leading_number(backup_frequency_setting());
+    s.mode = read_setting(kSection, kModeKey, kAutomatic);
+    s.delay = read_setting(kSection, kDelayKey, QStringLiteral("2000"));
+    // A date that does not read as one counts as the default: long ago.
+    if (!platform::text::date_text_to_ole(read_setting(kSection, folder_key, QStringLiteral("2014年10月7日")),
+                                          s.last_backup))
+        platform::text::ole_from_ymd(2014, 10, 7, s.last_backup);
+    return s;
+}
+
+bool backup_due(const BackupSettings& s, platform::text::OleDate today) {
+    const double days = std::floor(today) - std::floor(s.last_backup);
+    return days - s.frequency >= -platform::text::kAmountTolerance && s.mode == kAutomatic;
+}
+
+QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(today, y, m, d);
+    const QString stamp = QStringLiteral("%1%2%3").arg(y, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')).arg(d, 2, 10, QChar('0'));
+    return path + (path.endsWith('/') ? QString() : QStringLiteral("/")) + folder + '-' + stamp +
+           QStringLiteral(".zip");
+}
+
 QString backup_folder_setting() {
     return read_setting(kSection, kFolderKey, default_backup_path());
 }
@@ -73,11 +104,17 @@ void write_automatic_backup_setting(bool automatic) {
     write_setting(kSection, kModeKey, automatic ? kAutomatic : QStringLiteral("手动"));
 }
 
-void reset_backup_delay_setting() { write_setting(kSection, QStringLiteral("备份延迟时间"), QStringLiteral("2000")); }
+void reset_backup_delay_setting() { write_setting(kSection, kDelayKey, QStringLiteral("2000")); }
 
 void record_backup_date(const QString& set_folder, platform::text::OleDate day) {
     write_setting(kSection, set_folder, platform::text::ole_to_date_text(day));
 }
+
+void record_first_backup_date(const QString& set_folder, platform::text::OleDate day) {
+    if (read_setting(kSection, set_folder).isEmpty()) record_backup_date(set_folder, day);
+}
+
+void forget_backup_date(const QString& set_folder) { delete_setting(kSection, set_folder); }
 
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
                  QString* error) {

@@ -3,7 +3,7 @@
 // backup writes, and the checked restore of an archive into a year folder.
 //
 // A backup packs everything inside Kvdata/data/<folder> into the archive
-// named by backup_archive_path (shell/program.h), "<backup folder>/<folder>-
+// named by backup_archive_path, "<backup folder>/<folder>-
 // <yyyymmdd>.zip", with entry names relative to the year folder, so the
 // database lies at the top of the archive as "vnzb.vk".
 #include <QString>
@@ -13,9 +13,28 @@
 
 namespace shell {
 
-// Section 账套备份 of the settings file. The backup window edits the path,
+// Section 账套备份 of the settings file, as the exit reads it. `folder_key`
+// names the year folder whose last-backup date is read.
+struct BackupSettings {
+    QString path;         // 路径: the folder receiving the archives
+    double frequency = 0; // 频率: days between automatic backups
+    QString mode;         // 方式: "自动" makes automatic backups
+    QString delay;        // 备份延迟时间: milliseconds to wait at exit
+    platform::text::OleDate last_backup = 0;
+};
+BackupSettings read_backup_settings(const QString& folder_key);
+// Where archives go when no path is set: the folder 备份 in the user's home.
+QString default_backup_path();
+
+// The automatic backup is due when at least `frequency` whole days passed
+// since the last one and the mode is "自动".
+bool backup_due(const BackupSettings& s, platform::text::OleDate today);
+// "<path>[/]<folder>-<yyyymmdd>.zip": the archive lies directly inside `path`.
+QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today);
+
+// The single settings of section 账套备份. The backup window edits the path,
 // the frequency and the mode as soon as they change; the exit reads them.
-QString backup_folder_setting();  // 路径: default_backup_path() (shell/program.h)
+QString backup_folder_setting();  // 路径: default_backup_path()
 void write_backup_folder_setting(const QString& folder);
 QString backup_frequency_setting();  // 频率: days between automatic backups, default "2"
 void write_backup_frequency_setting(const QString& days);
@@ -25,6 +44,10 @@ void write_automatic_backup_setting(bool automatic);
 void reset_backup_delay_setting();
 // The key named by the year folder: the date text of its last backup.
 void record_backup_date(const QString& set_folder, platform::text::OleDate day);
+// The same, only for a folder that has no date yet.
+void record_first_backup_date(const QString& set_folder, platform::text::OleDate day);
+// Removes the folder's key (the year data set is gone).
+void forget_backup_date(const QString& set_folder);
 
 // Packs the year folder into its archive of `day` (replacing one of the same
 // name), creating the backup folder when it is missing. Only when the archive

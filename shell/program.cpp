@@ -1,10 +1,8 @@
 #include "shell/program.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QVariantList>
 #include <climits>
-#include <cmath>
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -20,7 +18,6 @@ namespace shell {
 
 namespace {
 
-const QString kBackupSection = QStringLiteral("账套备份");
 constexpr int kMinExitDelayMs = 1500;
 
 }  // namespace
@@ -36,34 +33,6 @@ int program_entry(int argc, char** argv) {
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     window->show();
     return QApplication::exec();
-}
-
-QString default_backup_path() { return QDir::homePath() + QStringLiteral("/备份/"); }
-
-BackupSettings read_backup_settings(const QString& folder_key) {
-    BackupSettings s;
-    s.path = read_setting(kBackupSection, QStringLiteral("路径"), default_backup_path());
-    s.frequency = platform::text::leading_number(read_setting(kBackupSection, QStringLiteral("频率"), QStringLiteral("2")));
-    s.mode = read_setting(kBackupSection, QStringLiteral("方式"), QStringLiteral("自动"));
-    s.delay = read_setting(kBackupSection, QStringLiteral("备份延迟时间"), QStringLiteral("2000"));
-    // A date that does not read as one counts as the default: long ago.
-    if (!platform::text::date_text_to_ole(read_setting(kBackupSection, folder_key, QStringLiteral("2014年10月7日")),
-                                          s.last_backup))
-        platform::text::ole_from_ymd(2014, 10, 7, s.last_backup);
-    return s;
-}
-
-bool backup_due(const BackupSettings& s, platform::text::OleDate today) {
-    const double days = std::floor(today) - std::floor(s.last_backup);
-    return days - s.frequency >= -platform::text::kAmountTolerance && s.mode == QStringLiteral("自动");
-}
-
-QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today) {
-    int y = 0, m = 0, d = 0;
-    platform::text::ymd_from_ole(today, y, m, d);
-    const QString stamp = QStringLiteral("%1%2%3").arg(y, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')).arg(d, 2, 10, QChar('0'));
-    return path + (path.endsWith('/') ? QString() : QStringLiteral("/")) + folder + '-' + stamp +
-           QStringLiteral(".zip");
 }
 
 QString automatic_backup_at_exit(platform::text::OleDate today) {

@@ -42,7 +42,7 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     if (ec) return YearDeletion::folder_not_removed;
-    delete_setting(QStringLiteral("账套备份"), folder);
+    forget_backup_date(folder);
     return YearDeletion::deleted;
 }
 

@@ -30,7 +30,7 @@
 #include "shell/globals.h"
 #include "shell/main_window.h"
 #include "shell/passwords.h"
-#include "shell/program.h"
+#include "shell/backup.h"
 #include "shell/settings.h"
 
 namespace {

@@ -23,7 +23,6 @@
 #include "shell/backup.h"
 #include "shell/backup_window.h"
 #include "shell/folder_edit.h"
-#include "shell/program.h"
 #include "shell/settings.h"
 #include "../platform/zip/test_files.h"
 

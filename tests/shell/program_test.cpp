@@ -11,6 +11,7 @@
 #include "platform/zip/zip.h"
 #include "shell/account_set_close.h"
 #include "shell/mnemonic.h"
+#include "shell/backup.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 
