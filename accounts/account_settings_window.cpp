@@ -10,6 +10,7 @@
 
 #include "accounts/account_add.h"
 #include "accounts/account_rename.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
@@ -19,19 +20,7 @@ namespace {
 
 const QString kWhite = QStringLiteral("QLineEdit { background: white; }");
 
-template <class W>
-W* place(QWidget* parent, const QString& name, QRect geometry) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    w->setGeometry(geometry);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-    auto* l = place<QLabel>(parent, name, geometry);
-    l->setText(text);
-    return l;
-}
+using shell::place;
 
 }  // namespace
 
@@ -60,22 +49,22 @@ void 科目设置窗口::build_controls() {
 
     auto* notice_frame = place<QFrame>(this, QStringLiteral("外形框1"), {0, -3, 462, 21});
     notice_frame->setFrameShape(QFrame::Box);
-    label(notice_frame, QStringLiteral("透明标签1"),
+    shell::place_label(notice_frame, QStringLiteral("透明标签1"),
           QStringLiteral("注意:客户自建的科目名称里别出现 \\ 符号,这是科目连接符"), {6, 0, 333, 24});
 
-    label(this, QStringLiteral("科目名称标签1"), QStringLiteral("科目代码："), {6, 30, 62, 19});
+    shell::place_label(this, QStringLiteral("科目名称标签1"), QStringLiteral("科目代码："), {6, 30, 62, 19});
     const int code_left[kCodeBoxCount] = {75, 122, 157, 192};
     for (int i = 0; i < kCodeBoxCount; ++i)
         code_boxes_[i] = place<QLineEdit>(this, QStringLiteral("科目代码编辑框%1").arg(i),
                                           {code_left[i], 27, i == 0 ? 45 : 33, 22});
-    label(this, QStringLiteral("标签3"), QStringLiteral("代码长度：4-3-3-3"), {231, 33, 114, 15});
+    shell::place_label(this, QStringLiteral("标签3"), QStringLiteral("代码长度：4-3-3-3"), {231, 33, 114, 15});
 
-    label(this, QStringLiteral("科目名称标签"), QStringLiteral("科目名称："), {7, 56, 62, 19});
-    parent_label_ = label(this, QStringLiteral("标签1"), {}, {75, 59, 372, 19});
+    shell::place_label(this, QStringLiteral("科目名称标签"), QStringLiteral("科目名称："), {7, 56, 62, 19});
+    parent_label_ = shell::place_label(this, QStringLiteral("标签1"), {}, {75, 59, 372, 19});
     name_box_ = place<QLineEdit>(this, QStringLiteral("科目名称编辑框"), {75, 79, 372, 22});
     name_box_->setStyleSheet(kWhite);
 
-    label(this, QStringLiteral("余额方向标签"), QStringLiteral("余额方向："), {8, 115, 64, 19});
+    shell::place_label(this, QStringLiteral("余额方向标签"), QStringLiteral("余额方向："), {8, 115, 64, 19});
     auto* group = place<QGroupBox>(this, QStringLiteral("分组框1"), {75, 106, 114, 31});
     debit_ = place<QRadioButton>(group, QStringLiteral("借方单选框"), {5, 10, 49, 17});
     debit_->setText(QStringLiteral("借方"));
@@ -86,7 +75,7 @@ void 科目设置窗口::build_controls() {
     quantity_box_ = place<QCheckBox>(this, QStringLiteral("数量核算选择框"), {234, 117, 90, 15});
     quantity_box_->setText(QStringLiteral("数量核算"));
 
-    class_label_ = label(this, QStringLiteral("标签2"), {}, {18, 150, 72, 33});
+    class_label_ = shell::place_label(this, QStringLiteral("标签2"), {}, {18, 150, 72, 33});
     next_button_ = place<QPushButton>(this, QStringLiteral("添加下一个"), {189, 156, 114, 22});
     next_button_->setText(QStringLiteral("保存并添加下一个"));
     auto* ok = place<QPushButton>(this, QStringLiteral("确定"), {311, 156, 63, 22});
@@ -100,7 +89,7 @@ void 科目设置窗口::build_controls() {
 
     auto* hint_frame = place<QFrame>(this, QStringLiteral("外形框2"), {3, 195, 450, 66});
     hint_frame->setFrameShape(QFrame::Box);
-    label(hint_frame, QStringLiteral("透明标签2"),
+    shell::place_label(hint_frame, QStringLiteral("透明标签2"),
           QStringLiteral("  除特别需求外，增加或修改“主营业务收入、主营业务成本、库存商品”子科目时请在“主营业务收入”"
                          "科目下设置，因为主营业务收入的子科目可以根据你的选择自动同步到“主营业务成本、库存商品”科目下！"),
           {9, 6, 432, 60})

@@ -19,6 +19,7 @@
 #include "accounts/chart.h"
 #include "accounts/chart_export.h"
 #include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/listview_colors.h"
@@ -70,20 +71,12 @@ QString confirm_question() {
 
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
                          const std::function<void()>& on_click) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
+    QPushButton* button = shell::place_button(parent, QString::fromUtf8(name), QString::fromUtf8(caption), geometry);
     // No button is the dialog's default: Enter in the search box or a tree
     // must not choose 插入空白 (or whatever button comes first) for the opener.
     button->setAutoDefault(false);
     if (on_click) QObject::connect(button, &QPushButton::clicked, button, on_click);
     return button;
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    return label;
 }
 
 // The columns of a list view: header text, width, alignment.
@@ -180,7 +173,7 @@ void 会计科目窗口::build_controls() {
     help_button_->installEventFilter(this);
     confirm_button_ = make_button(this, "按钮3", "确认科目", {x, 392, w, h}, [this] { confirm_chart_clicked(); });
 
-    make_label(this, QStringLiteral("默认显示科目级别："), {10, 436, 120, 24});
+    shell::place_label(this, QStringLiteral("默认显示科目级别："), {10, 436, 120, 24});
     depth_box_ = new QLineEdit(QStringLiteral("1"), this);
     depth_box_->setObjectName(QStringLiteral("调节器编辑框"));
     depth_box_->setGeometry(130, 436, 40, 24);
@@ -204,16 +197,16 @@ void 会计科目窗口::build_controls() {
 
 void 会计科目窗口::build_search_panel() {
     const int x = 546, w = 366;
-    make_label(this, QStringLiteral("拼音首字母快速模糊查找："), {x, 10, 160, 24});
+    shell::place_label(this, QStringLiteral("拼音首字母快速模糊查找："), {x, 10, 160, 24});
     search_box_ = new QLineEdit(this);
     search_box_->setObjectName(QStringLiteral("编辑框2"));
     search_box_->setGeometry(x + 160, 10, 120, 24);
     search_box_->installEventFilter(this);
     connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) { search(text); });
-    hit_count_ = make_label(this, QString(), {x + 288, 10, 78, 24});
+    hit_count_ = shell::place_label(this, QString(), {x + 288, 10, 78, 24});
     hit_count_->setObjectName(QStringLiteral("透明标签1"));
 
-    auto* example = make_label(this,
+    auto* example = shell::place_label(this,
                                QStringLiteral("例：客户“应收账款\\华兴公司”的记忆码是 yszk\\hxgs。输入客户名中任意连续几个字的"
                                               "拼音首字母（如 xg、gs）即可找到它，输入 \\hx（反斜杠加客户名开头几个字的首字母）也可以。"),
                                {x, 38, w, 54});
@@ -226,7 +219,7 @@ void 会计科目窗口::build_search_panel() {
     set_columns(search_list_, {{QString(16, u' ') + QStringLiteral("会计科目名称"), 260, Qt::AlignLeft},
                                {QString(5, u' ') + QStringLiteral("记忆码"), 110, Qt::AlignLeft}});
     search_list_->viewport()->installEventFilter(this);
-    make_label(this, QStringLiteral("填制凭证时，双击列表科目填入选中科目名称"), {x, 452, w, 24});
+    shell::place_label(this, QStringLiteral("填制凭证时，双击列表科目填入选中科目名称"), {x, 452, w, 24});
 }
 
 void 会计科目窗口::build_account_list() {

@@ -6,6 +6,7 @@
 
 #include "accounts/cleanup.h"
 #include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
@@ -17,18 +18,9 @@ const QString kSelectAll = QStringLiteral("全选");
 const QString kSelectNone = QStringLiteral("全不选");
 
 QPushButton* button(QDialog* window, const QString& name, const QString& text, QRect geometry) {
-    auto* b = new QPushButton(text, window);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
+    QPushButton* b = shell::place_button(window, name, text, geometry);
     b->setAutoDefault(false);
     return b;
-}
-
-QLabel* label(QDialog* window, const QString& name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, window);
-    l->setObjectName(name);
-    l->setGeometry(geometry);
-    return l;
 }
 
 }  // namespace
@@ -40,11 +32,11 @@ QLabel* label(QDialog* window, const QString& name, const QString& text, QRect g
     setFixedSize(469, 562);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
-    label(this, QStringLiteral("标签1"), QStringLiteral("请慎重选择删除科目"), {9, 3, 135, 21});
+    shell::place_label(this, QStringLiteral("标签1"), QStringLiteral("请慎重选择删除科目"), {9, 3, 135, 21});
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("选择列表框1"));
     list_->setGeometry(0, 27, 462, 432);
-    current_ = label(this, QStringLiteral("标签2"), {}, {0, 462, 462, 21});
+    current_ = shell::place_label(this, QStringLiteral("标签2"), {}, {0, 462, 462, 21});
     connect(button(this, QStringLiteral("按钮4"), QStringLiteral("bug修复"), {33, 489, 63, 22}), &QPushButton::clicked,
             this, [this] { repair_clicked(); });
     select_all_ = button(this, QStringLiteral("按钮3"), kSelectAll, {132, 492, 63, 22});

@@ -1,9 +1,6 @@
 #include "accounts/opening_controls.h"
 
 #include <QEvent>
-#include <QLabel>
-
-#include "shell/login_window.h"
 
 namespace accounts {
 
@@ -31,18 +28,6 @@ private:
 };
 
 }  // namespace
-
-void name_window(QWidget* window, const QString& name, QSize size) {
-    window->setObjectName(name);
-    window->setWindowTitle(name);
-    window->setFixedSize(size);
-}
-
-QLabel* place_named_label(QWidget* parent, const char* name, const QString& text, const QRect& where) {
-    auto* label = shell::place<QLabel>(parent, name, where);
-    label->setText(text);
-    return label;
-}
 
 void install_hover_help(QWidget* window, QWidget* button, QWidget* box) {
     auto* filter = new HoverHelp(window, button, box);

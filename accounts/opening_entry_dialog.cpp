@@ -11,8 +11,8 @@
 #include "accounts/opening_controls.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/globals.h"
-#include "shell/login_window.h"
 #include "shell/messages.h"
 
 namespace accounts {
@@ -36,14 +36,14 @@ bool same_sign(double quantity, double amount) { return quantity * amount >= -pl
 }  // namespace
 
 初始化录入窗口::初始化录入窗口(QWidget* owner) : QDialog(owner) {
-    name_window(this, QStringLiteral("初始化录入窗口"), {378, 334});
+    shell::name_window(this, QStringLiteral("初始化录入窗口"), {378, 334});
     build_controls();
     fill_from_request();
 }
 
 void 初始化录入窗口::build_controls() {
-    place_named_label(this, "标签1", QStringLiteral("会计科目："), {15, 12, 63, 15});
-    auto* account = place_named_label(this, "标签2", g_opening_entry_account, {78, 12, 270, 36});
+    shell::place_label(this, "标签1", QStringLiteral("会计科目："), {15, 12, 63, 15});
+    auto* account = shell::place_label(this, "标签2", g_opening_entry_account, {78, 12, 270, 36});
     account->setWordWrap(true);
     account->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -65,7 +65,7 @@ void 初始化录入窗口::build_controls() {
     };
     for (size_t i = 0; i < std::size(lines); ++i) {
         const Line& line = lines[i];
-        place_named_label(this, line.label_name, QString::fromUtf8(line.label_text), line.label_place);
+        shell::place_label(this, line.label_name, QString::fromUtf8(line.label_text), line.label_place);
         *line.box = shell::place<QLineEdit>(this, line.box_name, line.box_place);
         boxes_[i] = *line.box;
         boxes_[i]->installEventFilter(this);

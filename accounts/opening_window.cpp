@@ -17,9 +17,9 @@
 #include "platform/workbook/workbook.h"
 #include "shell/account_set_close.h"
 #include "shell/backup_window.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
-#include "shell/login_window.h"
 #include "shell/listview_colors.h"
 #include "shell/messages.h"
 #include "shell/params_window.h"
@@ -57,7 +57,7 @@ void hide_set_selection_window() {
 }  // namespace
 
 账务初始化窗口::账务初始化窗口(QWidget* owner) : QDialog(owner) {
-    name_window(this, QStringLiteral("账务初始化窗口"), {900, 551});
+    shell::name_window(this, QStringLiteral("账务初始化窗口"), {900, 551});
     build_controls();
     opening_window_load();
 }
@@ -78,9 +78,9 @@ void 账务初始化窗口::build_controls() {
     connect(export_button, &QPushButton::clicked, this, [this] { export_clicked(); });
     connect(close_button, &QPushButton::clicked, this, [this] { close_clicked(); });
 
-    balance_label_ = place_named_label(this, "是否平标签", QString(), {480, 6, 327, 45});
+    balance_label_ = shell::place_label(this, "是否平标签", QString(), {480, 6, 327, 45});
     balance_label_->setWordWrap(true);
-    place_named_label(this, "标签1", QStringLiteral("初始化前,务必把现有的末级科目设好。科目下有了数据后就无法再增加下级科目。"),
+    shell::place_label(this, "标签1", QStringLiteral("初始化前,务必把现有的末级科目设好。科目下有了数据后就无法再增加下级科目。"),
               {10, 33, 986, 18});
 
     list_ = shell::place<QTreeWidget>(this, "超级列表框", {5, 54, 883, 432});
@@ -92,13 +92,13 @@ void 账务初始化窗口::build_controls() {
     for (int c = 0; c < kOpeningColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
     connect(list_, &QTreeWidget::itemClicked, this, [this] { row_clicked(); });
 
-    place_named_label(this, "标签2", QStringLiteral("借方年初余额合计："), {12, 498, 105, 16});
+    shell::place_label(this, "标签2", QStringLiteral("借方年初余额合计："), {12, 498, 105, 16});
     debit_opening_ = add_total_box(this, "借方年初合计编辑框", {117, 498, 87, 16});
-    place_named_label(this, "标签3", QStringLiteral("贷方年初余额合计："), {210, 498, 105, 16});
+    shell::place_label(this, "标签3", QStringLiteral("贷方年初余额合计："), {210, 498, 105, 16});
     credit_opening_ = add_total_box(this, "贷方年初合计编辑框", {315, 498, 87, 16});
-    place_named_label(this, "借方合计标签", QStringLiteral("借方本年累计合计："), {405, 498, 105, 16});
+    shell::place_label(this, "借方合计标签", QStringLiteral("借方本年累计合计："), {405, 498, 105, 16});
     debit_total_ = add_total_box(this, "借方合计框", {512, 498, 87, 16});
-    place_named_label(this, "贷方合计标签", QStringLiteral("贷方本年累计合计："), {609, 498, 111, 16});
+    shell::place_label(this, "贷方合计标签", QStringLiteral("贷方本年累计合计："), {609, 498, 111, 16});
     credit_total_ = add_total_box(this, "贷方合计框", {715, 498, 87, 16});
 
     help_box_ = shell::place<QPlainTextEdit>(this, "帮助编辑框", {375, 102, 516, 384});

@@ -8,26 +8,16 @@
 #include "accounts/opening_window.h"
 #include "accounts/reinitialise.h"
 #include "accounts/summary_window.h"
-#include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/main_window.h"
 #include "shell/window_openers.h"
 
 namespace accounts {
-namespace {
-
-template <class Window>
-void open_modal(QWidget* owner) {
-    Window window(owner);
-    platform::ui::exec_dialog(window);
-}
-
-}  // namespace
-
 void install_window_openers() {
     shell::set_window_opener(QStringLiteral("会计科目窗口"), open_chart_window);
     shell::set_window_opener(QStringLiteral("账务初始化窗口"), open_opening_window);
-    shell::set_window_opener(QStringLiteral("摘要窗口"), open_modal<摘要窗口>);
-    shell::set_window_opener(QStringLiteral("辅助核算"), open_modal<辅助核算>);
+    shell::set_window_opener(QStringLiteral("摘要窗口"), shell::open_modal<摘要窗口>);
+    shell::set_window_opener(QStringLiteral("辅助核算"), shell::open_modal<辅助核算>);
     // The main menu's maintenance items work on the main window's connection and busy picture.
     shell::set_window_opener(QStringLiteral("重新初始化"), [](QWidget* owner) {
         reinitialise_account_set(owner, shell::主窗口::instance()->数据库连接1);

@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
 #include "shell/backup.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/folder_edit.h"
 #include "shell/globals.h"
@@ -28,12 +29,6 @@ const QString kBackupCaption = QStringLiteral("备份       一次设置之后�
 // The check box's caption leaves room for the number of days, which a text
 // box inside the caption shows.
 const QString kScheduleCaption = QStringLiteral("每隔     天自动备份一次本账套");
-
-template <class T>
-T* named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 }  // namespace
 

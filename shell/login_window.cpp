@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "shell/account_sets.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
@@ -32,25 +33,6 @@ const QString kRememberedKey = QStringLiteral("密码");
 const QString kRememberedPlaceholder = QStringLiteral("********");
 
 }  // namespace
-
-QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where) {
-    auto* button = place<QPushButton>(parent, name, where);
-    button->setText(caption);
-    return button;
-}
-
-QLabel* place_label(QWidget* parent, const QString& text, const QRect& where) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(where);
-    return label;
-}
-
-QLineEdit* place_password_box(QWidget* parent, const char* name, const QRect& where) {
-    auto* box = place<QLineEdit>(parent, name, where);
-    box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    return box;
-}
 
 void open_help_page() {
     platform::ui::open_document(QUrl::fromLocalFile(platform::run_dir() + QStringLiteral("help/help.htm")));

@@ -72,22 +72,6 @@ private:
     QString token_;
 };
 
-// ---- Shared by the account-set and user windows ----------------------------
-
-// A child control named for its role (objectName = name) at a place.
-template <class W>
-W* place(QWidget* parent, const char* name, const QRect& where) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(where);
-    return w;
-}
-// A push button with its caption.
-QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, const QRect& where);
-// A caption beside a control.
-QLabel* place_label(QWidget* parent, const QString& text, const QRect& where);
-// A password box: each character typed shows as "*".
-QLineEdit* place_password_box(QWidget* parent, const char* name, const QRect& where);
 // 帮助 of 登陆 and 新建套账: the help page help/help.htm of the run folder in the browser.
 void open_help_page();
 

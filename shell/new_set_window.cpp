@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "shell/set_select_window.h"

@@ -18,6 +18,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/account_sets.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/folder_edit.h"
 #include "shell/globals.h"
@@ -58,17 +59,6 @@ QWidget* option_pair(const QString& label, QRadioButton* first, QRadioButton* se
     }
     layout->addStretch();
     return row;
-}
-
-QRadioButton* radio(const char* name, const QString& caption) {
-    auto* b = new QRadioButton(caption);
-    b->setObjectName(QString::fromUtf8(name));
-    return b;
-}
-
-QLineEdit* line_edit(QLineEdit* e, const char* name) {
-    e->setObjectName(QString::fromUtf8(name));
-    return e;
 }
 
 }  // namespace
@@ -140,17 +130,16 @@ bool save_parameter_form(platform::db::Connection& c, const ParameterForm& form)
     setObjectName(QStringLiteral("套账参数设置"));
     setWindowTitle(QStringLiteral("套账参数设置"));
 
-    单位名称编辑框 = line_edit(new QLineEdit(this), "单位名称编辑框");
-    编辑框2 = line_edit(new QLineEdit(this), "编辑框2");
-    编辑框3 = line_edit(new QLineEdit(this), "编辑框3");
-    编辑框4 = line_edit(new QLineEdit(this), "编辑框4");
-    编辑框1 = line_edit(new QLineEdit(this), "编辑框1");
-    编辑框5 = new FolderEdit(this);
-    line_edit(编辑框5, "编辑框5");
-    单选框1 = radio("单选框1", QStringLiteral("A4纸【一张A4纸打两页凭证】"));
-    单选框2 = radio("单选框2", QStringLiteral("凭证专用纸【还需要你到编制凭证窗口根据具体凭证纸尺寸进行打印设置】"));
-    单选框3 = radio("单选框3", QStringLiteral("移动加权平均法"));
-    单选框4 = radio("单选框4", QStringLiteral("月末一次加权平均法"));
+    单位名称编辑框 = named(new QLineEdit(this), QStringLiteral("单位名称编辑框"));
+    编辑框2 = named(new QLineEdit(this), QStringLiteral("编辑框2"));
+    编辑框3 = named(new QLineEdit(this), QStringLiteral("编辑框3"));
+    编辑框4 = named(new QLineEdit(this), QStringLiteral("编辑框4"));
+    编辑框1 = named(new QLineEdit(this), QStringLiteral("编辑框1"));
+    编辑框5 = named(new FolderEdit(this), QStringLiteral("编辑框5"));
+    单选框1 = named(new QRadioButton(QStringLiteral("A4纸【一张A4纸打两页凭证】")), QStringLiteral("单选框1"));
+    单选框2 = named(new QRadioButton(QStringLiteral("凭证专用纸【还需要你到编制凭证窗口根据具体凭证纸尺寸进行打印设置】")), QStringLiteral("单选框2"));
+    单选框3 = named(new QRadioButton(QStringLiteral("移动加权平均法")), QStringLiteral("单选框3"));
+    单选框4 = named(new QRadioButton(QStringLiteral("月末一次加权平均法")), QStringLiteral("单选框4"));
 
     auto* layout = new QVBoxLayout(this);
     auto* name_row = new QHBoxLayout;

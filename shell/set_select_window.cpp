@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "shell/account_set_close.h"
 #include "shell/account_sets.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/globals.h"

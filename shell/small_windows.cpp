@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ui.h"
+#include "shell/controls.h"
 #include "shell/globals.h"
 
 namespace shell {
@@ -13,24 +14,14 @@ namespace {
 
 // The button that closes a small window, 按钮1.
 void add_close_button(QDialog* window, const QString& caption, const QRect& where) {
-    auto* close = new QPushButton(caption, window);
-    close->setObjectName(QStringLiteral("按钮1"));
-    close->setGeometry(where);
+    QPushButton* close = place_button(window, QStringLiteral("按钮1"), caption, where);
     close->setDefault(true);
     QObject::connect(close, &QPushButton::clicked, window, &QDialog::accept);
 }
 
-void set_up_window(QDialog* window, const QString& name, QSize size) {
-    window->setObjectName(name);
-    window->setWindowTitle(name);
-    window->setFixedSize(size);
-}
-
 QLabel* add_label(QWidget* parent, const char* name, const QString& text, const QRect& where,
                   Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(where);
+    QLabel* label = place_label(parent, QString::fromUtf8(name), text, where);
     label->setAlignment(alignment);
     label->setWordWrap(true);
     return label;
@@ -39,12 +30,6 @@ QLabel* add_label(QWidget* parent, const char* name, const QString& text, const 
 void add_picture(QWidget* parent, const char* name, const QRect& where, const QPixmap& picture) {
     QLabel* label = add_label(parent, name, QString(), where);
     label->setPixmap(picture);
-}
-
-template <class Window>
-void run_modal(QWidget* owner) {
-    Window window(owner);
-    platform::ui::exec_dialog(window);
 }
 
 // --- 信息 ---
@@ -191,21 +176,21 @@ const Arrow kArrows[] = {
 }  // namespace
 
 信息::信息(QWidget* owner) : QDialog(owner) {
-    set_up_window(this, QStringLiteral("信息"), {360, 129});
+    name_window(this, QStringLiteral("信息"), {360, 129});
     add_picture(this, "图片框1", {22, 20, 40, 40}, info_picture(40));
     add_label(this, "透明标签1", g_last_message, {74, 22, 279, 36}, Qt::AlignLeft | Qt::AlignVCenter);
 
     add_close_button(this, QStringLiteral("确定"), QRect(140, 84, 80, 28));
 }
 
-void show_info_window(QWidget* owner) { run_modal<信息>(owner); }
+void show_info_window(QWidget* owner) { open_modal<信息>(owner); }
 
 QString support_contact_text() { return QStringLiteral("技术支持：support@varnel.example.com"); }
 
 QString home_page_address() { return QStringLiteral("https://www.varnel.example.com/"); }
 
 关于::关于(QWidget* owner) : QDialog(owner) {
-    set_up_window(this, QStringLiteral("关于"), {340, 399});
+    name_window(this, QStringLiteral("关于"), {340, 399});
 
     QLabel* title = add_label(this, "标签2", QStringLiteral("Varnel 财务记账软件"), {0, 10, 340, 30});
     QFont big = title->font();
@@ -232,10 +217,10 @@ QString home_page_address() { return QStringLiteral("https://www.varnel.example.
     add_close_button(this, QStringLiteral("关 闭"), QRect(130, 356, 80, 28));
 }
 
-void show_about_window(QWidget* owner) { run_modal<关于>(owner); }
+void show_about_window(QWidget* owner) { open_modal<关于>(owner); }
 
 流程介绍::流程介绍(QWidget* owner) : QDialog(owner) {
-    set_up_window(this, QStringLiteral("流程介绍"), {590, 335});
+    name_window(this, QStringLiteral("流程介绍"), {590, 335});
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     for (const Step& s : kSteps) {
@@ -250,6 +235,6 @@ void show_about_window(QWidget* owner) { run_modal<关于>(owner); }
     add_close_button(this, QStringLiteral("关闭"), QRect(490, 294, 80, 28));
 }
 
-void show_flow_intro_window(QWidget* owner) { run_modal<流程介绍>(owner); }
+void show_flow_intro_window(QWidget* owner) { open_modal<流程介绍>(owner); }
 
 }  // namespace shell

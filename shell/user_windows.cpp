@@ -7,6 +7,7 @@
 
 #include "platform/ui/ui.h"
 #include "shell/account_sets.h"
+#include "shell/controls.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
@@ -18,21 +19,13 @@ namespace {
 
 // Every user window works on the year data set last logged in to.
 void set_up(QDialog* window, platform::db::Connection& c, const QString& name, QSize size) {
-    window->setObjectName(name);
-    window->setWindowTitle(name);
-    window->setFixedSize(size);
+    name_window(window, name, size);
     connect_data_set(c, g_set_folder_copy);
 }
 
 QLineEdit* place_labelled_password_box(QWidget* parent, const char* name, const QString& caption, int top) {
     place_label(parent, caption, {20, top, 90, 24});
     return place_password_box(parent, name, {110, top, 160, 24});
-}
-
-template <class Window>
-void run_modal(QWidget* owner) {
-    Window window(owner);
-    platform::ui::exec_dialog(window);
 }
 
 }  // namespace
@@ -47,7 +40,7 @@ void run_modal(QWidget* owner) {
     确定->setDefault(true);
     用户列表 = place_button(this, "用户列表", QStringLiteral("用户列表"), {160, 125, 90, 30});
     connect(确定, &QPushButton::clicked, this, &新建用户窗口::ok_clicked);
-    connect(用户列表, &QPushButton::clicked, this, [this] { run_modal<用户列表窗口>(this); });
+    connect(用户列表, &QPushButton::clicked, this, [this] { open_modal<用户列表窗口>(this); });
 }
 
 bool 新建用户窗口::ok_clicked() {
@@ -109,11 +102,11 @@ bool 密码修改窗口::ok_clicked() {
 }
 
 void open_new_user_window(QWidget* owner) {
-    if (require_login(owner)) run_modal<新建用户窗口>(owner);
+    if (require_login(owner)) open_modal<新建用户窗口>(owner);
 }
 
 void open_password_change_window(QWidget* owner) {
-    if (require_login(owner)) run_modal<密码修改窗口>(owner);
+    if (require_login(owner)) open_modal<密码修改窗口>(owner);
 }
 
 }  // namespace shell

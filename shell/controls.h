@@ -1,0 +1,52 @@
+#pragma once
+// Building windows from the layouts of their designs: every control is
+// known by its name (objectName = the name the program and tests use) and
+// stands at a fixed place; a window is known by its caption.
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "platform/ui/ui.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shell {
+
+// A control (laid out by its window's layout) given its name.
+template <class W>
+W* named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A child control named `name` at `where`.
+template <class W>
+W* place(QWidget* parent, const QString& name, const QRect& where) {
+    W* w = named(new W(parent), name);
+    w->setGeometry(where);
+    return w;
+}
+
+// A push button with its caption.
+QPushButton* place_button(QWidget* parent, const QString& name, const QString& caption, const QRect& where);
+// A caption beside a control (no name of its own).
+QLabel* place_label(QWidget* parent, const QString& text, const QRect& where);
+// A label known by its name.
+QLabel* place_label(QWidget* parent, const QString& name, const QString& text, const QRect& where);
+// A password box: each character typed shows as "*".
+QLineEdit* place_password_box(QWidget* parent, const QString& name, const QRect& where);
+
+// A window known by its caption (objectName the same), of a fixed size.
+void name_window(QWidget* window, const QString& name, QSize size);
+
+// Opens a window class as a modal dialog through the UI service.
+template <class Window>
+void open_modal(QWidget* owner) {
+    Window window(owner);
+    platform::ui::exec_dialog(window);
+}
+
+}  // namespace shell
