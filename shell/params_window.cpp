@@ -65,20 +65,13 @@ QWidget* option_pair(const QString& label, QRadioButton* first, QRadioButton* se
 
 QString default_voucher_export_folder() { return QDir::homePath() + u'/'; }
 
-ParameterForm load_parameter_form(platform::db::Recordset& rs) {
+ParameterForm load_parameter_form(platform::db::Connection& c) {
     ParameterForm f;
-    open_recordset_sql(rs, QStringLiteral("select * from 基本信息"));
-    rs.move_first();
-    std::array<int, 3> places{};
-    QString costing;
-    rs.read_text(QStringLiteral("单位名称"), f.company_name);
-    rs.read_int(QStringLiteral("金额小数位数"), places[0]);
-    rs.read_int(QStringLiteral("数量小数位数"), places[1]);
-    rs.read_int(QStringLiteral("单价小数位数"), places[2]);
-    rs.read_text(QStringLiteral("存货出库计价"), costing);
-    rs.close();
-    for (size_t i = 0; i < places.size(); ++i) f.decimals[i] = QString::number(places[i]);
-    f.moving_average = costing == kMovingAverage;
+    const SetParameters p = read_set_parameters(c);
+    f.company_name = p.company;
+    f.decimals = {QString::number(p.amount_decimals), QString::number(p.quantity_decimals),
+                  QString::number(p.unit_price_decimals)};
+    f.moving_average = p.costing_method == kMovingAverage;
 
     f.a4_paper = read_setting(kVoucher, kPaperKey) == kA4PaperSetting;
     f.multi_column_limit = read_setting(kLedger, kLimitKey, QStringLiteral("25"));
@@ -187,12 +180,10 @@ bool save_parameter_form(platform::db::Connection& c, const ParameterForm& form)
     connect(帮助1, &QPushButton::clicked, this, &QDialog::reject);
 
     connect_data_set(数据库连接1, g_set_folder);
-    记录集1.bind(数据库连接1);
-    show_form(load_parameter_form(记录集1));
+    show_form(load_parameter_form(数据库连接1));
 }
 
 套账参数设置::~套账参数设置() {
-    记录集1.close();
     数据库连接1.close();
 }
 

@@ -66,11 +66,11 @@ struct ParameterForm {
     std::array<bool, kOptionBoxes.size()> options{};
 };
 
-// The form as stored: the first row of 基本信息, read through `rs` (bound to
-// the year data set's connection; closed again afterwards), and the settings.
+// The form as stored: the 基本信息 row of the year data set on `c`, and the
+// settings.
 // A stored costing method other than "移动加权" (an empty one included) shows
 // the month-end weighted average.
-ParameterForm load_parameter_form(platform::db::Recordset& rs);
+ParameterForm load_parameter_form(platform::db::Connection& c);
 
 // Why the form may not be saved, or the empty text: an empty company name
 // (blanks count as a name), or decimal places that are not whole numbers
@@ -96,7 +96,6 @@ public:
     void confirm();
 
     platform::db::Connection 数据库连接1;
-    platform::db::Recordset 记录集1;
 
     QLineEdit* 单位名称编辑框 = nullptr;
     QLineEdit* 编辑框2 = nullptr;
