@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "accounts/account_names.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
 
@@ -163,18 +164,11 @@ std::vector<ChartListRow> chart_list_rows(Connection& c) {
 }
 
 void mark_leaf_rows(std::vector<ChartListRow>& rows) {
-    // The names that begin with a given text follow each other in sorted
-    // order, starting where that text would be inserted; so one look in the
-    // sorted names tells whether an account has sub-accounts.
     std::vector<QString> names;
     names.reserve(rows.size());
     for (const ChartListRow& row : rows) names.push_back(row.name);
-    std::sort(names.begin(), names.end());
-    for (ChartListRow& row : rows) {
-        const QString prefix = row.name + u'\\';
-        const auto it = std::lower_bound(names.begin(), names.end(), prefix);
-        row.leaf = it == names.end() || !it->startsWith(prefix);
-    }
+    const SubAccountIndex index(std::move(names));
+    for (ChartListRow& row : rows) row.leaf = !index.has_sub_accounts(row.name);
 }
 
 DeleteOutcome delete_account(Connection& c, const QString& name) {

@@ -46,27 +46,19 @@ void put_figures(OpeningRow& row, const OpeningFigures& f, int decimals) {
     row[kCreditTotalColumn] = text(f.credit_total);
 }
 
-bool is_sub_account_of(const QString& name, const QString& parent) {
-    return name.size() > parent.size() && name.startsWith(parent) && name[parent.size()] == u'\\';
-}
-
 bool list_has_sub_accounts(const OpeningRows& rows, const QString& account) {
     return std::any_of(rows.begin(), rows.end(),
                        [&](const OpeningRow& row) { return is_sub_account_of(row[kAccountColumn], account); });
 }
 
 std::vector<int> drop_parent_figures(OpeningRows& rows) {
-    // Sorted names put an account's sub-accounts right behind "<name>\", so
-    // one search per row finds them (the chart may hold thousands of accounts).
     std::vector<QString> names;
     names.reserve(rows.size());
     for (const OpeningRow& row : rows) names.push_back(row[kAccountColumn]);
-    std::sort(names.begin(), names.end());
+    const SubAccountIndex index(std::move(names));
     std::vector<int> dropped;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const QString& account = rows[i][kAccountColumn];
-        const auto next = std::lower_bound(names.begin(), names.end(), account + u'\\');
-        if (next == names.end() || !is_sub_account_of(*next, account)) continue;
+        if (!index.has_sub_accounts(rows[i][kAccountColumn])) continue;
         fill_figure_columns(rows[i], QString());
         dropped.push_back(i);
     }

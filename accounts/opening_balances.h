@@ -8,6 +8,8 @@
 // the user sees them.
 #include <QString>
 
+#include "accounts/account_names.h"
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -57,8 +59,6 @@ OpeningFigures figures_of_row(const OpeningRow& row);
 // not negative.
 void put_figures(OpeningRow& row, const OpeningFigures& figures, int decimals = -1);
 
-// Whether `name` is a sub-account (at any depth) of `parent`.
-bool is_sub_account_of(const QString& name, const QString& parent);
 // Whether some row of the list names a sub-account of `account`.
 bool list_has_sub_accounts(const OpeningRows& rows, const QString& account);
 // Empties columns 1 to 7 of every row whose account has sub-accounts in the

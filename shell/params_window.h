@@ -8,7 +8,6 @@
 #include <array>
 
 #include "platform/db/connection.h"
-#include "platform/db/recordset.h"
 
 class QCheckBox;
 class QLineEdit;
