@@ -1,11 +1,11 @@
 #include "accounts/chart_export.h"
 
 #include <QTreeWidget>
-#include <QUrl>
 
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "shell/messages.h"
+#include "shell/workbook_export.h"
 
 namespace accounts {
 
@@ -33,8 +33,7 @@ void export_chart_list(QWidget* owner, const QTreeWidget& list) {
     for (int r = 0; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < kExportedColumns; ++c)
             if (!cells[r][c].isEmpty()) book.set_text({r, c}, cells[r][c].toStdString());
-    const auto file = book.save_new({}, "会计科目");
-    if (file && platform::ui::open_document(QUrl::fromLocalFile(QString::fromStdString(file->string())))) return;
+    if (shell::show_workbook(book, "会计科目")) return;
     shell::store_and_inform(owner, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
                                                   "导出报表需要 Excel2000 或 以上版本！"));
 }

@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include "accounts/chart_window.h"
 #include "accounts/enable_set.h"
@@ -24,6 +23,7 @@
 #include "shell/messages.h"
 #include "shell/params_window.h"
 #include "shell/progress_window.h"
+#include "shell/workbook_export.h"
 
 namespace accounts {
 
@@ -265,8 +265,7 @@ void 账务初始化窗口::export_clicked() {
     platform::workbook::Workbook book;
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
         for (int c = 0; c < kOpeningColumnCount; ++c) book.set_text({r, c}, rows_[r][c].toStdString());
-    const auto file = book.save_new({}, "账务初始化");
-    if (file && platform::ui::open_document(QUrl::fromLocalFile(QString::fromStdString(file->string())))) return;
+    if (shell::show_workbook(book, "账务初始化")) return;
     shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Excel电子表格程序！\n导出报表需要 Excel2000或以上版本！WPS也行哦"));
 }
 
