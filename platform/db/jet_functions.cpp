@@ -195,18 +195,8 @@ constexpr Def kFunctions[] = {
 }  // namespace
 
 int gbk_collation(void*, int la, const void* a, int lb, const void* b) {
-    // Equal UTF-8 bytes encode equal characters: only the texts from the
-    // first differing character on need encoding (index keys share long
-    // prefixes such as 应收账款\).
-    const auto* x = static_cast<const unsigned char*>(a);
-    const auto* y = static_cast<const unsigned char*>(b);
-    const int n = la < lb ? la : lb;
-    int i = 0;
-    while (i < n && x[i] == y[i]) ++i;
-    if (i == la || i == lb) return la - lb;  // one is the other's beginning
-    while (i > 0 && ((x[i] & 0xC0) == 0x80 || (y[i] & 0xC0) == 0x80)) --i;
-    return platform::text::compare_gb18030(std::string_view(reinterpret_cast<const char*>(x) + i, la - i),
-                                           std::string_view(reinterpret_cast<const char*>(y) + i, lb - i));
+    return platform::text::compare_gb18030(std::string_view(static_cast<const char*>(a), la),
+                                           std::string_view(static_cast<const char*>(b), lb));
 }
 
 bool register_jet_functions(sqlite3* db) {

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -149,7 +150,15 @@ int gbk_length(std::string_view utf8) {
 }
 
 int compare_gb18030(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
+    // Equal UTF-8 bytes encode equal characters: only the texts from the
+    // first differing character on need encoding (account names share long
+    // beginnings such as 应收账款\).
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    if (i == a.size() || i == b.size()) return a.size() == b.size() ? 0 : (i == a.size() ? -1 : 1);
+    while (i > 0 && ((static_cast<uint8_t>(a[i]) & 0xC0) == 0x80 || (static_cast<uint8_t>(b[i]) & 0xC0) == 0x80)) --i;
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         // ASCII fast path: identical bytes compare equal without decoding.
         if (static_cast<uint8_t>(a[i]) < 0x80 && static_cast<uint8_t>(b[j]) < 0x80) {
