@@ -11,12 +11,6 @@ constexpr char16_t kFullWidthSpace = u'\u3000';
 bool is_blank(QChar c) { return c == u' ' || c == kFullWidthSpace; }
 
 const QString kRevenue = QStringLiteral("主营业务收入");
-const QString kCost = QStringLiteral("主营业务成本");
-const QString kStock = QStringLiteral("库存商品");
-
-// The full name under another top-level account: 主营业务收入\A\B under
-// 主营业务成本 is 主营业务成本\A\B.
-QString under_top(const QString& top, const QString& revenue_name) { return top + revenue_name.mid(kRevenue.size()); }
 
 void insert_account_row(Connection& c, const AccountRow& r) {
     shell::execute_sql(c,
@@ -43,6 +37,10 @@ QString name_and_direction_problem(const QString& typed_name, const QString& dir
 QString parent_part(const QString& parent) { return parent.isEmpty() ? QString() : parent + u'\\'; }
 
 bool has_mirrors(const QString& parent_part) { return parent_part.startsWith(kRevenue); }
+
+QString mirror_name(const QString& top, const QString& revenue_name) { return top + revenue_name.mid(kRevenue.size()); }
+
+QString mirror_code(Connection& c, const QString& top, const QString& code) { return account_code(c, top) + code.mid(4); }
 
 std::optional<AccountRow> read_account_row(Connection& c, const QString& full_name) {
     shell::Recordset rs(c);
@@ -82,9 +80,9 @@ AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mir
     shell::Transaction add(c);
     insert_account_row(c, row);
     const auto add_mirror = [&](const QString& top, const QString& account_class, bool quantity) {
-        AccountRow m{account_code(c, top) + row.code.mid(4),
-                     under_top(top, row.name),
-                     under_top(top, row.parent),
+        AccountRow m{mirror_code(c, top, row.code),
+                     mirror_name(top, row.name),
+                     mirror_name(top, row.parent),
                      account_class,
                      QStringLiteral("借"),
                      row.level,
@@ -96,8 +94,8 @@ AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mir
         else
             insert_account_row(c, m);
     };
-    if (mirrors.cost) add_mirror(kCost, row.account_class, false);
-    if (mirrors.stock) add_mirror(kStock, QStringLiteral("资产类"), true);
+    if (mirrors.cost) add_mirror(kCostTop, row.account_class, false);
+    if (mirrors.stock) add_mirror(kStockTop, QStringLiteral("资产类"), true);
     result.outcome = add.commit() ? AddResult::Outcome::added : AddResult::Outcome::failed;
     if (result.outcome == AddResult::Outcome::failed) result.skipped_mirrors.clear();
     return result;

@@ -31,8 +31,17 @@ QString name_and_direction_problem(const QString& typed_name, const QString& dir
 QString parent_part(const QString& parent);
 
 // Whether an account with this parent part lies under 主营业务收入, so that
-// it can have mirrored accounts.
+// it can have mirrored accounts under these top-level accounts.
 bool has_mirrors(const QString& parent_part);
+inline const QString kCostTop = QStringLiteral("主营业务成本");
+inline const QString kStockTop = QStringLiteral("库存商品");
+
+// The mirror under `top` of a name under 主营业务收入: 主营业务收入\A\B under
+// 主营业务成本 is 主营业务成本\A\B.
+QString mirror_name(const QString& top, const QString& revenue_name);
+// The mirror's code: the account's code with its first four characters
+// replaced by the code of the mirror's top-level account.
+QString mirror_code(Connection& c, const QString& top, const QString& code);
 
 // One row of 会计科目 as this window reads and writes it.
 struct AccountRow {

@@ -40,11 +40,6 @@ QString carry_statement(const NameColumn& nc) {
         .arg(QString::fromUtf8(nc.table), QString::fromUtf8(nc.column));
 }
 
-const QString kRevenue = QStringLiteral("主营业务收入");
-const QString kMirrorTops[] = {QStringLiteral("主营业务成本"), QStringLiteral("库存商品")};
-
-// A name under 主营业务收入 moved under another top-level account.
-QString mirrored(const QString& top, const QString& revenue_name) { return top + revenue_name.mid(kRevenue.size()); }
 
 }  // namespace
 
@@ -81,15 +76,15 @@ ChangeResult change_account(Connection& c, const AccountChange& change, const Re
     std::vector<NameChange> carried;
     if (renamed) carried.push_back({change.old_name, new_name});
     if (has_mirrors(change.parent_part)) {
-        for (const QString& top : kMirrorTops) {
-            const NameChange mirror{mirrored(top, change.old_name), mirrored(top, new_name)};
+        for (const QString& top : {kCostTop, kStockTop}) {
+            const NameChange mirror{mirror_name(top, change.old_name), mirror_name(top, new_name)};
             // Two accounts of one full name would merge their books: such a mirror keeps its name.
             if (renamed && account_exists(c, mirror.new_name)) {
                 result.skipped_mirrors.append(mirror.new_name);
                 continue;
             }
             shell::execute_sql(c, QStringLiteral("update 会计科目 set 科目代码=?,科目名称=? where 科目名称=?"),
-                               {account_code(c, top) + change.code.mid(4), mirror.new_name, mirror.old_name});
+                               {mirror_code(c, top, change.code), mirror.new_name, mirror.old_name});
             if (renamed) carried.push_back(mirror);
         }
     }
