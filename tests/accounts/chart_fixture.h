@@ -16,9 +16,7 @@ inline const QString kFolder = QStringLiteral("测试公司(2024)");
 class ChartTest : public testsupport::RunDirTest {
 protected:
     void SetUp() override {
-        const QString folder = run_dir_.path() + "Kvdata/data/" + kFolder;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::copy(run_dir_.path() + "Kvdata/sys/sysvnzb.vk", folder + "/vnzb.vk"));
+        ASSERT_TRUE(run_dir_.make_year_folder(kFolder));
         g_set_folder_copy = kFolder;
         ASSERT_TRUE(shell::connect_data_set(db_, kFolder));
     }

@@ -10,8 +10,7 @@ namespace openingtest {
 
 void OpeningSetTest::SetUp() {
     const QString folder = QStringLiteral("测试(2015)");
-    ASSERT_TRUE(QDir(run_dir_.path()).mkpath("Kvdata/data/" + folder));
-    ASSERT_TRUE(QFile::copy(run_dir_.path() + "Kvdata/sys/sysvnzb.vk", run_dir_.path() + "Kvdata/data/" + folder + "/vnzb.vk"));
+    ASSERT_TRUE(run_dir_.make_year_folder(folder));
     ASSERT_TRUE(shell::connect_data_set(c_, folder)) << c_.error_list().toStdString();
     exec("insert into 基本信息(单位名称,是否启用,科目确认,会计制度,金额小数位数) values('测试公司',false,1,0,2)");
     set_start(2015, 3);

@@ -46,9 +46,7 @@ TEST_F(DbAccess, RunFolderEndsWithOneSlash) {
 // The template opens with the password of the settings, and the two routines
 // report failures in the box without telling their caller.
 TEST_F(DbAccess, RoutinesReportFailuresInTheBoxAndGoOn) {
-    ASSERT_TRUE(QDir(run_dir_.path()).mkpath("Kvdata/data/测试(2015)"));
-    ASSERT_TRUE(QFile::copy(run_dir_.path() + "Kvdata/sys/sysvnzb.vk",
-                            run_dir_.path() + "Kvdata/data/测试(2015)/vnzb.vk"));
+    ASSERT_TRUE(run_dir_.make_year_folder("测试(2015)"));
     shell::Connection c;
     ASSERT_TRUE(shell::connect_data_set(c, "测试(2015)")) << c.error_list().toStdString();
 

@@ -22,10 +22,8 @@ protected:
 
     // Kvdata/data/<folder>/vnzb.vk as a copy of the template, and `books` on it.
     void make_year_folder(const QString& folder = kFolder) {
-        const QString dir = platform::run_dir() + QStringLiteral("Kvdata/data/") + folder;
-        ASSERT_TRUE(QDir().mkpath(dir));
-        ASSERT_TRUE(QFile::copy(platform::run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), dir + "/vnzb.vk"));
-        ASSERT_TRUE(books.open(dir + "/vnzb.vk", shell::database_password()));
+        ASSERT_TRUE(run_dir_.make_year_folder(folder));
+        ASSERT_TRUE(shell::connect_data_set(books, folder));
     }
 
     // The context of an accepted login to `folder` in the period year-month.

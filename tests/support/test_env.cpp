@@ -24,4 +24,9 @@ TempRunDir::~TempRunDir() { platform::set_run_dir_override(QString()); }
 
 QString TempRunDir::path() const { return dir_.path() + "/"; }
 
+bool TempRunDir::make_year_folder(const QString& folder) const {
+    return QDir(path()).mkpath("Kvdata/data/" + folder) &&
+           QFile::copy(path() + "Kvdata/sys/sysvnzb.vk", path() + "Kvdata/data/" + folder + "/vnzb.vk");
+}
+
 }  // namespace testsupport

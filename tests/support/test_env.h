@@ -20,6 +20,8 @@ public:
     ~TempRunDir();
     QString path() const;  // with a trailing "/"
     bool ok() const { return ok_; }
+    // A year data set: Kvdata/data/<folder>/vnzb.vk as a copy of the template.
+    bool make_year_folder(const QString& folder) const;
 
 private:
     QTemporaryDir dir_;
