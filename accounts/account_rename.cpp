@@ -1,15 +1,12 @@
 #include "accounts/account_rename.h"
 
-#include <QProgressBar>
 
 #include <memory>
 
 #include "accounts/account_add.h"
 #include "accounts/account_codes.h"
 #include "shell/db_access.h"
-#include "shell/messages.h"
 #include "shell/mnemonic.h"
-#include "shell/progress_window.h"
 
 namespace accounts {
 namespace {
@@ -95,31 +92,6 @@ ChangeResult change_account(Connection& c, const AccountChange& change, const Re
         result.skipped_mirrors.clear();
     }
     return result;
-}
-
-bool save_account_change(QWidget* owner, Connection& c, const AccountChange& change) {
-    std::unique_ptr<shell::进度窗口> progress_window;
-    const ChangeResult result = change_account(c, change, [&](int done, int total) {
-        if (!progress_window) {
-            progress_window = std::make_unique<shell::进度窗口>(owner);
-            progress_window->bar()->setRange(0, total);
-        }
-        progress_window->bar()->setValue(done);
-    });
-    progress_window.reset();
-    switch (result.outcome) {
-    case ChangeResult::Outcome::duplicate:
-        shell::store_and_inform(owner, QStringLiteral("修改后的科目名称和已有科目相同！"));
-        return false;
-    case ChangeResult::Outcome::failed:
-        shell::store_and_inform(owner, QStringLiteral("科目修改没有完成，账簿中的科目没有任何改变！"));
-        return false;
-    case ChangeResult::Outcome::saved:
-        break;
-    }
-    for (const QString& name : result.skipped_mirrors)
-        shell::store_and_inform(owner, "已有科目 " + name + " ，对应科目没有随之改名！");
-    return true;
 }
 
 }  // namespace accounts

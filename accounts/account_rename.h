@@ -19,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
 
 namespace platform::db {
 class Connection;
@@ -74,9 +73,5 @@ struct ChangeResult {
 // not exist changes no chart row.
 ChangeResult change_account(Connection& c, const AccountChange& change, const RenameProgress& progress = {});
 
-// 确定 in the change mode: the change with the progress window 进度窗口 while
-// the names are carried, then the messages of a refusal, a failure or a
-// skipped mirror. True when the window may close (the change was saved).
-bool save_account_change(QWidget* owner, Connection& c, const AccountChange& change);
 
 }  // namespace accounts

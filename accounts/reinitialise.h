@@ -6,7 +6,6 @@
 // generated profit-and-loss vouchers, the posting marks); the vouchers the
 // users entered, their audit marks and the opening figures in 账务初始化
 // stay, so posting, carrying forward and closing rebuild the books.
-class QWidget;
 
 namespace platform::db {
 class Connection;
@@ -23,10 +22,5 @@ using platform::db::Connection;
 // summary "自动结转凭证"); every remaining page unposted. False when a
 // statement failed (shown in the SQL error box): nothing changed.
 bool reinitialise_books(Connection& c);
-
-// The main menu's 重新初始化 on the main window's connection: asks first,
-// resets, tells the user and ends the program, whose login context no longer
-// matches the books. After a failure the program goes on unchanged.
-void reinitialise_account_set(QWidget* owner, Connection& main_connection);
 
 }  // namespace accounts

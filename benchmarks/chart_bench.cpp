@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "accounts/chart.h"
-#include "accounts/chart_window.h"
+#include "accounts/windows/chart_window.h"
 #include "platform/paths.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"

@@ -1,6 +1,7 @@
 #include "shell/db_access.h"
 
 #include "platform/db/password.h"
+#include "shell/globals.h"
 #include "shell/settings.h"
 #include "platform/paths.h"
 
@@ -48,6 +49,15 @@ QString year_database_path(const QString& folder) { return set_folder_path(folde
 
 bool connect_data_set(Connection& c, const QString& folder) {
     return c.open(year_database_path(folder), database_password());
+}
+
+Connection& current_connection() {
+    static Connection main_connection;
+    return main_connection;
+}
+
+bool connect_current_connection() {
+    return connect_data_set(current_connection(), g_set_folder);
 }
 
 }  // namespace shell

@@ -54,4 +54,13 @@ QString year_database_path(const QString& folder);
 // Connects to the year folder's database with that password.
 bool connect_data_set(Connection& c, const QString& folder);
 
+// The current year's main connection: the one the main window, the main
+// menu's undo, reinitialise and renumber actions, and the windows without a
+// connection of their own work on. It lives as long as the program; windows
+// reach it here rather than through the main window.
+Connection& current_connection();
+// Connects the main connection to the year data set named by g_set_folder
+// (closing it first when open); whether it connected.
+bool connect_current_connection();
+
 }  // namespace shell

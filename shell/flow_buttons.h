@@ -2,7 +2,8 @@
 // The workflow state of the books and the six workflow buttons of the main
 // window. Five buttons follow the state of the open period so that the button
 // of the next step of the month is the one that can be pressed; the sixth
-// (depreciation) only follows the login.
+// (depreciation) only follows the login. The main window applies them
+// (shell/windows/flow_refresh.h).
 #include "platform/text/dates.h"
 
 namespace platform::db {
@@ -42,11 +43,5 @@ struct FlowButtons {
 void decide_flow_buttons(const FlowBooks& books, int period_month, FlowButtons& buttons,
                          int& year_carried_forward);
 
-// Recomputes the five state-driven buttons of the main window from the books
-// of the open account set (connecting the main connection when needed).
-// With nobody logged in it shows the login-required message and changes
-// nothing; when the account set's database cannot be connected it says so
-// and ends the program.
-void refresh_flow_buttons();
 
 }  // namespace shell

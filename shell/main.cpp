@@ -1,6 +1,6 @@
 // The accounting program: the shell with the windows of every subsystem.
-#include "accounts/window_openers.h"
-#include "shell/program.h"
+#include "accounts/windows/window_openers.h"
+#include "shell/windows/program.h"
 
 int main(int argc, char** argv) {
     accounts::install_window_openers();

@@ -12,9 +12,6 @@
 #include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
-#include "shell/login_window.h"
-#include "shell/messages.h"
-#include "shell/set_select_window.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -60,36 +57,6 @@ QString year_deletion_failure_text(YearDeletion result, const QString& folder, c
         break;
     }
     return {};
-}
-
-void 登陆::delete_year_double_clicked() {
-    const UserRow user = read_user(数据库连接1, g_login_user_name);
-    g_operator_name = user.name;
-    g_user_role = user.role;
-    if (!password_accepted(user)) {
-        store_and_inform(this, QStringLiteral("密码不正确！"));
-        return;
-    }
-    if (g_user_role != 1) {
-        store_and_inform(this, QStringLiteral("您的权限不够！只有会计主管有权删除套账！"));
-        return;
-    }
-    const QString folder = g_set_folder_copy;
-    if (!store_and_ask(this, QStringLiteral("请确信是否真的要删除【") + folder +
-                                 QStringLiteral("】的账簿数据，删除后将不可恢复！")))
-        return;
-    数据库连接1.close();
-    const QString backup = backup_folder_setting();
-    const YearDeletion result = delete_year_data_set(folder, backup);
-    if (result != YearDeletion::deleted) {
-        store_and_inform(this, year_deletion_failure_text(result, folder, backup));
-        // The year stays chosen in this window, so its connection comes back.
-        if (result != YearDeletion::folder_not_removed) open_year();
-        return;
-    }
-    g_operator_name.clear();
-    g_logged_in = 0;
-    done(kYearDeleted);
 }
 
 }  // namespace shell

@@ -1,8 +1,15 @@
-// Test entry: a QApplication exists for every test (headless under the
-// offscreen platform that CTest sets), so widget tests need nothing more.
+// Test entry: a QApplication exists for every test of windows (headless under
+// the offscreen platform that CTest sets), so widget tests need nothing more;
+// tests of window-free code run under a QCoreApplication.
 // The tests get a home of their own, so nothing they write (backup folders,
 // the login key, settings of the desktop) lands in the real user's home.
+#ifdef VARNEL_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +26,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(home.path() + "/runtime");
     QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,148 @@
+#include "shell/windows/backup_window.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/text/dates.h"
+#include "platform/ui/ui.h"
+#include "shell/windows/account_set_close.h"
+#include "shell/backup.h"
+#include "shell/windows/controls.h"
+#include "shell/db_access.h"
+#include "shell/windows/folder_edit.h"
+#include "shell/globals.h"
+#include "shell/windows/messages.h"
+
+namespace shell {
+
+namespace {
+
+const QString kRestoreMode = QStringLiteral("恢复");
+const QString kBackupCaption = QStringLiteral("备份       一次设置之后，以后都是自动备份");
+// The check box's caption leaves room for the number of days, which a text
+// box inside the caption shows.
+const QString kScheduleCaption = QStringLiteral("每隔     天自动备份一次本账套");
+
+}  // namespace
+
+备份恢复窗口::备份恢复窗口(QWidget* owner) : QDialog(owner), set_folder_(g_set_folder_copy) {
+    setObjectName(QStringLiteral("备份/恢复"));
+
+    标签2 = named(new QLabel(QStringLiteral("默认备份路径："), this), QStringLiteral("标签2"));
+    编辑框1 = named(new FolderEdit(backup_folder_setting(), this), QStringLiteral("编辑框1"));
+    分组框1 = named(new QGroupBox(QStringLiteral("将当前套账："), this), QStringLiteral("分组框1"));
+    备份单选框 = named(new QRadioButton(QStringLiteral("备份"), 分组框1), QStringLiteral("备份单选框"));
+    恢复单选框 = named(new QRadioButton(QStringLiteral("恢复"), 分组框1), QStringLiteral("恢复单选框"));
+    选择框1 = named(new QCheckBox(kScheduleCaption, this), QStringLiteral("选择框1"));
+    编辑框2 = named(new QLineEdit(backup_frequency_setting(), 选择框1), QStringLiteral("编辑框2"));
+    标签1 = named(new QLabel(this), QStringLiteral("标签1"));
+    确定 = named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("确定"));
+    关闭 = named(new QPushButton(QStringLiteral("关闭"), this), QStringLiteral("关闭"));
+    选择框1->setChecked(automatic_backup_setting());
+
+    // The days box covers the blanks of the caption, right after "每隔".
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, 选择框1) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, 选择框1);
+    const QFontMetrics metrics = 选择框1->fontMetrics();
+    编辑框2->setGeometry(indicator + metrics.horizontalAdvance(QStringLiteral("每隔")), 0,
+                        metrics.horizontalAdvance(QStringLiteral("     ")), 选择框1->sizeHint().height());
+    编辑框2->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* path_row = new QHBoxLayout;
+    path_row->addWidget(标签2);
+    path_row->addWidget(编辑框1);
+    layout->addLayout(path_row);
+    auto* modes = new QHBoxLayout(分组框1);
+    modes->addWidget(备份单选框);
+    modes->addWidget(恢复单选框);
+    layout->addWidget(分组框1);
+    layout->addWidget(选择框1);
+    layout->addWidget(标签1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(确定);
+    buttons->addWidget(关闭);
+    layout->addLayout(buttons);
+
+    show_mode(g_backup_window_mode == kRestoreMode);
+
+    // The settings follow the controls at once, also when the window is then
+    // closed with 关闭.
+    connect(编辑框1, &FolderEdit::folder_chosen, this,
+            [](const QString& folder) { write_backup_folder_setting(folder.trimmed()); });
+    connect(选择框1, &QCheckBox::clicked, this, [](bool ticked) { write_automatic_backup_setting(ticked); });
+    connect(编辑框2, &QLineEdit::textChanged, this,
+            [](const QString& days) { write_backup_frequency_setting(days.trimmed()); });
+    connect(备份单选框, &QRadioButton::clicked, this, [this] { show_mode(false); });
+    connect(恢复单选框, &QRadioButton::clicked, this, [this] { show_mode(may_restore()); });
+    connect(确定, &QPushButton::clicked, this, &备份恢复窗口::confirm);
+    connect(关闭, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void 备份恢复窗口::show_mode(bool restore) {
+    编辑框1->setEnabled(!restore);
+    (restore ? 恢复单选框 : 备份单选框)->setChecked(true);
+    setWindowTitle(restore ? kRestoreMode : kBackupCaption);
+    标签1->setText(QStringLiteral("被") + (restore ? kRestoreMode : QStringLiteral("备份")) + QStringLiteral("账套：") +
+                   set_folder_path(set_folder_));
+}
+
+bool 备份恢复窗口::may_restore() {
+    if (g_user_role == 1) return true;
+    store_and_inform(this, QStringLiteral("只有会计主管才能恢复备份的数据！"));
+    return false;
+}
+
+void 备份恢复窗口::confirm() {
+    if (恢复单选框->isChecked())
+        restore();
+    else
+        back_up();
+}
+
+void 备份恢复窗口::back_up() {
+    const platform::text::OleDate today = platform::text::today();
+    const QString folder = 编辑框1->text();
+    if (folder.isEmpty()) {
+        store_and_inform(this, QStringLiteral("请选择备份路径！!"));
+        return;
+    }
+    // The database file must be free while it is packed.
+    close_account_set();
+    finish(back_up_set(set_folder_, folder, today) ? QStringLiteral("已成功备份!") : QStringLiteral("备份失败!"));
+}
+
+void 备份恢复窗口::restore() {
+    if (!may_restore()) return;
+    QString message = QStringLiteral("取消恢复操作!");
+    const QString archive = platform::ui::open_file_name(this, QStringLiteral("仔细选择文件，慎防错误覆盖"),
+                                                         backup_folder_setting(), QStringLiteral("备份文件 (*.zip)"));
+    if (!archive.isEmpty()) {
+        QString why;
+        message = restore_set(archive, set_folder_, close_account_set, &why)
+                      ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
+                      : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
+    }
+    finish(message);
+}
+
+void 备份恢复窗口::finish(const QString& message) {
+    reset_backup_delay_setting();
+    store_and_inform(this, message);
+    accept();
+}
+
+void show_backup_window(QWidget* owner) {
+    备份恢复窗口 window(owner);
+    platform::ui::exec_dialog(window);
+}
+
+}  // namespace shell

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <map>
+#include <minizip/zip.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main_window_fixture.h"
+#include "platform/db/connection.h"
+#include "platform/text/dates.h"
+#include "platform/ui/script.h"
+#include "shell/backup.h"
+#include "shell/windows/backup_window.h"
+#include "shell/windows/folder_edit.h"
+#include "shell/settings.h"
+#include "../../platform/zip/test_files.h"
+
+using namespace shell;
+using platform::ui::Script;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kSection = QStringLiteral("账套备份");
+const QString kBackupCaption = QStringLiteral("备份       一次设置之后，以后都是自动备份");
+const QString kRestored = QStringLiteral("已恢复备份过的历史数据!请退出重新登录!");
+
+fs::path to_path(const QString& path) { return fs::path(path.toStdString()); }
+
+// Every file and folder under `dir`, by relative path, with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        tree[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<folder>" : testfiles::read_file(e.path());
+    return tree;
+}
+
+// A ZIP archive of the given entries, written as any tool could write it.
+void write_zip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, data] : entries) {
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), unsigned(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+class BackupWindowTest : public testsupport::BooksTest {
+protected:
+    void SetUp() override {
+        make_year_folder();
+        add_ledger_row("2015-03-02", "库存现金", 100, 0);
+        books.close();
+        testfiles::write_file(set_dir() / "附件" / "说明.txt", "三月的凭证附件");
+        log_in(2015, 3);
+        today = platform::text::today();
+    }
+
+    fs::path set_dir() const { return to_path(set_folder_path(kFolder)); }
+    QString backup_dir() const { return platform::run_dir() + QStringLiteral("备份/新建"); }
+    QString archive() const { return backup_archive_path(backup_dir(), kFolder, today); }
+
+    // The folders of Kvdata/data: a restore leaves no temporary folder behind.
+    static QStringList data_folders() {
+        return QDir(platform::run_dir() + QStringLiteral("Kvdata/data"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Runs the window in `mode` with 确定 pressed after `prepare`.
+    void run(const QString& mode, const std::function<void(备份恢复窗口&)>& prepare = {}) {
+        g_backup_window_mode = mode;
+        备份恢复窗口 w;
+        if (prepare) prepare(w);
+        w.确定->click();
+        accepted = w.result() == QDialog::Accepted;
+    }
+
+    Script ui;
+    platform::text::OleDate today = 0;
+    bool accepted = false;
+};
+
+TEST_F(BackupWindowTest, OpensOnTheSettingsAndWritesThemAsTheControlsChange) {
+    g_backup_window_mode = "备份";
+    备份恢复窗口 w;
+    EXPECT_EQ(w.objectName(), "备份/恢复");
+    EXPECT_EQ(w.编辑框1->text(), QDir::homePath() + "/备份/");
+    EXPECT_EQ(w.编辑框2->text(), "2");
+    EXPECT_TRUE(w.选择框1->isChecked());
+    EXPECT_EQ(w.选择框1->text(), "每隔     天自动备份一次本账套");
+    EXPECT_EQ(w.编辑框2->parentWidget(), w.选择框1);
+
+    w.编辑框2->setText(" 7 ");
+    EXPECT_EQ(read_setting(kSection, "频率"), "7");
+    w.选择框1->click();
+    EXPECT_EQ(read_setting(kSection, "方式"), "手动");
+    w.选择框1->click();
+    EXPECT_EQ(read_setting(kSection, "方式"), "自动");
+
+    ui.folder(" /存档/备份 ").folder("");
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w.编辑框1, &release);
+    }
+    EXPECT_EQ(ui.asked().at(0).caption, "默认保存目录");
+    EXPECT_EQ(w.编辑框1->text(), " /存档/备份 ");
+    EXPECT_EQ(read_setting(kSection, "路径"), "/存档/备份");
+
+    w.关闭->click();
+    EXPECT_EQ(read_setting(kSection, "频率"), "7") << "kept after 关闭";
+    EXPECT_EQ(read_setting(kSection, "备份延迟时间", "<none>"), "<none>") << "only 确定 writes the delay";
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(BackupWindowTest, TheModeFollowsTheRadioButtonsAndRestoringIsTheSupervisors) {
+    g_backup_window_mode = "恢复";
+    备份恢复窗口 w;
+    const QString f = set_folder_path(kFolder);
+    EXPECT_TRUE(w.恢复单选框->isChecked());
+    EXPECT_FALSE(w.编辑框1->isEnabled());
+    EXPECT_EQ(w.windowTitle(), "恢复");
+    EXPECT_EQ(w.标签1->text(), "被恢复账套：" + f);
+    w.备份单选框->click();
+    EXPECT_TRUE(w.编辑框1->isEnabled());
+    EXPECT_EQ(w.windowTitle(), kBackupCaption);
+    EXPECT_EQ(w.标签1->text(), "被备份账套：" + f);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    g_user_role = 0;
+    w.恢复单选框->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "只有会计主管才能恢复备份的数据！");
+    EXPECT_TRUE(w.备份单选框->isChecked());
+    EXPECT_TRUE(w.编辑框1->isEnabled());
+
+    // Opened in the restore mode all the same, 确定 asks for no archive.
+    run("恢复");
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    EXPECT_TRUE(ui.asked().empty());
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(g_logged_in, 1);
+}
+
+TEST_F(BackupWindowTest, BackupPacksTheWholeFolderClosesTheSetAndRecordsTheDay) {
+    run("备份", [&](备份恢复窗口& w) { w.编辑框1->setText(backup_dir()); });
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "已成功备份!");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_EQ(g_last_message, "已成功备份!");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(g_logged_in, 0);
+    EXPECT_EQ(read_setting(kSection, kFolder), platform::text::ole_to_date_text(today));
+    EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
+
+    // Another tool unpacks the same tree; a second backup of the day replaces the first.
+    for (int round = 0; round < 2; ++round) {
+        const fs::path out = to_path(platform::run_dir()) / ("unzipped" + std::to_string(round));
+        ASSERT_EQ(QProcess::execute("unzip", {"-q", archive(), "-d", QString::fromStdString(out.string())}), 0);
+        EXPECT_EQ(snapshot(out), snapshot(set_dir()));
+        testfiles::write_file(set_dir() / "附件" / "四月.txt", "四月");
+        ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    }
+}
+
+TEST_F(BackupWindowTest, ABackupNeedsAPathAndKeepsTheDateWhenTheArchiveIsNotWritten) {
+    run("备份", [](备份恢复窗口& w) { w.编辑框1->clear(); });
+    EXPECT_EQ(g_last_message, "请选择备份路径！!");
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(g_logged_in, 1);
+
+    // The backup folder cannot be made: a file stands in its way.
+    testfiles::write_file(to_path(platform::run_dir()) / "文件", "x");
+    run("备份", [](备份恢复窗口& w) { w.编辑框1->setText(platform::run_dir() + "文件/备份"); });
+    EXPECT_EQ(g_last_message, "备份失败!");
+    EXPECT_EQ(ui.boxes().back().text, "备份失败!");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(read_setting(kSection, kFolder, "<none>"), "<none>");
+    EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
+}
+
+TEST_F(BackupWindowTest, RestoreOfABackupPutsBackExactlyItsContent) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const auto backed_up = snapshot(set_dir());
+    testfiles::write_file(set_dir() / "附件" / "说明.txt", "改过的");
+    testfiles::write_file(set_dir() / "多余" / "新.txt", "新");
+    ASSERT_TRUE(books.open(QString::fromStdString((set_dir() / "vnzb.vk").string()), database_password()));
+    add_ledger_row("2015-03-09", "银行存款", 0, 50);
+    books.close();
+    ASSERT_NE(snapshot(set_dir()), backed_up);
+
+    ui.file_name(archive());
+    run("恢复");
+    EXPECT_EQ(g_last_message, kRestored);
+    EXPECT_EQ(ui.asked().at(0).caption, "仔细选择文件，慎防错误覆盖");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(g_logged_in, 0);
+    EXPECT_EQ(snapshot(set_dir()), backed_up);
+    EXPECT_EQ(data_folders(), QStringList{kFolder});
+    EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
+}
+
+TEST_F(BackupWindowTest, ACancelledRestoreLeavesTheSetOpen) {
+    ui.file_name("");
+    run("恢复");
+    EXPECT_EQ(g_last_message, "取消恢复操作!");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(g_logged_in, 1);
+}
+
+TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStaysAsItWas) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const std::string good = testfiles::read_file(to_path(archive()));
+    const std::string database = testfiles::read_file(set_dir() / "vnzb.vk");
+    const fs::path other_db = to_path(platform::run_dir()) / "other.vk";
+    ASSERT_TRUE(platform::db::create_database_from_sql(QString::fromStdString(other_db.string()),
+                                                       "create table 基本信息 (单位名称 TEXT);", "另一个密码"));
+    const std::string foreign_db = testfiles::read_file(other_db);
+    const std::string escape = "../逃逸.txt";
+
+    const struct {
+        const char* what;
+        const char* reason;  // part of the message
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"hostile", "不安全的路径", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", database}, {escape, "x"}}); }},
+        {"absolute", "不安全的路径", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", database}, {"/tmp/逃逸.txt", "x"}}); }},
+        {"foreign", "没有账套数据库", [](const fs::path& p) { write_zip(p, {{"readme.txt", "not a backup"}}); }},
+        {"nested", "没有账套数据库", [&](const fs::path& p) { write_zip(p, {{"测试公司(2015)/vnzb.vk", database}}); }},
+        {"truncated", "不是完整的ZIP", [&](const fs::path& p) { testfiles::write_file(p, good.substr(0, good.size() / 2)); }},
+        {"garbage database", "无法打开", [](const fs::path& p) { write_zip(p, {{"vnzb.vk", "这不是数据库"}}); }},
+        {"other password", "无法打开", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", foreign_db}}); }},
+    };
+    const auto before = snapshot(set_dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = to_path(platform::run_dir()) / (std::string(c.what) + ".zip");
+        c.make(zip);
+        ui.file_name(QString::fromStdString(zip.string()));
+        run("恢复");
+        EXPECT_TRUE(g_last_message.startsWith("恢复失败!")) << g_last_message.toStdString();
+        EXPECT_TRUE(g_last_message.contains(c.reason)) << g_last_message.toStdString();
+        EXPECT_TRUE(g_last_message.endsWith("账套数据没有改动。"));
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(g_logged_in, 1) << "the set is closed only to swap a checked copy in";
+        EXPECT_EQ(snapshot(set_dir()), before);
+        EXPECT_EQ(data_folders(), QStringList{kFolder});
+        EXPECT_FALSE(fs::exists(set_dir().parent_path() / "逃逸.txt"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// 登陆: years and users, the password test, the login context it fills, the
+// remembered login and the set not yet enabled.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/ui/script.h"
+#include "shell/globals.h"
+#include "shell/windows/login_window.h"
+#include "shell/settings.h"
+#include "shell/windows/window_openers.h"
+#include "../sets_test_support.h"
+#include "support/test_env.h"
+
+namespace {
+
+using platform::ui::Script;
+using shell::登陆;
+
+platform::text::OleDate day(int y, int m, int d) {
+    platform::text::OleDate out = 0;
+    platform::text::ole_from_ymd(y, m, d, out);
+    return out;
+}
+
+class LoginWindow : public testsupport::RunDirTest {
+protected:
+    void SetUp() override {
+        old_home_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", key_home_.path().toUtf8());
+        folder_ = setstest::make_set("abc", 2015, "主管", "Pw 1");
+        setstest::execute_on(folder_, "insert into 用户(用户名,密码,权限) values('会计',?,0)",
+                             {shell::hash_password("u2")});
+        g_chosen_set_name = "abc";
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", old_home_); }
+
+    static void choose_user(登陆& w, int index) {
+        w.用户名选择->setCurrentIndex(index);
+        w.user_changed();
+    }
+
+    QTemporaryDir key_home_;
+    QByteArray old_home_;
+    QString folder_;
+};
+
+TEST_F(LoginWindow, AWrongPasswordKeepsTheUserOutAndARightOneFillsTheContext) {
+    setstest::execute_on(folder_, "update 基本信息 set 存货出库计价='  '");
+    Script ui;
+    登陆 w(shell::year_folders());
+    ASSERT_TRUE(w.ready());
+    EXPECT_EQ(w.用户名选择->count(), 2);
+    EXPECT_EQ(w.用户名选择->itemText(0), "主管");
+    EXPECT_EQ(g_login_user_name, "主管");
+    EXPECT_FALSE(w.选择框1->isChecked());
+    // The year's values are read before any password.
+    EXPECT_EQ(g_set_folder, "abc(2015)");
+    EXPECT_EQ(g_set_folder_copy, "abc(2015)");
+    EXPECT_EQ(g_company_name, "abc公司");
+    EXPECT_EQ(g_current_period, day(2015, 3, 1));
+    EXPECT_EQ(g_accounting_system_name, "新会计准则2007年1月1日实施");
+    EXPECT_EQ(g_quantity_decimals, 3);
+
+    for (const QString wrong : {"pw 1", "Pw 1 ", "Pw1", ""}) {
+        w.密码框->setText(wrong);
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 0);
+        EXPECT_EQ(g_operator_name, "主管");
+        EXPECT_EQ(g_user_role, 1);
+        EXPECT_TRUE(w.密码框->text().isEmpty());
+    }
+    ASSERT_EQ(ui.boxes().size(), 4u);
+    EXPECT_EQ(ui.boxes()[0].text, "密码不正确！");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+
+    w.密码框->setText("Pw 1");
+    w.login_clicked();
+    EXPECT_EQ(ui.boxes().size(), 4u);
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.数据库连接1.is_open());
+    EXPECT_EQ(g_start_date, day(2015, 3, 1));
+    EXPECT_EQ(g_start_year_first_day, day(2015, 1, 1));
+    EXPECT_EQ(g_day_before_start, day(2015, 2, 28));
+    EXPECT_EQ(g_costing_method, "移动加权");
+    EXPECT_EQ(g_accounts_confirmed, 0);
+    EXPECT_EQ(g_set_year, 2015);
+    EXPECT_EQ(g_set_base_name, "abc");
+    EXPECT_EQ(g_first_chain_year, 2015);
+    EXPECT_EQ(shell::read_setting("其他", "密码", "none"), "");
+}
+
+TEST_F(LoginWindow, NoUserChosenIsRefused) {
+    Script ui;
+    登陆 w(shell::year_folders());
+    g_login_user_name = "选择用户";
+    w.login_clicked();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请选择用户！");
+    EXPECT_TRUE(g_operator_name.isEmpty());
+}
+
+TEST_F(LoginWindow, YearsOfTheSetAndTheChainOfYears) {
+    setstest::copy_year(folder_, "abc", 2013);
+    setstest::copy_year(folder_, "abc", 2014);
+    setstest::copy_year(folder_, "abcd", 2016);
+    setstest::copy_year(folder_, "abc", 2016);
+    Script ui;
+    登陆 w(shell::year_folders());
+    ASSERT_EQ(w.年度组合框->count(), 4);
+    EXPECT_EQ(w.年度组合框->itemText(0), "2013");
+    EXPECT_EQ(w.年度组合框->currentText(), "2016");
+    EXPECT_EQ(g_company_name, "abc公司2016");
+
+    w.年度组合框->setCurrentIndex(2);  // 2015
+    w.year_changed();
+    EXPECT_EQ(g_set_folder, "abc(2015)");
+    EXPECT_EQ(g_company_name, "abc公司");
+    EXPECT_EQ(w.用户名选择->count(), 2);
+    w.密码框->setText("Pw 1");
+    w.login_clicked();
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_EQ(g_set_year, 2015);
+    EXPECT_EQ(g_first_chain_year, 2013);
+
+    // A gap ends the chain.
+    ASSERT_TRUE(QDir(shell::data_folder_path() + "abc(2014)").removeRecursively());
+    登陆 again(shell::year_folders());
+    again.年度组合框->setCurrentIndex(again.年度组合框->findText("2015"));
+    again.year_changed();
+    again.密码框->setText("Pw 1");
+    again.login_clicked();
+    EXPECT_EQ(g_first_chain_year, 2015);
+}
+
+TEST_F(LoginWindow, ARememberedLoginIsATokenForThatSetAndUserOnly) {
+    Script ui;
+    {
+        登陆 w(shell::year_folders());
+        w.密码框->setText("Pw 1");
+        w.选择框1->setChecked(true);
+        w.login_clicked();
+        ASSERT_EQ(g_logged_in, 1);
+    }
+    const QString stored = shell::read_setting("其他", "密码");
+    EXPECT_TRUE(stored.startsWith(shell::kLoginTokenPrefix));
+    EXPECT_FALSE(stored.contains("Pw 1"));
+
+    {
+        登陆 w(shell::year_folders());
+        EXPECT_TRUE(w.选择框1->isChecked());
+        EXPECT_EQ(w.密码框->text(), "********");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+    }
+    {
+        // Another user of the same set: the remembered login is not theirs.
+        登陆 w(shell::year_folders());
+        choose_user(w, 1);
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 0);
+        EXPECT_EQ(ui.boxes().back().text, "密码不正确！");
+    }
+    {
+        // Typing replaces the placeholder: the typed text is tested.
+        登陆 w(shell::year_folders());
+        choose_user(w, 1);
+        w.密码框->selectAll();
+        QTest::keyClicks(w.密码框, "u2");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+        // Ticked: the token now remembers this user.
+        EXPECT_NE(shell::read_setting("其他", "密码"), stored);
+    }
+    {
+        // A changed password ends what was remembered.
+        登陆 w(shell::year_folders());
+        choose_user(w, 1);
+        shell::change_password(w.数据库连接1, "会计", "u3");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 0);
+        // Unticked, a right password clears what was remembered.
+        w.密码框->setText("u3");
+        w.选择框1->setChecked(false);
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+        EXPECT_EQ(shell::read_setting("其他", "密码", "none"), "");
+    }
+}
+
+TEST_F(LoginWindow, APasswordRememberedInTheClearIsNeitherUsedNorKept) {
+    // A settings file carried over from an installation that kept the password itself.
+    shell::write_setting("其他", "密码", "Pw 1");
+    Script ui;
+    登陆 w(shell::year_folders());
+    EXPECT_FALSE(w.选择框1->isChecked());
+    EXPECT_TRUE(w.密码框->text().isEmpty());
+    EXPECT_EQ(shell::read_setting("其他", "密码", "none"), "");
+    w.login_clicked();
+    EXPECT_EQ(g_logged_in, 0);
+}
+
+TEST_F(LoginWindow, ASetNotYetEnabledOpensTheOpeningBalancesAfterTheLoginWindowCloses) {
+    int opened = 0;
+    shell::set_window_opener("账务初始化窗口", [&](QWidget*) {
+        ++opened;
+        EXPECT_EQ(g_logged_in, 1);
+    });
+    Script ui;
+    {
+        登陆 w(shell::year_folders());
+        w.密码框->setText("Pw 1");
+        w.login_clicked();
+        EXPECT_EQ(opened, 1);
+        EXPECT_FALSE(w.isVisible());
+    }
+    setstest::execute_on(folder_, "update 基本信息 set 是否启用=1");
+    {
+        登陆 w(shell::year_folders());
+        w.密码框->setText("Pw 1");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+        EXPECT_EQ(opened, 1);
+    }
+    shell::set_window_opener("账务初始化窗口", nullptr);
+}
+
+TEST_F(LoginWindow, AYearWithoutItsDatabaseEndsTheProgram) {
+    ASSERT_TRUE(QDir().mkpath(shell::data_folder_path() + "abc(2016)"));
+    Script ui;
+    登陆 w(shell::year_folders());
+    EXPECT_FALSE(w.ready());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请确认所选套帐文件夹里有文件名为vnzb的文件！");
+    EXPECT_EQ(ui.boxes()[0].caption, "提示信息");
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::error);
+    EXPECT_EQ(ui.end_requests().size(), 1u);
+}
+
+}  // namespace

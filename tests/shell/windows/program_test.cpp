@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+
+#include "main_window_fixture.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/script.h"
+#include "platform/zip/zip.h"
+#include "shell/windows/account_set_close.h"
+#include "shell/mnemonic.h"
+#include "shell/backup.h"
+#include "shell/windows/program.h"
+#include "shell/settings.h"
+
+using namespace shell;
+using platform::text::OleDate;
+using platform::ui::Script;
+
+namespace {
+
+OleDate day(int y, int m, int d) {
+    OleDate o = 0;
+    platform::text::ole_from_ymd(y, m, d, o);
+    return o;
+}
+
+TEST(ExitBackupRules, DueByFrequencyAndMode) {
+    const struct {
+        double frequency;
+        const char* mode;
+        int days_since;
+        bool due;
+    } cases[] = {
+        {2, "自动", 2, true}, {2, "自动", 1, false}, {0, "自动", 0, true},
+        {2, "手动", 30, false}, {2, "", 30, false}, {1.5, "自动", 1, false},
+    };
+    for (const auto& c : cases) {
+        BackupSettings s;
+        s.frequency = c.frequency;
+        s.mode = c.mode;
+        s.last_backup = day(2015, 3, 10);
+        EXPECT_EQ(backup_due(s, s.last_backup + c.days_since), c.due) << c.frequency << c.mode << c.days_since;
+    }
+}
+
+TEST(ExitBackupRules, ArchiveLiesDirectlyInTheBackupFolder) {
+    EXPECT_EQ(backup_archive_path("/home/a/备份/", "甲(2015)", day(2015, 3, 7)), "/home/a/备份/甲(2015)-20150307.zip");
+    EXPECT_EQ(backup_archive_path("/home/a/备份", "甲(2015)", day(2015, 12, 25)), "/home/a/备份/甲(2015)-20151225.zip");
+}
+
+class ShutDownTest : public testsupport::BooksTest {
+protected:
+    void set_backup(const QString& key, const QString& value) { write_setting("账套备份", key, value); }
+    QString backup_dir() const { return run_dir_.path() + "备份/"; }
+    // Closes the window by its close box and runs the shut-down.
+    void close_by_close_box(主窗口& w) { w.close(); }
+    QString today_text() const { return platform::text::ole_to_date_text(platform::text::today()); }
+    QStringList archives() const { return QDir(backup_dir()).entryList({"*.zip"}); }
+
+    Script ui;
+};
+
+TEST_F(ShutDownTest, SettingsDefaultsWithoutAFile) {
+    const BackupSettings s = read_backup_settings("甲(2015)");
+    EXPECT_EQ(s.path, QDir::homePath() + "/备份/");
+    EXPECT_EQ(s.frequency, 2);
+    EXPECT_EQ(s.mode, "自动");
+    EXPECT_EQ(s.delay, "2000");
+    EXPECT_EQ(s.last_backup, day(2014, 10, 7));
+}
+
+TEST_F(ShutDownTest, ALastBackupDateThatIsNoDateCountsAsLongAgo) {
+    for (const char* stored : {"昨天", "2015年2月30日", "2015-03-01", ""}) {
+        set_backup("甲(2015)", stored);
+        EXPECT_EQ(read_backup_settings("甲(2015)").last_backup, day(2014, 10, 7)) << stored;
+    }
+}
+
+TEST_F(ShutDownTest, ExitWithoutALoginMakesNoBackupAndWaits1500) {
+    set_backup("路径", backup_dir());
+    set_backup("备份延迟时间", "3000");
+    主窗口 w;
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(ui.pauses().size(), 1u);
+    EXPECT_EQ(ui.pauses()[0].ms, 1500);
+    EXPECT_TRUE(ui.pauses()[0].processes_events);
+    EXPECT_TRUE(archives().isEmpty());
+}
+
+TEST_F(ShutDownTest, ExitDelayOfTheSettings) {
+    log_in(2015, 3);
+    const struct {
+        const char* text;
+        int ms;
+    } cases[] = {{"500", 1500}, {"abc", 1500}, {"3000", 3000}, {"2500ms", 2500}};
+    for (const auto& c : cases) {
+        set_backup("备份延迟时间", c.text);
+        EXPECT_EQ(exit_delay_ms(), c.ms) << c.text;
+    }
+}
+
+TEST_F(ShutDownTest, DueBackupIsWrittenWholeAndDated) {
+    make_year_folder();
+    set_backup("路径", backup_dir());
+    set_backup(kFolder, platform::text::ole_to_date_text(platform::text::today() - 2));
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.close();
+    ASSERT_EQ(archives().size(), 1u);
+    const QString archive = archives()[0];
+    EXPECT_TRUE(archive.startsWith(kFolder + "-"));
+    const auto entries = platform::zip::inspect(QFile::encodeName(backup_dir() + archive).toStdString());
+    ASSERT_TRUE(entries);
+    ASSERT_FALSE(entries->empty());
+    EXPECT_EQ(entries->front().name, "vnzb.vk");
+    EXPECT_EQ(read_setting("账套备份", kFolder), today_text());
+    EXPECT_EQ(ui.pauses().at(0).ms, 2000);
+}
+
+TEST_F(ShutDownTest, NoBackupWhenNotDueOrManual) {
+    make_year_folder();
+    log_in(2015, 3);
+    set_backup("路径", backup_dir());
+    set_backup(kFolder, platform::text::ole_to_date_text(platform::text::today() - 1));
+    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
+    set_backup(kFolder, "2014年10月7日");
+    set_backup("方式", "手动");
+    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
+    EXPECT_TRUE(archives().isEmpty());
+    EXPECT_EQ(read_setting("账套备份", kFolder), "2014年10月7日");
+}
+
+TEST_F(ShutDownTest, FailedBackupIsNotRecordedAndSaysWhatFailed) {
+    log_in(2015, 3);  // the year folder does not exist: nothing to pack
+    set_backup("路径", backup_dir());
+    set_backup("频率", "0");
+    set_backup(kFolder, "2015年3月1日");
+    const QString failure = automatic_backup_at_exit(platform::text::today());
+    EXPECT_TRUE(failure.startsWith("自动备份失败")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(backup_dir())) << failure.toStdString();
+    EXPECT_EQ(read_setting("账套备份", kFolder), "2015年3月1日");
+    EXPECT_TRUE(archives().isEmpty());
+}
+
+TEST_F(ShutDownTest, NoFolderNoBackupAndNoEmptyKey) {
+    log_in(2015, 3);
+    g_set_folder_copy.clear();
+    set_backup("路径", backup_dir());
+    set_backup("频率", "0");
+    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
+    EXPECT_TRUE(archives().isEmpty());
+    EXPECT_EQ(read_setting("账套备份", "路径"), backup_dir()) << "the section is still there";
+}
+
+TEST_F(ShutDownTest, MnemonicCodesAreRecomputedAtExit) {
+    make_year_folder();
+    exec("insert into 会计科目 (科目名称, 记忆码) values ('应收账款\\甲公司', 'old')");
+    exec("insert into 会计科目 (科目名称, 记忆码) values ('O''Neil 公司', 'old')");
+    set_backup("方式", "手动");
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.close();
+    EXPECT_FALSE(w.数据库连接1.is_open());
+    platform::db::Recordset rs(books);
+    ASSERT_TRUE(rs.open("select 科目名称, 记忆码 from 会计科目 where 记忆码='old' or 科目名称 like 'O%' or 科目名称 like '应收账款%'"));
+    int rows = 0;
+    for (; !rs.eof(); rs.move_next(), ++rows) {
+        QString name, code;
+        rs.read_text("科目名称", name);
+        rs.read_text("记忆码", code);
+        EXPECT_EQ(code, account_mnemonic_code(name)) << name.toStdString();
+    }
+    EXPECT_GE(rows, 2);
+}
+
+TEST_F(ShutDownTest, CloseBoxRefusedWhileAWindowOfTheBooksIsOpen) {
+    主窗口 w;
+    w.show();
+    QDialog ledger(&w);
+    ledger.setObjectName("明细账窗口");
+    w.close();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "退出前，请先关闭其他窗口。");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息：");
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::none);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(ui.pauses().empty());
+
+    w.toolbar_button("退出")->trigger();
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    EXPECT_TRUE(w.isVisible());
+
+    w.menu_item("退    出")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.pauses().size(), 1u);
+}
+
+TEST_F(ShutDownTest, ToolbarExitClosesWhenNothingIsOpen) {
+    主窗口 w;
+    w.show();
+    w.toolbar_button("退出")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+class CloseSetTest : public testsupport::BooksTest {
+protected:
+    Script ui;
+};
+
+TEST_F(CloseSetTest, ClosingTheSetReturnsToNobodyLoggedIn) {
+    make_year_folder();
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.set_all_flow_buttons_enabled(true);
+    w.set_status_part(1, "  测试公司");
+    w.setWindowTitle("测试公司");
+    w.menu_item("关闭套账")->trigger();
+    EXPECT_EQ(g_logged_in, 0);
+    EXPECT_EQ(g_user_role, 0);
+    EXPECT_TRUE(g_set_folder.isEmpty());
+    EXPECT_TRUE(g_company_name.isEmpty());
+    EXPECT_TRUE(g_operator_name.isEmpty());
+    EXPECT_EQ(g_set_folder_copy, kFolder);
+    EXPECT_FALSE(w.数据库连接1.is_open());
+    for (int part = 1; part <= 3; ++part) EXPECT_TRUE(w.status_part(part).isEmpty());
+    EXPECT_EQ(w.flow_buttons(), FlowButtons{});
+    EXPECT_FALSE(w.固定资产折旧按钮->isEnabled());
+    EXPECT_EQ(w.透明标签6->text(), "〔还未登录账套〕");
+    EXPECT_EQ(w.windowTitle(), "Varnel V2015.12.02");
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(CloseSetTest, CompactionKeepsTheSetOpenAndReportsItsResult) {
+    make_year_folder();
+    exec("insert into 摘要库 (摘要名称) values ('现金')");
+    books.close();
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.menu_item("压缩套账缩小存储")->trigger();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "压缩成功！");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息：");
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::information);
+    EXPECT_TRUE(w.数据库连接1.is_open());
+
+    // Another window's connection holds the file: the engine refuses, nothing changes.
+    platform::db::Connection ledger;
+    ASSERT_TRUE(ledger.open(year_database_path(kFolder), database_password()));
+    w.menu_item("压缩套账缩小存储")->trigger();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].text, "对不起，您所选定文件格式错误");
+    EXPECT_TRUE(w.数据库连接1.is_open());
+    platform::db::Recordset rs(ledger);
+    ASSERT_TRUE(rs.open("select count(*) as n from 摘要库"));
+    int n = 0;
+    rs.read_int("n", n);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(CloseSetTest, ACancelledRestoreLeavesTheSetOpenOnItsConnection) {
+    make_year_folder();
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_TRUE(w.connect_main_connection());
+    w.menu_item("数据损坏,恢复前期备份的数据")->trigger();
+    EXPECT_EQ(ui.dialogs().count("备份/恢复"), 1);
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_TRUE(w.数据库连接1.is_open());
+}
+
+TEST(CompactionMessages, OneForEachResult) {
+    EXPECT_EQ(compaction_message(0), "压缩成功！");
+    EXPECT_EQ(compaction_message(1), "对不起，创建系统对象失败！");
+    EXPECT_EQ(compaction_message(2), "对不起，您所选定文件格式错误");
+    EXPECT_EQ(compaction_message(3), "对不起，请先关闭数据库");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Deleting a year data set from the login window: by the supervisor only,
+// the folder removed only once its archive is whole.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "platform/ui/script.h"
+#include "platform/zip/zip.h"
+#include "shell/globals.h"
+#include "shell/windows/login_window.h"
+#include "shell/set_delete.h"
+#include "shell/windows/set_select_window.h"
+#include "shell/settings.h"
+#include "../sets_test_support.h"
+#include "support/test_env.h"
+
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::Script;
+using shell::登陆;
+
+class SetsDelete : public testsupport::RunDirTest {
+protected:
+    void SetUp() override {
+        setstest::make_set("abc", 2015, "主管", "pw");
+        setstest::copy_year("abc(2015)", "abc", 2014);
+        setstest::execute_on("abc(2015)", "insert into 用户(用户名,密码,权限) values('会计',?,0)",
+                             {shell::hash_password("u")});
+        shell::write_setting("账套备份", "路径", backup_.path());
+        shell::write_setting("账套备份", "abc(2015)", "2015年1月5日");
+        g_chosen_set_name = "abc";
+    }
+    static bool exists(const QString& folder) { return QDir(shell::data_folder_path() + folder).exists(); }
+
+    QTemporaryDir backup_;
+};
+
+TEST_F(SetsDelete, TheSupervisorDeletesTheChosenYearAfterItsArchive) {
+    Script ui;
+    ui.answer(Answer::yes);
+    ui.dialog([](QDialog& d) {
+        auto& w = static_cast<shell::选择套账&>(d);
+        w.套账列表框->setCurrentRow(0);
+        w.open_chosen_set();
+    });
+    ui.dialog([](QDialog& d) {
+        auto& w = static_cast<登陆&>(d);
+        EXPECT_EQ(w.年度组合框->currentText(), "2015");
+        w.密码框->setText("pw");
+        w.delete_year_double_clicked();
+    });
+    // A fresh selection window, without the deleted year.
+    ui.dialog([](QDialog& d) {
+        auto& w = static_cast<shell::选择套账&>(d);
+        EXPECT_EQ(w.folders(), QStringList{"abc(2014)"});
+        EXPECT_EQ(w.套账列表框->count(), 1);
+    });
+    EXPECT_FALSE(shell::open_set_selection_window(nullptr));
+    EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "登陆", "选择套账"}));
+
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请确信是否真的要删除【abc(2015)】的账簿数据，删除后将不可恢复！");
+    EXPECT_EQ(ui.boxes()[0].caption, "询问");
+    EXPECT_EQ(ui.boxes()[0].default_answer, Answer::no);
+    EXPECT_FALSE(exists("abc(2015)"));
+    EXPECT_TRUE(exists("abc(2014)"));
+    const QString archive = backup_.path() + "/abc(2015)[已删除].zip";
+    const auto entries = platform::zip::inspect(QFile::encodeName(archive).toStdString());
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "vnzb.vk");
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)", "none"), "none");
+    EXPECT_EQ(g_logged_in, 0);
+    EXPECT_TRUE(g_operator_name.isEmpty());
+}
+
+TEST_F(SetsDelete, OnlyTheSupervisorWithTheRightPasswordMayDelete) {
+    Script ui;
+    登陆 w(shell::year_folders());
+    w.密码框->setText("PW");
+    w.delete_year_double_clicked();
+    w.用户名选择->setCurrentIndex(1);
+    w.user_changed();
+    w.密码框->setText("u");
+    w.delete_year_double_clicked();
+    EXPECT_EQ(g_operator_name, "会计");
+    EXPECT_EQ(g_user_role, 0);
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[0].text, "密码不正确！");
+    EXPECT_EQ(ui.boxes()[1].text, "您的权限不够！只有会计主管有权删除套账！");
+    EXPECT_EQ(ui.boxes()[1].caption, "信息");
+    // Saying No deletes nothing either.
+    w.用户名选择->setCurrentIndex(0);
+    w.user_changed();
+    w.密码框->setText("pw");
+    ui.answer(Answer::no);
+    w.delete_year_double_clicked();
+    EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_NE(w.result(), 登陆::kYearDeleted);
+}
+
+TEST_F(SetsDelete, AnArchiveThatCannotBeWrittenKeepsTheFolder) {
+    // The backup folder is a file: no archive can go there.
+    const QString blocked = backup_.path() + "/file";
+    QFile f(blocked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    shell::write_setting("账套备份", "路径", blocked);
+    Script ui;
+    ui.answer(Answer::yes);
+    登陆 w(shell::year_folders());
+    w.密码框->setText("pw");
+    w.delete_year_double_clicked();
+    EXPECT_TRUE(exists("abc(2015)"));
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].text, "无法写入备份文件" + blocked + "/abc(2015)[已删除].zip，【abc(2015)】的账簿数据没有删除！");
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
+    EXPECT_TRUE(w.数据库连接1.is_open());
+}
+
+TEST_F(SetsDelete, ABackupFolderInsideTheYearKeepsTheFolder) {
+    // The archive would go down with the folder it was made of.
+    for (const QString inside : {"abc(2015)", "abc(2015)/备份", "abc(2015)/./备份/"}) {
+        const QString backup = shell::data_folder_path() + inside;
+        EXPECT_EQ(shell::delete_year_data_set("abc(2015)", backup), shell::YearDeletion::archive_not_written)
+            << inside.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/vnzb.vk"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/abc(2015)[已删除].zip"));
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
+    // A sibling whose name begins like the year's is another folder.
+    EXPECT_EQ(shell::delete_year_data_set("abc(2015)", shell::data_folder_path() + "abc(2015)x"),
+              shell::YearDeletion::deleted);
+    EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)x/abc(2015)[已删除].zip"));
+}
+
+TEST_F(SetsDelete, OddFolderNamesAreRefusedBeforeAnyDelete) {
+    ASSERT_TRUE(QDir().mkpath(run_dir_.path() + "Kvdata/keep"));
+    ASSERT_TRUE(QFile::link(run_dir_.path() + "Kvdata/keep", shell::data_folder_path() + "link(2015)"));
+    for (const QString folder : {"", ".", "..", "../keep", "abc(2015)/..", "link(2015)", "missing(2015)"})
+        EXPECT_EQ(shell::delete_year_data_set(folder, backup_.path()), shell::YearDeletion::odd_folder)
+            << folder.toStdString();
+    EXPECT_TRUE(QDir(run_dir_.path() + "Kvdata/keep").exists());
+    EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_TRUE(QDir(backup_.path()).isEmpty());
+    EXPECT_EQ(shell::deleted_archive_path("/bak", "abc(2015)"), "/bak/abc(2015)[已删除].zip");
+    EXPECT_EQ(shell::deleted_archive_path("/bak/", "abc(2015)"), "/bak/abc(2015)[已删除].zip");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// 选择套账: the lists from the folders, the backup dates, the layout and the
+// way through the login window.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/ui/script.h"
+#include "shell/globals.h"
+#include "shell/windows/login_window.h"
+#include "shell/windows/set_select_window.h"
+#include "shell/settings.h"
+#include "../sets_test_support.h"
+#include "support/test_env.h"
+
+namespace {
+
+using platform::ui::Script;
+using shell::登陆;
+using shell::选择套账;
+
+QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+class SetsSelect : public testsupport::RunDirTest {
+protected:
+    static void make_folders(const QStringList& names) {
+        for (const QString& n : names) ASSERT_TRUE(QDir().mkpath(shell::data_folder_path() + n));
+    }
+};
+
+TEST_F(SetsSelect, ListsOneNamePerSetAndDatesNewFoldersTwoDaysBack) {
+    make_folders({"xyz(2015)", "abc(2015)", "data1", "abc(2014)", "乙(2015)", "甲(2015)"});
+    shell::write_setting("账套备份", "abc(2014)", "2015年1月5日");
+    选择套账 w;
+    EXPECT_EQ(w.windowTitle(), "选择账套 ");
+    EXPECT_EQ(items(w.套账列表框bk), QStringList({"abc(2014)", "abc(2015)", "data1", "xyz(2015)", "甲(2015)", "乙(2015)"}));
+    EXPECT_EQ(items(w.套账列表框), QStringList({"abc", "xyz", "甲", "乙"}));
+    const QString two_days_back = platform::text::ole_to_date_text(platform::text::today() - 2);
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2014)"), "2015年1月5日");
+    for (const QString folder : {"abc(2015)", "data1", "xyz(2015)"})
+        EXPECT_EQ(shell::read_setting("账套备份", folder), two_days_back) << folder.toStdString();
+    EXPECT_EQ(w.套账列表框->height(), 190);
+    EXPECT_EQ(w.打开->y(), 190 + 13);
+    EXPECT_EQ(w.height(), 190 + 13 + 60);
+    EXPECT_EQ(w.编辑框1->x(), 363);
+}
+
+TEST_F(SetsSelect, MoreThanNineNamesGetTheTallList) {
+    for (int i = 0; i < 10; ++i) make_folders({QStringLiteral("s%1(2015)").arg(i)});
+    选择套账 w;
+    EXPECT_EQ(w.套账列表框->count(), 10);
+    EXPECT_EQ(w.套账列表框->height(), 382);
+    EXPECT_EQ(w.新建->y(), 382 + 13);
+    EXPECT_EQ(w.图片框1->y(), 382 + 13 - 62);
+}
+
+TEST_F(SetsSelect, OpeningWithoutAChoiceSaysSo) {
+    make_folders({"abc(2015)"});
+    Script ui;
+    ui.dialog([](QDialog& d) { static_cast<选择套账&>(d).open_chosen_set(); });
+    EXPECT_FALSE(shell::open_set_selection_window(nullptr));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请选择账套!");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_EQ(g_last_message, "请选择账套!");
+    // A name left from an earlier choice whose folders are gone is no choice either.
+    g_chosen_set_name = "gone";
+    选择套账 w;
+    w.open_chosen_set();
+    EXPECT_EQ(ui.boxes().size(), 2u);
+}
+
+TEST_F(SetsSelect, ACancelledLoginBringsTheListBackAndARightOneEndsIt) {
+    setstest::make_set("abc", 2015, "主管", "pw");
+    Script ui;
+    ui.dialog([](QDialog& d) {
+        auto& w = static_cast<选择套账&>(d);
+        w.套账列表框->setCurrentRow(0);
+        EXPECT_EQ(g_chosen_set_name, "abc");
+        w.打开->click();
+    });
+    ui.dialog([](QDialog& d) { static_cast<登陆&>(d).按钮1->click(); });
+    ui.dialog([](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        // The earlier choice still holds without a new selection.
+        static_cast<选择套账&>(d).打开->click();
+    });
+    ui.dialog([](QDialog& d) {
+        auto& w = static_cast<登陆&>(d);
+        w.密码框->setText("pw");
+        w.登陆按钮->click();
+    });
+    EXPECT_TRUE(shell::open_set_selection_window(nullptr));
+    EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "登陆", "选择套账", "登陆"}));
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_EQ(g_set_folder, "abc(2015)");
+    EXPECT_EQ(ui.unscripted(), 0);
+}
+
+TEST_F(SetsSelect, NewLeadsToTheNewSetWindow) {
+    Script ui;
+    ui.dialog([](QDialog& d) { static_cast<选择套账&>(d).新建->click(); });
+    ui.dialog([](QDialog& d) { EXPECT_EQ(d.objectName(), "新建套账"); });
+    EXPECT_FALSE(shell::open_set_selection_window(nullptr));
+    EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "新建套账"}));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/ui/script.h"
+#include "shell/globals.h"
+#include "shell/windows/messages.h"
+#include "shell/windows/small_windows.h"
+
+using namespace shell;
+using platform::ui::Answer;
+using platform::ui::Script;
+
+namespace {
+struct SmallWindows : ::testing::Test {
+    void SetUp() override { reset_globals(); }
+    void TearDown() override { reset_globals(); }
+};
+
+QString label_text(QDialog& d, const char* name) {
+    auto* label = d.findChild<QLabel*>(QString::fromUtf8(name));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+void click(QDialog& d, const char* name) {
+    auto* button = d.findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+}  // namespace
+
+TEST_F(SmallWindows, InfoWindowShowsTheLastMessageAlsoAfterItsOwnBox) {
+    Script ui;
+    store_and_inform(nullptr, "凭证已经审核，不能修改！");
+    QString shown;
+    ui.dialog([&](QDialog& d) {
+        shown = label_text(d, "透明标签1");
+        click(d, "按钮1");
+        EXPECT_FALSE(d.isVisible());
+    });
+    show_info_window(nullptr);
+    EXPECT_EQ(shown, "凭证已经审核，不能修改！");
+    EXPECT_EQ(ui.dialogs(), QStringList{"信息"});
+    EXPECT_EQ(ui.unscripted(), 1) << "only the unanswered information box";
+
+    store_and_show_info_window(nullptr, "第二条");
+    信息 window;
+    EXPECT_EQ(label_text(window, "透明标签1"), "第二条");
+    EXPECT_EQ(window.size(), QSize(360, 129));
+    EXPECT_EQ(window.findChild<QPushButton*>("按钮1")->text(), "确定");
+}
+
+TEST_F(SmallWindows, AboutWindowOpensTheHomePageAndCloses) {
+    Script ui;
+    ui.dialog([](QDialog& d) {
+        EXPECT_EQ(d.size(), QSize(340, 399));
+        EXPECT_EQ(d.findChild<QPushButton*>("超级链接框1")->text(), "   去Varnel软件主页    ");
+        EXPECT_TRUE(label_text(d, "透明标签1").startsWith("优盘移动办公，账簿数据随身带\n\n"));
+        EXPECT_EQ(label_text(d, "透明标签2"), "欢迎用户根据实际需求提出改进升级意见！");
+        click(d, "超级链接框1");
+        click(d, "按钮1");
+    });
+    show_about_window(nullptr);
+    EXPECT_EQ(ui.documents(), std::vector<QUrl>{QUrl(home_page_address())});
+    EXPECT_EQ(ui.unscripted(), 0);
+}
+
+TEST_F(SmallWindows, FlowIntroductionStaysOnTopUntilClosed) {
+    Script ui;
+    ui.dialog([](QDialog& d) {
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(d.size(), QSize(590, 335));
+        QStringList steps;
+        for (const char* name : {"标签1", "标签2", "标签3", "标签4", "标签5"}) steps << label_text(d, name);
+        EXPECT_EQ(steps, QStringList({"①编制凭证", "②审核凭证", "③凭证记账", "④结转损益", "⑤期末结账"}));
+        click(d, "按钮1");
+        EXPECT_FALSE(d.isVisible());
+    });
+    show_flow_intro_window(nullptr);
+    EXPECT_EQ(ui.dialogs(), QStringList{"流程介绍"});
+}
+
+TEST_F(SmallWindows, LoginRequiredMessage) {
+    Script ui;
+    EXPECT_FALSE(require_login(nullptr));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请先选择套账并登陆！");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::information);
+    EXPECT_EQ(g_last_message, "请先选择套账并登陆！");
+
+    g_logged_in = 1;
+    g_last_message = "earlier";
+    EXPECT_TRUE(require_login(nullptr));
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(g_last_message, "earlier");
+}
+
+TEST_F(SmallWindows, StoredQuestionIsAskedWithNoAsDefault) {
+    Script ui;
+    ui.answer(Answer::yes);
+    EXPECT_TRUE(store_and_ask(nullptr, "是否启用当前套账？"));
+    EXPECT_FALSE(store_and_ask(nullptr, "是否进行撤销结账操作？")) << "unanswered: No";
+    EXPECT_EQ(g_last_message, "是否进行撤销结账操作？");
+    EXPECT_EQ(ui.boxes()[1].caption, "询问");
+}
