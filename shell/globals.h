@@ -98,6 +98,10 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 3: voucher entry ---------------------------------------------
 #define VARNEL_VOUCHER_VALUES(X)                                                                              \
+    /* requests of the main window's commands to 凭证窗口 */                                                  \
+    X(int, g_voucher_new_entry_mode)                 /* 1: 凭证窗口 starts a new voucher */                   \
+    X(int, g_voucher_unaudited_only)                 /* 1: 凭证窗口 shows the unaudited vouchers */           \
+    X(QString, g_audit_action)                       /* "审核" or "撤销": what 凭证窗口 audits */             \
     /* account sets and login: login clears it */                                                         \
     X(int, g_voucher_window_hidden)                  /* 1: 凭证窗口 works unseen (printing all vouchers) */   \
     X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */

@@ -1,4 +1,5 @@
 #include "shell/windows/main_window.h"
+
 #include "shell/windows/flow_refresh.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <optional>
 
 #include "platform/db/sql_error_box.h"
 #include "platform/lunar/lunar.h"
@@ -225,6 +227,82 @@ void restore(主窗口& w) {
 }
 void later_version(主窗口& w) { platform::ui::inform(&w, QStringLiteral("后期版本升级时提供！")); }
 
+// Commands that open the windows of the later subsystems: each sets the
+// values its window reads at creation, then opens it by name.
+void open_modeless(const QString& window, 主窗口& w) { open_window(window, &w, Modality::modeless); }
+const QString kVoucherWindow = QStringLiteral("凭证窗口");
+const QString kPostingWindow = QStringLiteral("凭证记账、结转损益、月末结账窗口");
+const QString kLedgerWindow = QStringLiteral("明细账窗口");
+
+void enter_vouchers(主窗口& w) {
+    g_voucher_new_entry_mode = 1;
+    w.编制凭证按钮->setEnabled(false);
+    g_voucher_window_hidden = 0;
+    open_modeless(kVoucherWindow, w);
+    w.编制凭证按钮->setEnabled(true);
+}
+void audit_vouchers(主窗口& w) {
+    g_voucher_new_entry_mode = 0;
+    g_voucher_unaudited_only = 1;
+    g_audit_action = QStringLiteral("审核");
+    g_voucher_window_hidden = 0;
+    open_modeless(kVoucherWindow, w);
+}
+void undo_audit(主窗口& w) {
+    g_voucher_new_entry_mode = 0;
+    g_audit_action = QStringLiteral("撤销");
+    g_voucher_window_hidden = 0;
+    open_modeless(kVoucherWindow, w);
+}
+void browse_vouchers(主窗口& w) { open_modeless(QStringLiteral("查阅凭证"), w); }
+// The posting window, modal; carrying forward opens it without owner.
+void post_vouchers(主窗口& w) {
+    g_posting_window_mode = QStringLiteral("凭证登帐");
+    open_window(kPostingWindow, &w, Modality::modal);
+}
+void carry_forward(主窗口&) {
+    g_posting_window_mode = QStringLiteral("结转损益");
+    open_window(kPostingWindow, nullptr, Modality::modal);
+}
+void close_period(主窗口& w) {
+    g_posting_window_mode = QStringLiteral("期末结账");
+    open_window(kPostingWindow, &w, Modality::modal);
+}
+// The ledger window reads g_ledger_mode once, at creation, and empties it
+// when it goes; 明细分类账 opens it with whatever was set just before.
+void detail_ledger(主窗口& w) { open_modeless(kLedgerWindow, w); }
+void general_ledger(主窗口& w) {
+    g_ledger_mode = QStringLiteral("总账");
+    detail_ledger(w);
+}
+void journal(主窗口& w) {
+    g_ledger_mode = QStringLiteral("日记账");
+    open_window(kLedgerWindow, &w, Modality::modal);
+}
+void journal_modeless(主窗口& w) {
+    g_ledger_mode = QStringLiteral("日记账");
+    open_modeless(kLedgerWindow, w);
+}
+void goods_report(主窗口& w) {
+    g_ledger_mode = QStringLiteral("收发存");
+    open_modeless(kLedgerWindow, w);
+}
+void analysis(主窗口& w) { open_modeless(QStringLiteral("财务分析"), w); }
+void balance_sheet(主窗口& w) { open_modeless(QStringLiteral("资产负债表"), w); }
+void aging(主窗口& w) { open_modeless(QStringLiteral("说明：为简化核算，发生日为凭证日期"), w); }
+void asset_card(主窗口& w) {
+    g_card_edit_mode = 0;
+    open_window(QStringLiteral("卡片"), &w, Modality::modal);
+}
+void depreciation(主窗口& w) { open_modeless(QStringLiteral("计提固定资产折旧"), w); }
+void stock_out(主窗口& w) { open_modeless(QStringLiteral("出库"), w); }
+// Commands of the " 维护" menu run by the subsystem that owns them, installed
+// under their captions.
+void command_by_caption(主窗口& w, const QString& caption) { open_window(caption, &w); }
+void undo_posting(主窗口& w) { command_by_caption(w, QStringLiteral("反记账(撤销本月明细账并删除自动结转损益的凭证)")); }
+void undo_closing(主窗口& w) { command_by_caption(w, QStringLiteral("反结账(撤销本月总账并将会计期间返回到上月)")); }
+void renumber_month(主窗口& w) { command_by_caption(w, QStringLiteral("本月凭证按日期重新编号")); }
+
 const Command kSeparator{QStringLiteral("-")};
 
 struct Menu {
@@ -247,23 +325,23 @@ const std::vector<Menu>& main_menu() {
           kSeparator,
           {QStringLiteral("退    出"), false, exit_now}}},
         {QStringLiteral(" 作 账 "),
-         {{QStringLiteral("编制凭证"), true},
-          {QStringLiteral("审核凭证"), true},
-          {QStringLiteral("查阅凭证"), true},
+         {{QStringLiteral("编制凭证"), true, enter_vouchers},
+          {QStringLiteral("审核凭证"), true, audit_vouchers},
+          {QStringLiteral("查阅凭证"), true, browse_vouchers},
           kSeparator,
-          {QStringLiteral("凭证记账"), true},
-          {QStringLiteral("结转损益"), true},
-          {QStringLiteral("期末结账"), true},
+          {QStringLiteral("凭证记账"), true, post_vouchers},
+          {QStringLiteral("结转损益"), true, carry_forward},
+          {QStringLiteral("期末结账"), true, close_period},
           kSeparator,
           {QStringLiteral("常用摘要预先设置便于调用"), true, summaries},
           {QStringLiteral("辅助核算"), true, auxiliary_items, true},
           {QStringLiteral("科目管理"), true, chart_of_accounts}}},
         {QStringLiteral(" 查 帐 "),
-         {{QStringLiteral("总分类账"), true},
-          {QStringLiteral("明细分类账"), true},
-          {QStringLiteral("日记账"), true},
+         {{QStringLiteral("总分类账"), true, general_ledger},
+          {QStringLiteral("明细分类账"), true, detail_ledger},
+          {QStringLiteral("日记账"), true, journal},
           kSeparator,
-          {QStringLiteral("财务分析"), true},
+          {QStringLiteral("财务分析"), true, analysis},
           {QStringLiteral("老板看账"), false, later_version, true}}},
         {QStringLiteral(" 报 表 "), {{QStringLiteral("编辑报表"), false, table_editor}}},
         {QStringLiteral(" 其 它 "),
@@ -274,10 +352,10 @@ const std::vector<Menu>& main_menu() {
           {QStringLiteral("数据损坏,恢复前期备份的数据"), true, restore}}},
         {QStringLiteral(" 维护"),
          {{QStringLiteral("重新初始化"), true, reinitialise},
-          {QStringLiteral("撤销审核"), true},
-          {QStringLiteral("反记账(撤销本月明细账并删除自动结转损益的凭证)"), true},
-          {QStringLiteral("反结账(撤销本月总账并将会计期间返回到上月)"), true},
-          {QStringLiteral("本月凭证按日期重新编号"), true},
+          {QStringLiteral("撤销审核"), true, undo_audit},
+          {QStringLiteral("反记账(撤销本月明细账并删除自动结转损益的凭证)"), true, undo_posting},
+          {QStringLiteral("反结账(撤销本月总账并将会计期间返回到上月)"), true, undo_closing},
+          {QStringLiteral("本月凭证按日期重新编号"), true, renumber_month},
           {QStringLiteral("清理不用科目,提高运行速度"), true, clean_up_accounts}}},
         {QStringLiteral(" 帮 助 "),
          {{QStringLiteral("软件教程"), false, tutorial},
@@ -314,7 +392,7 @@ const std::vector<ToolButton>& toolbar() {
         {{QStringLiteral("刷新按钮"), false, refresh}, QStringLiteral("主按钮刷新"), QColor(60, 150, 160)},
         {{}, {}, {}},
         {{QStringLiteral("退出"), false, exit_tested}, {}, QColor(180, 70, 60)},
-        {{QStringLiteral("出库单"), true}, QStringLiteral("在出库选择月末一次加权平均法时使用"), QColor(160, 120, 40)},
+        {{QStringLiteral("出库单"), true, stock_out}, QStringLiteral("在出库选择月末一次加权平均法时使用"), QColor(160, 120, 40)},
     };
     return buttons;
 }
@@ -322,14 +400,30 @@ const std::vector<ToolButton>& toolbar() {
 struct SideButton {
     QString caption;
     QColor colour;
+    void (*action)(主窗口&);
 };
+// The sidebar, top to bottom; every button needs a login.
 const SideButton kSidebar[9] = {
-    {QStringLiteral("查阅凭证"), QColor(60, 120, 190)},   {QStringLiteral("总分类账"), QColor(70, 140, 110)},
-    {QStringLiteral("明细分类账"), QColor(90, 120, 170)}, {QStringLiteral("日记账"), QColor(150, 110, 60)},
-    {QStringLiteral("资产负债表"), QColor(120, 90, 170)}, {QStringLiteral("账龄分析"), QColor(60, 150, 160)},
-    {QStringLiteral("收发存月报"), QColor(160, 120, 40)}, {QStringLiteral("固定资产卡片"), QColor(180, 70, 60)},
-    {QStringLiteral("财务分析"), QColor(40, 90, 160)},
+    {QStringLiteral("查阅凭证"), QColor(60, 120, 190), browse_vouchers},
+    {QStringLiteral("总分类账"), QColor(70, 140, 110), general_ledger},
+    {QStringLiteral("明细分类账"), QColor(90, 120, 170), detail_ledger},
+    {QStringLiteral("日记账"), QColor(150, 110, 60), journal_modeless},
+    {QStringLiteral("资产负债表"), QColor(120, 90, 170), balance_sheet},
+    {QStringLiteral("账龄分析"), QColor(60, 150, 160), aging},
+    {QStringLiteral("收发存月报"), QColor(160, 120, 40), goods_report},
+    {QStringLiteral("固定资产卡片"), QColor(180, 70, 60), asset_card},
+    {QStringLiteral("财务分析"), QColor(40, 90, 160), analysis},
 };
+
+// The workflow buttons: each runs its step with the wait cursor while the
+// window opens. 审核凭证按钮 asks for the unaudited vouchers even when it
+// then refuses for want of a login.
+struct FlowCommand {
+    void (*before_login_test)();
+    void (*action)(主窗口&);
+    bool wait_cursor;
+};
+void ask_unaudited_only() { g_voucher_unaudited_only = 1; }
 
 }  // namespace
 
@@ -441,13 +535,16 @@ void 主窗口::build_work_area() {
         const char* name;
         QString caption;
         QColor colour;
+        FlowCommand command;
     } flow[] = {
-        {编制凭证按钮, "编制凭证按钮", QStringLiteral("编制凭证"), QColor(60, 120, 190)},
-        {审核凭证按钮, "审核凭证按钮", QStringLiteral("审核凭证"), QColor(70, 140, 110)},
-        {凭证登账按钮, "凭证登账按钮", QStringLiteral("凭证登账"), QColor(150, 110, 60)},
-        {结转损益按钮, "结转损益按钮", QStringLiteral("结转损益"), QColor(120, 90, 170)},
-        {期末结账按钮, "期末结账按钮", QStringLiteral("期末结账"), QColor(180, 70, 60)},
-        {固定资产折旧按钮, "固定资产折旧按钮", QStringLiteral("固定资产折旧"), QColor(60, 150, 160)},
+        {编制凭证按钮, "编制凭证按钮", QStringLiteral("编制凭证"), QColor(60, 120, 190), {nullptr, enter_vouchers, true}},
+        {审核凭证按钮, "审核凭证按钮", QStringLiteral("审核凭证"), QColor(70, 140, 110),
+         {ask_unaudited_only, audit_vouchers, true}},
+        {凭证登账按钮, "凭证登账按钮", QStringLiteral("凭证登账"), QColor(150, 110, 60), {nullptr, post_vouchers, true}},
+        {结转损益按钮, "结转损益按钮", QStringLiteral("结转损益"), QColor(120, 90, 170), {nullptr, carry_forward, true}},
+        {期末结账按钮, "期末结账按钮", QStringLiteral("期末结账"), QColor(180, 70, 60), {nullptr, close_period, true}},
+        {固定资产折旧按钮, "固定资产折旧按钮", QStringLiteral("固定资产折旧"), QColor(60, 150, 160),
+         {nullptr, depreciation, false}},
     };
     for (const auto& f : flow) {
         f.button = picture_button(主窗口图片框, QString::fromUtf8(f.name), f.caption, f.colour, 72,
@@ -458,9 +555,14 @@ void 主窗口::build_work_area() {
         font.setBold(true);
         f.button->setFont(font);
         f.button->setEnabled(false);
-        // Opening a window needs an open account set; the windows of the
-        // steps are opened here once they exist.
-        connect(f.button, &QToolButton::clicked, this, [this] { require_login(this); });
+        const FlowCommand command = f.command;
+        connect(f.button, &QToolButton::clicked, this, [this, command] {
+            if (command.before_login_test) command.before_login_test();
+            if (!require_login(this)) return;
+            std::optional<platform::ui::WaitCursor> wait;
+            if (command.wait_cursor) wait.emplace();
+            command.action(*this);
+        });
     }
     sql错误标签 = new QPlainTextEdit(主窗口图片框);
     sql错误标签->setObjectName(QStringLiteral("sql错误标签"));
@@ -487,7 +589,10 @@ void 主窗口::build_sidebar() {
         QToolButton* b = picture_button(centralWidget(), QStringLiteral("图形按钮%1").arg(i + 1), kSidebar[i].caption,
                                         kSidebar[i].colour, 32, Qt::ToolButtonTextBesideIcon);
         b->resize(kSidebarWidth, kSidebarButtonHeight);
-        connect(b, &QToolButton::clicked, this, [this] { require_login(this); });
+        const auto action = kSidebar[i].action;
+        connect(b, &QToolButton::clicked, this, [this, action] {
+            if (require_login(this)) action(*this);
+        });
         图形按钮[i] = b;
     }
 }
@@ -692,7 +797,7 @@ void 主窗口::stack_sidebar() {
 bool 主窗口::eventFilter(QObject* watched, QEvent* event) {
     if (watched == 透明标签7 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        require_login(this);
+        if (require_login(this)) stock_out(*this);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -8,6 +8,7 @@ QHash<QString, WindowOpener>& openers() {
     static QHash<QString, WindowOpener> table;
     return table;
 }
+Modality requested = Modality::as_designed;
 }  // namespace
 
 void set_window_opener(const QString& window, WindowOpener opener) {
@@ -19,12 +20,18 @@ void set_window_opener(const QString& window, WindowOpener opener) {
 
 void clear_window_openers() { openers().clear(); }
 
-bool open_window(const QString& window, QWidget* owner) {
+bool open_window(const QString& window, QWidget* owner, Modality how) {
     // A copy: the opener may install or remove openers while it runs.
     const WindowOpener opener = openers().value(window);
     if (!opener) return false;
+    // Openers may open further windows by name: each sees its own request.
+    const Modality outer = requested;
+    requested = how;
     opener(owner);
+    requested = outer;
     return true;
 }
+
+Modality requested_modality() { return requested; }
 
 }  // namespace shell

@@ -19,8 +19,17 @@ void set_window_opener(const QString& window, WindowOpener opener);
 // Removes every opener (tests start from a program with none installed).
 void clear_window_openers();
 
+// How a command asks for a window that it opens modally from one place and
+// not modally from another (the journal: modal from the menu, not modal from
+// the sidebar). Most windows have one way of opening and ignore it.
+enum class Modality { as_designed, modal, modeless };
+
 // Runs the opener of `window`; false when none is installed, in which case
 // nothing happens (the window belongs to a part of the program not built in).
-bool open_window(const QString& window, QWidget* owner);
+// `owner` null opens it without owner.
+bool open_window(const QString& window, QWidget* owner, Modality how = Modality::as_designed);
+
+// While an opener runs: how its command asked for the window.
+Modality requested_modality();
 
 }  // namespace shell
