@@ -18,7 +18,8 @@
 # The package list is `bash scripts/deps.sh --list` unless a file is given
 # (names separated by blanks or lines; "#" starts a comment). The dependency
 # closure of a list is kept in <build folder>/deps-check/, keyed by the list
-# and the package index.
+# and the package index, and so are the owners of the files, keyed by the
+# files and dpkg's database.
 #
 # Exit status 0 when every file is covered; 1 naming each package that is
 # missing from the list (and a file it provides); 2 when the check cannot run.
@@ -119,50 +120,59 @@ owners_of() {  # prints "package<TAB>file" for each owner dpkg knows
       path = substr($0, n + 2); count = split(substr($0, 1, n - 1), pkgs, ", ")
       for (i = 1; i <= count; i++) { p = pkgs[i]; sub(/:.*/, "", p); print p "\t" path } }' || true
 }
-mapfile -t FILES <"$WORK/files"
-owners_of "${FILES[@]}" >"$WORK/owners"
-: >"$WORK/unowned"
-cut -f2 "$WORK/owners" | sort -u | comm -13 - "$WORK/files" | while IFS= read -r f; do
-  real="$(realpath -m "$f")"
-  candidates=("$real")
-  case "$real" in
-    /usr/lib/* | /usr/bin/* | /usr/sbin/*) candidates+=("${real#/usr}") ;;
-    /lib/* | /bin/* | /sbin/*) candidates+=("/usr$real") ;;
-  esac
-  found=""
-  for c in "${candidates[@]}"; do
-    found="$(owners_of "$c" | cut -f1)"
-    [ -n "$found" ] && break
+# The answer is kept beside the closures, keyed by the files and dpkg's database.
+mkdir -p "$BUILD_DIR/deps-check"
+dpkg_stamp="$( (ls -ld --time-style=+%s.%N /var/lib/dpkg/status /var/lib/dpkg/info 2>/dev/null || true) | md5sum | cut -c1-32)"
+owners_key="$( (cat "$WORK/files"; echo "$dpkg_stamp") | md5sum | cut -c1-32)"
+owners_cache="$BUILD_DIR/deps-check/owners-$owners_key"
+if [ -f "$owners_cache" ] && [ -f "$owners_cache.unowned" ]; then
+  cp "$owners_cache" "$WORK/owners"
+  cp "$owners_cache.unowned" "$WORK/unowned"
+else
+  mapfile -t FILES <"$WORK/files"
+  owners_of "${FILES[@]}" >"$WORK/owners"
+  : >"$WORK/unowned"
+  cut -f2 "$WORK/owners" | sort -u | comm -13 - "$WORK/files" | while IFS= read -r f; do
+    real="$(realpath -m "$f")"
+    candidates=("$real")
+    case "$real" in
+      /usr/lib/* | /usr/bin/* | /usr/sbin/*) candidates+=("${real#/usr}") ;;
+      /lib/* | /bin/* | /sbin/*) candidates+=("/usr$real") ;;
+    esac
+    found=""
+    for c in "${candidates[@]}"; do
+      found="$(owners_of "$c" | cut -f1)"
+      [ -n "$found" ] && break
+    done
+    if [ -n "$found" ]; then
+      for p in $found; do printf '%s\t%s\n' "$p" "$f"; done >>"$WORK/owners"
+    else
+      printf '%s\n' "$f" >>"$WORK/unowned"
+    fi
   done
-  if [ -n "$found" ]; then
-    for p in $found; do printf '%s\t%s\n' "$p" "$f"; done >>"$WORK/owners"
-  else
-    printf '%s\n' "$f" >>"$WORK/unowned"
-  fi
-done
+  cp "$WORK/owners" "$owners_cache.tmp$$" && mv "$owners_cache.tmp$$" "$owners_cache"
+  cp "$WORK/unowned" "$owners_cache.tmp$$" && mv "$owners_cache.tmp$$" "$owners_cache.unowned"
+fi
+touch "$owners_cache" "$owners_cache.unowned"
 
 # --- what the list brings with it --------------------------------------------
 # apt-cache lists every package it reaches at the start of a line (virtual
 # packages in <>, with their providers followed too).
 index_stamp="$( (ls -l --time-style=+%s.%N /var/lib/apt/lists/ /var/cache/apt/pkgcache.bin 2>/dev/null || true) | md5sum | cut -c1-32)"
 key="$(printf '%s\n' "${PACKAGES[@]}" "$index_stamp" | md5sum | cut -c1-32)"
-mkdir -p "$BUILD_DIR/deps-check"
 closure="$BUILD_DIR/deps-check/closure-$key"
 if [ ! -s "$closure" ]; then
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
     --no-replaces --no-enhances "${PACKAGES[@]}" >"$WORK/depends" 2>"$WORK/depends_err" ||
     fail "apt-cache depends failed: $(head -n 3 "$WORK/depends_err")"
   grep -v '^ ' "$WORK/depends" | tr -d '<>' | sed 's/:.*//' | sort -u >"$WORK/closure"
-  mv "$WORK/closure" "$closure"
+  mv "$WORK/closure" "$closure.tmp$$" && mv "$closure.tmp$$" "$closure"
 fi
 touch "$closure"
-# Keeps the closures of the last few lists (the test of this check uses three).
-(cd "$BUILD_DIR/deps-check" && ls -t | tail -n +9 | xargs -r rm -f)
-unknown=()
-for p in "${PACKAGES[@]}"; do
-  grep -qxF -- "$p" "$closure" || unknown+=("$p")
-done
-((${#unknown[@]} == 0)) || fail "the package index does not know: ${unknown[*]} (run apt-get update?)"
+# Keeps what the last few runs used (the test of this check uses three lists).
+(cd "$BUILD_DIR/deps-check" && ls -t | tail -n +13 | xargs -r rm -f)
+unknown="$(printf '%s\n' "${PACKAGES[@]}" | comm -23 - "$closure" | tr '\n' ' ')"
+[ -z "$unknown" ] || fail "the package index does not know: ${unknown% } (run apt-get update?)"
 
 # --- verdict -----------------------------------------------------------------
 # A file is covered when any of its owners is in the closure.
