@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
 # Quiet when everything is already there; safe to run again.
+#   bash scripts/deps.sh --list   prints the packages, one a line, and installs nothing
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,11 @@ PACKAGES=(
   fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
   hledger ledger  # read the journals of generated books in tests and benchmarks
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything, checks that the package list
+# covers the build's needs and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
+# The packages scripts/deps.sh names must cover everything the configure step
+# read, so that a fresh machine configures as this one did.
+bash scripts/check_deps.sh
 cd "${VARNEL_BUILD_DIR:-build}"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,5 +1,6 @@
 #include "shell/windows/external_programs.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -16,8 +17,11 @@ void report_failed_start(QWidget* owner, const QString& what) {
     platform::ui::show_error(owner, QStringLiteral("无法启动") + what + QStringLiteral("。"), QStringLiteral("错误"));
 }
 
+// A missing document is said here: the desktop's opener would start and then
+// fail where nobody sees it.
 void open_run_file(QWidget* owner, const QString& relative, const QString& failure) {
-    if (!platform::ui::open_document(QUrl::fromLocalFile(platform::run_dir() + relative)))
+    const QString path = platform::run_dir() + relative;
+    if (!QFileInfo(path).isFile() || !platform::ui::open_document(QUrl::fromLocalFile(path)))
         platform::ui::show_error(owner, failure, QStringLiteral("错误"));
 }
 
@@ -34,8 +38,8 @@ QString calculator_program() {
 }
 
 void open_tutorial(QWidget* owner) {
-    open_run_file(owner, QStringLiteral("Kvdata/help/图解财务操作说明.doc"),
-                  QStringLiteral("你的机器中可能没有安装office办公软件WORD,无法打开word格式帮助文件。"));
+    open_run_file(owner, QStringLiteral("Kvdata/help/图解财务操作说明.htm"),
+                  QStringLiteral("无法打开软件教程 Kvdata/help/图解财务操作说明.htm。"));
 }
 
 void open_help_page(QWidget* owner) {

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/globals.h"
@@ -185,7 +186,7 @@ const Arrow kArrows[] = {
 
 void show_info_window(QWidget* owner) { open_modal<信息>(owner); }
 
-QString support_contact_text() { return QStringLiteral("技术支持：support@varnel.example.com"); }
+QString support_contact_text() { return QStringLiteral("技术支持：") + platform::db::support_address(); }
 
 QString home_page_address() { return QStringLiteral("https://www.varnel.example.com/"); }
 

@@ -2,15 +2,20 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QToolButton>
 #include <QToolBar>
 
 #include "main_window_fixture.h"
 #include "platform/db/sql_error_box.h"
+#include "platform/paths.h"
 #include "platform/ui/script.h"
 #include "shell/settings.h"
 #include "shell/windows/small_windows.h"
@@ -189,7 +194,36 @@ TEST_F(MainWindowTest, AboutAndFlowIntroductionOpenModally) {
     EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "关于", "关于", "流程介绍"}));
 }
 
+// The documents the build ships into the run folder, opened by the help menu
+// and the help buttons.
+const QStringList kShippedDocuments = {"help/help.htm", "Kvdata/help/图解财务操作说明.htm",
+                                       "Kvdata/sys/升级日志.txt"};
+
+TEST(ShippedDocuments, AreInTheBuildsRunFolderAsUtf8) {
+    for (const QString& relative : kShippedDocuments) {
+        QFile f(testsupport::build_run_dir() + relative);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        EXPECT_FALSE(utf8.hasError()) << relative.toStdString();
+        // Each names the support address of the status bar and 关于.
+        EXPECT_TRUE(text.contains(platform::db::support_address())) << relative.toStdString();
+        if (relative.endsWith(".htm")) {
+            EXPECT_TRUE(bytes.contains("<meta charset=\"utf-8\">")) << relative.toStdString();
+            EXPECT_TRUE(text.contains("编制凭证")) << relative.toStdString();
+        }
+    }
+    QFile log(testsupport::build_run_dir() + "Kvdata/sys/升级日志.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("\nV2015.12.02\n"));  // the version the windows show
+}
+
 TEST_F(MainWindowTest, ExternalProgramsStartOrSayWhatFailed) {
+    for (const QString& relative : kShippedDocuments) {
+        QDir().mkpath(QFileInfo(platform::run_dir() + relative).path());
+        ASSERT_TRUE(QFile::copy(testsupport::build_run_dir() + relative, platform::run_dir() + relative));
+    }
     write_setting("其他", "计算器", "my-calc");
     主窗口 w;
     w.toolbar_button("计算器")->trigger();
@@ -199,7 +233,7 @@ TEST_F(MainWindowTest, ExternalProgramsStartOrSayWhatFailed) {
     w.menu_item("软件教程")->trigger();
     ASSERT_EQ(ui.documents().size(), 2u);
     EXPECT_EQ(ui.documents()[0].toLocalFile(), platform::run_dir() + "Kvdata/sys/升级日志.txt");
-    EXPECT_EQ(ui.documents()[1].toLocalFile(), platform::run_dir() + "Kvdata/help/图解财务操作说明.doc");
+    EXPECT_EQ(ui.documents()[1].toLocalFile(), platform::run_dir() + "Kvdata/help/图解财务操作说明.htm");
     log_in(2015, 3);
     w.menu_item("编辑报表")->trigger();
     ASSERT_EQ(ui.programs().size(), 2u);
@@ -207,13 +241,21 @@ TEST_F(MainWindowTest, ExternalProgramsStartOrSayWhatFailed) {
     EXPECT_TRUE(ui.programs()[1].arguments.isEmpty());
     EXPECT_TRUE(ui.boxes().empty());
 
+    // A document missing from the run folder is said, and nothing is started.
+    ASSERT_TRUE(QFile::remove(platform::run_dir() + "Kvdata/sys/升级日志.txt"));
+    w.menu_item("升级日志")->trigger();
+    EXPECT_EQ(ui.documents().size(), 2u);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "无法打开升级日志 Kvdata/sys/升级日志.txt。");
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::error);
+
     ui.fail_external_programs();
     w.toolbar_button("计算器")->trigger();
     w.menu_item("软件教程")->trigger();
-    ASSERT_EQ(ui.boxes().size(), 2u);
-    EXPECT_EQ(ui.boxes()[0].text, "无法启动计算器 my-calc。");
-    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::error);
-    EXPECT_EQ(ui.boxes()[1].text, "你的机器中可能没有安装office办公软件WORD,无法打开word格式帮助文件。");
+    ASSERT_EQ(ui.boxes().size(), 3u);
+    EXPECT_EQ(ui.boxes()[1].text, "无法启动计算器 my-calc。");
+    EXPECT_EQ(ui.boxes()[1].icon, platform::ui::Icon::error);
+    EXPECT_EQ(ui.boxes()[2].text, "无法打开软件教程 Kvdata/help/图解财务操作说明.htm。");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "shell/windows/messages.h"
@@ -58,12 +60,23 @@ TEST_F(SmallWindows, AboutWindowOpensTheHomePageAndCloses) {
         EXPECT_EQ(d.findChild<QPushButton*>("超级链接框1")->text(), "   去Varnel软件主页    ");
         EXPECT_TRUE(label_text(d, "透明标签1").startsWith("优盘移动办公，账簿数据随身带\n\n"));
         EXPECT_EQ(label_text(d, "透明标签2"), "欢迎用户根据实际需求提出改进升级意见！");
+        EXPECT_EQ(label_text(d, "标签3"), support_contact_text());
         click(d, "超级链接框1");
         click(d, "按钮1");
     });
     show_about_window(nullptr);
     EXPECT_EQ(ui.documents(), std::vector<QUrl>{QUrl(home_page_address())});
     EXPECT_EQ(ui.unscripted(), 0);
+}
+
+// The status bar, 关于 and the SQL error box name one contact, under a domain
+// reserved for examples.
+TEST(SupportContact, OneExampleAddressEverywhere) {
+    const QString address = platform::db::support_address();
+    EXPECT_TRUE(address.endsWith(".example.com")) << address.toStdString();
+    EXPECT_TRUE(support_contact_text().contains(address));
+    EXPECT_TRUE(platform::db::sql_error_prompt().contains("（" + address + "）"));
+    EXPECT_TRUE(QUrl(home_page_address()).host().endsWith(".example.com"));
 }
 
 TEST_F(SmallWindows, FlowIntroductionStaysOnTopUntilClosed) {
