@@ -107,7 +107,7 @@ private:
         const wb::CellRef at{r - 1, c - 1};
         if (!text.isEmpty())
             book_.set_text(at, text.toStdString(), book_.add_format(look));
-        else if (look != wb::Format{})
+        else if (look != wb::Format{} || merge)  // a merged block's cells: exactly their own lines
             book_.set_format(at, book_.add_format(look));
     }
 

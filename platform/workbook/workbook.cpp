@@ -208,11 +208,19 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
             hidden.hidden = height <= 0;
             check(worksheet_set_row_opt(sheet, lxw_row_t(row), height, nullptr, &hidden));
         }
+        // A merged range's cells that have no entry of their own take its
+        // first cell's format, so a ruled or shaded merged cell is ruled or
+        // shaded all round.
         for (const Range& m : merges_) {
             const auto first = cells_.find({m.first.row, m.first.col});
+            lxw_format* format = format_of(first == cells_.end() ? 0 : first->second.format);
             check(worksheet_merge_range(sheet, lxw_row_t(m.first.row), lxw_col_t(m.first.col),
-                                        lxw_row_t(m.last.row), lxw_col_t(m.last.col), "",
-                                        format_of(first == cells_.end() ? 0 : first->second.format)));
+                                        lxw_row_t(m.last.row), lxw_col_t(m.last.col), "", nullptr));
+            if (format)
+                for (int r = m.first.row; r <= m.last.row; ++r)
+                    for (int c = m.first.col; c <= m.last.col; ++c)
+                        if (!cells_.count({r, c}))
+                            check(worksheet_write_blank(sheet, lxw_row_t(r), lxw_col_t(c), format));
         }
     }
     // Cells inside a merged range other than its first keep only their formats.

@@ -95,10 +95,12 @@ public:
     bool set_format(CellRef cell, FormatId format);
 
     // Merges the cells first…last into one, which shows the value of `first`
-    // with its format; the other cells keep only their formats (their lines
-    // and fills make the merged cell's edges). False, nothing merged, for a
-    // single cell, a range outside the sheet or one that overlaps a merged
-    // range already there.
+    // with its format. The other cells show no value; their lines make the
+    // merged cell's edges. Those given no value or format of their own take
+    // the format of `first`, so a ruled merged cell is ruled all round; those
+    // given one (set_format with the default format included) keep theirs.
+    // False, nothing merged, for a single cell, a range outside the sheet or
+    // one that overlaps a merged range already there.
     bool merge(CellRef first, CellRef last);
 
     // The width of a column in characters of the default font; 0 hides it.

@@ -152,6 +152,9 @@ TEST_F(WorkbookTest, FormatsMergesAndSizesComeBackAsSet) {
     EXPECT_EQ(a.fill, "");
     EXPECT_EQ(back.look("D3").number_format, "#,##0.000");
 
+    // C1, under the merged cell with no format of its own, takes the title's
+    // (so a ruled merged cell is ruled all round); D1 keeps its own.
+    EXPECT_EQ(back.styles.at("C1"), back.styles.at("A1"));
     for (const char* cell : {"A4", "D1"}) {
         const sheetxml::Look b = back.look(cell);
         EXPECT_EQ(b.top, "medium") << cell;
