@@ -10,6 +10,7 @@
 
 #include "platform/grid/cell_painter.h"
 #include "platform/grid/data_source.h"
+#include "platform/grid/print_capture.h"
 
 namespace platform::grid {
 
@@ -133,6 +134,8 @@ struct Pages {
     std::vector<std::pair<int, int>> rows, columns;
 };
 
+QString page_number_text(int index) { return QStringLiteral("第 %1 页").arg(index + 1); }
+
 void paint_page(QPainter& p, const DataSource& ds, const Pages& pages, int index, const QRectF& page) {
     const auto [r0, r1] = pages.rows[size_t(index) % pages.rows.size()];
     const auto [c0, c1] = pages.columns[size_t(index) / pages.rows.size()];
@@ -155,7 +158,7 @@ void paint_page(QPainter& p, const DataSource& ds, const Pages& pages, int index
         p.setFont(font);
         p.setPen(Qt::black);
         p.drawText(QRectF(page.left(), page.bottom() - pages.number_height, page.width(), pages.number_height),
-                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("第 %1 页").arg(index + 1));
+                   Qt::AlignRight | Qt::AlignVCenter, page_number_text(index));
     }
 }
 
@@ -175,6 +178,76 @@ bool render(const DataSource& ds, QPrinter& printer) {
         paint_page(p, ds, pages, i, page);
     }
     return p.end();
+}
+
+// The text a cell shows on paper, as the cell painter draws it; "" for a
+// picture or a text it does not draw.
+QString printed_text(const DataSource& ds, int row, int column) {
+    const CellFormat& f = ds.format(row, column);
+    if (f.cell_type == cell_type::kPictureData || f.cell_type == cell_type::kPictureFile || f.font_size <= 0)
+        return {};
+    QString text = ds.text(row, column);
+    if (f.password) return QString(text.size(), u'*');
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int size_of(const DataSource& ds, int first, int last, int (DataSource::*size)(int) const) {
+    int total = 0;
+    for (int i = first; i <= last; ++i) total += (ds.*size)(i);
+    return total;
+}
+
+// The cells with text on page `index`, in the order a reader meets them.
+PrintedPage printed_page(const DataSource& ds, const Pages& pages, int index) {
+    const auto [r0, r1] = pages.rows[size_t(index) % pages.rows.size()];
+    const auto [c0, c1] = pages.columns[size_t(index) / pages.rows.size()];
+    std::vector<int> rows, columns;
+    for (int r = 1; r <= pages.heading_rows; ++r) rows.push_back(r);
+    for (int r = r0; r <= r1; ++r) rows.push_back(r);
+    for (int c = 1; c <= pages.heading_columns; ++c) columns.push_back(c);
+    for (int c = c0; c <= c1; ++c) columns.push_back(c);
+
+    PrintedPage page;
+    std::vector<Block> listed;
+    for (int r : rows)
+        for (int c : columns) {
+            int row = r, column = c;
+            if (const std::optional<Block> m = ds.merge_at(r, c)) {
+                if (std::find(listed.begin(), listed.end(), *m) != listed.end()) continue;
+                listed.push_back(*m);
+                if (size_of(ds, m->row, m->last_row(), &DataSource::row_height) <= 0 ||
+                    size_of(ds, m->column, m->last_column(), &DataSource::column_width) <= 0)
+                    continue;
+                row = m->row;
+                column = m->column;
+            } else if (ds.row_height(r) <= 0 || ds.column_width(c) <= 0) {
+                continue;
+            }
+            const QString text = printed_text(ds, row, column);
+            if (!text.isEmpty()) page.cells.push_back({row, column, text});
+        }
+    if (pages.number_height > 0) page.page_number = page_number_text(index);
+    return page;
+}
+
+// Hands the job to the installed capture in place of `printer`, with the
+// pages `printer` would print.
+void capture(CapturePrinting& to, const DataSource& ds, QPrinter& printer, const QString& job_name,
+             PrintTarget target) {
+    configure(printer, ds, job_name);
+    const QPageLayout layout = printer.pageLayout();
+    const Pages pages(ds, layout.paintRectPixels(printer.resolution()).size(), printer.resolution());
+    PrintJob job;
+    job.name = printer.docName();
+    job.target = target;
+    if (target == PrintTarget::pdf) job.file = printer.outputFileName();
+    job.paper = ds.page_setup().paper;
+    job.page_size = layout.pageSize();
+    job.orientation = layout.orientation();
+    job.margins_mm = layout.margins(QPageLayout::Millimeter);
+    job.scale = normalised(ds.page_setup()).scale;
+    for (int i = 0; i < pages.count(); ++i) job.pages.push_back(printed_page(ds, pages, i));
+    to.record(std::move(job));
 }
 
 }  // namespace
@@ -230,6 +303,11 @@ int page_count(const DataSource& ds, QPrinter& printer) {
 }
 
 QString print(const DataSource& ds, QPrinter& printer, const QString& job_name) {
+    if (CapturePrinting* to = CapturePrinting::active()) {
+        capture(*to, ds, printer, job_name,
+                printer.outputFormat() == QPrinter::PdfFormat ? PrintTarget::pdf : PrintTarget::printer);
+        return {};
+    }
     if (!printer.isValid()) return QStringLiteral("没有可用的打印机");
     configure(printer, ds, job_name);
     return render(ds, printer) ? QString() : QStringLiteral("打印失败");
@@ -243,12 +321,26 @@ QString print_to_pdf(const DataSource& ds, const QString& pdf_path, const QStrin
 }
 
 QString print_to_default_printer(const DataSource& ds, const QString& job_name) {
+    if (CapturePrinting* to = CapturePrinting::active()) {
+        // The capture stands in for the default printer: a PDF printer of
+        // the same resolution gives the pages, and nothing is written.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        capture(*to, ds, printer, job_name, PrintTarget::printer);
+        return {};
+    }
     if (QPrinterInfo::defaultPrinter().isNull()) return QStringLiteral("没有可用的打印机");
     QPrinter printer(QPrinter::HighResolution);
     return print(ds, printer, job_name);
 }
 
 QPrintPreviewDialog* open_preview(const DataSource& ds, QWidget* parent, const QString& job_name) {
+    if (CapturePrinting* to = CapturePrinting::active()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        capture(*to, ds, printer, job_name, PrintTarget::preview);
+        return nullptr;
+    }
     auto* dialog = new QPrintPreviewDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     configure(*dialog->printer(), ds, job_name);

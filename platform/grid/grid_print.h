@@ -3,6 +3,8 @@
 // the heading rows (and heading columns) repeated, optional page numbers,
 // printing to a printer or a PDF file, and a preview window. A page break
 // never cuts a merged block that fits on one page: its page begins with it.
+// Tests install a CapturePrinting (print_capture.h): every print path below
+// then hands its job to it, and nothing reaches a printer, a file or a window.
 #include <QPageLayout>
 #include <QString>
 #include <optional>
@@ -43,6 +45,8 @@ QString print_to_default_printer(const DataSource& ds, const QString& job_name =
 
 // Opens the preview window (not modal; it deletes itself when closed). The
 // user prints from it. The window shows nothing once `ds` is destroyed.
+// While printing is captured (print_capture.h) no window opens: the job is
+// recorded as a preview and the result is null.
 QPrintPreviewDialog* open_preview(const DataSource& ds, QWidget* parent,
                                   const QString& job_name = {});
 

@@ -2,9 +2,12 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <unistd.h>
 
 #include "platform/zip/staging.h"
@@ -25,14 +28,80 @@ bool inside_sheet(CellRef cell) {
            cell.col < int(LXW_COL_MAX);
 }
 
-// "#,##0" followed by the decimal places asked for.
-std::string number_format(int decimals) {
+uint8_t line_style(Line line) {
+    switch (line) {
+    case Line::none: return LXW_BORDER_NONE;
+    case Line::thin: return LXW_BORDER_THIN;
+    case Line::medium: return LXW_BORDER_MEDIUM;
+    case Line::thick: return LXW_BORDER_THICK;
+    case Line::dashed: return LXW_BORDER_DASHED;
+    case Line::dotted: return LXW_BORDER_DOTTED;
+    case Line::double_line: return LXW_BORDER_DOUBLE;
+    }
+    return LXW_BORDER_NONE;
+}
+
+// The workbook's format for one of ours; nothing for the default look.
+lxw_format* make_format(lxw_workbook* book, const Format& f) {
+    if (f == Format{}) return nullptr;
+    lxw_format* x = workbook_add_format(book);
+    if (!x) return nullptr;
+    if (!f.font_name.empty()) format_set_font_name(x, f.font_name.c_str());
+    if (f.font_size > 0) format_set_font_size(x, f.font_size);
+    if (f.bold) format_set_bold(x);
+    if (f.italic) format_set_italic(x);
+    if (f.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
+    if (f.strikeout) format_set_font_strikeout(x);
+    if (f.font_colour >= 0) format_set_font_color(x, lxw_color_t(f.font_colour));
+    if (f.fill_colour >= 0) {
+        format_set_pattern(x, LXW_PATTERN_SOLID);
+        format_set_bg_color(x, lxw_color_t(f.fill_colour));
+    }
+    switch (f.horizontal) {
+    case HAlign::general: break;
+    case HAlign::left: format_set_align(x, LXW_ALIGN_LEFT); break;
+    case HAlign::centre: format_set_align(x, LXW_ALIGN_CENTER); break;
+    case HAlign::right: format_set_align(x, LXW_ALIGN_RIGHT); break;
+    }
+    switch (f.vertical) {
+    case VAlign::bottom: break;
+    case VAlign::top: format_set_align(x, LXW_ALIGN_VERTICAL_TOP); break;
+    case VAlign::centre: format_set_align(x, LXW_ALIGN_VERTICAL_CENTER); break;
+    }
+    if (f.wrap) format_set_text_wrap(x);
+    if (f.left != Line::none) format_set_left(x, line_style(f.left));
+    if (f.top != Line::none) format_set_top(x, line_style(f.top));
+    if (f.right != Line::none) format_set_right(x, line_style(f.right));
+    if (f.bottom != Line::none) format_set_bottom(x, line_style(f.bottom));
+    if (f.diagonal != Diagonal::none) {
+        format_set_diag_type(x, f.diagonal == Diagonal::up     ? LXW_DIAGONAL_BORDER_UP
+                                : f.diagonal == Diagonal::down ? LXW_DIAGONAL_BORDER_DOWN
+                                                               : LXW_DIAGONAL_BORDER_UP_DOWN);
+        format_set_diag_border(x, LXW_BORDER_THIN);
+    }
+    if (!f.number_format.empty()) format_set_num_format(x, f.number_format.c_str());
+    return x;
+}
+
+}  // namespace
+
+double column_width_for_mm(double millimetres) {
+    // Excel shows a width of w characters as w * 7 + 5 pixels (w ≥ 1), or
+    // w * 12 pixels below one character.
+    const double pixels = std::round(std::max(0.0, millimetres) / 25.4 * 96);
+    return pixels >= 12 ? (pixels - 5) / 7 : pixels / 12;
+}
+
+double row_height_for_mm(double millimetres) {
+    return std::round(std::max(0.0, millimetres) / 25.4 * 72 * 100) / 100;
+}
+
+std::string thousands_format(int decimals) {
+    if (decimals < 0) return {};
     std::string format = "#,##0";
     if (decimals > 0) format += "." + std::string(size_t(decimals), '0');
     return format;
 }
-
-}  // namespace
 
 std::optional<CellRef> parse_cell_name(std::string_view name) {
     size_t pos = 0;
@@ -47,25 +116,66 @@ std::optional<CellRef> parse_cell_name(std::string_view name) {
     return CellRef{int(row - 1), int(col - 1)};
 }
 
-bool Workbook::set_text(CellRef cell, std::string text) {
-    if (!inside_sheet(cell)) return false;
-    cells_[{cell.row, cell.col}] = std::move(text);
+FormatId Workbook::add_format(const Format& format) {
+    const auto [at, added] = format_index_.try_emplace(format, int(formats_.size()));
+    if (added) formats_.push_back(format);
+    return FormatId{at->second};
+}
+
+Workbook::Cell* Workbook::cell_at(CellRef cell) {
+    return inside_sheet(cell) ? &cells_[{cell.row, cell.col}] : nullptr;
+}
+
+bool Workbook::set_text(CellRef cell, std::string text, FormatId format) {
+    Cell* c = cell_at(cell);
+    if (!c) return false;
+    *c = Cell{std::move(text), format.index};
     return true;
 }
 
-bool Workbook::set_text(std::string_view cell_name, std::string text) {
+bool Workbook::set_text(std::string_view cell_name, std::string text, FormatId format) {
     const auto cell = parse_cell_name(cell_name);
-    return cell && set_text(*cell, std::move(text));
+    return cell && set_text(*cell, std::move(text), format);
 }
 
 bool Workbook::set_number(CellRef cell, double value, int decimals) {
-    if (!inside_sheet(cell)) return false;
-    cells_[{cell.row, cell.col}] = Number{value, decimals};
+    Format format;
+    format.number_format = thousands_format(decimals);
+    return set_number(cell, value, add_format(format));
+}
+
+bool Workbook::set_number(CellRef cell, double value, FormatId format) {
+    Cell* c = cell_at(cell);
+    if (!c) return false;
+    *c = Cell{value, format.index};
+    return true;
+}
+
+bool Workbook::set_format(CellRef cell, FormatId format) {
+    Cell* c = cell_at(cell);
+    if (!c) return false;
+    c->format = format.index;
+    return true;
+}
+
+bool Workbook::merge(CellRef first, CellRef last) {
+    if (!inside_sheet(first) || !inside_sheet(last) || first.row > last.row || first.col > last.col ||
+        first == last)
+        return false;
+    for (const Range& m : merges_)
+        if (first.row <= m.last.row && m.first.row <= last.row && first.col <= m.last.col &&
+            m.first.col <= last.col)
+            return false;
+    merges_.push_back({first, last});
     return true;
 }
 
 void Workbook::set_column_width(int col, double width) {
-    if (col >= 0 && col < int(LXW_COL_MAX)) widths_[col] = width;
+    if (col >= 0 && col < int(LXW_COL_MAX)) widths_[col] = std::max(0.0, width);
+}
+
+void Workbook::set_row_height(int row, double points) {
+    if (row >= 0 && row < int(LXW_ROW_MAX)) heights_[row] = std::max(0.0, points);
 }
 
 bool Workbook::save(const fs::path& file, std::string* error) const {
@@ -79,27 +189,60 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
         if (first_error == LXW_NO_ERROR) first_error = rc;
     };
 
-    std::map<int, lxw_format*> formats;  // by decimal places
-    auto format_for = [&](int decimals) -> lxw_format* {
-        if (decimals < 0) return nullptr;
-        lxw_format*& format = formats[decimals];
-        if (!format && (format = workbook_add_format(book)))
-            format_set_num_format(format, number_format(decimals).c_str());
-        return format;
+    // One workbook format per format of ours that a cell uses.
+    std::vector<std::optional<lxw_format*>> made(formats_.size());
+    auto format_of = [&](int index) -> lxw_format* {
+        if (index <= 0 || index >= int(formats_.size())) return nullptr;
+        if (!made[size_t(index)]) made[size_t(index)] = make_format(book, formats_[size_t(index)]);
+        return *made[size_t(index)];
     };
 
-    for (const auto& [col, width] : widths_)
-        if (sheet) check(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr));
-    for (const auto& [at, value] : cells_) {
-        if (!sheet) break;
-        const auto [row, col] = at;
-        if (const auto* text = std::get_if<std::string>(&value))
-            check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), text->c_str(), nullptr));
-        else {
-            const Number& number = std::get<Number>(value);
-            check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), number.value,
-                                         format_for(number.decimals)));
+    if (sheet) {
+        for (const auto& [col, width] : widths_) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = width <= 0;
+            check(worksheet_set_column_opt(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr, &hidden));
         }
+        for (const auto& [row, height] : heights_) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = height <= 0;
+            check(worksheet_set_row_opt(sheet, lxw_row_t(row), height, nullptr, &hidden));
+        }
+        // A merged range's cells that have no entry of their own take its
+        // first cell's format, so a ruled or shaded merged cell is ruled or
+        // shaded all round.
+        for (const Range& m : merges_) {
+            const auto first = cells_.find({m.first.row, m.first.col});
+            lxw_format* format = format_of(first == cells_.end() ? 0 : first->second.format);
+            check(worksheet_merge_range(sheet, lxw_row_t(m.first.row), lxw_col_t(m.first.col),
+                                        lxw_row_t(m.last.row), lxw_col_t(m.last.col), "", nullptr));
+            if (format)
+                for (int r = m.first.row; r <= m.last.row; ++r)
+                    for (int c = m.first.col; c <= m.last.col; ++c)
+                        if (!cells_.count({r, c}))
+                            check(worksheet_write_blank(sheet, lxw_row_t(r), lxw_col_t(c), format));
+        }
+    }
+    // Cells inside a merged range other than its first keep only their formats.
+    std::set<std::pair<int, int>> covered;
+    for (const Range& m : merges_)
+        for (auto at = cells_.lower_bound({m.first.row, m.first.col});
+             at != cells_.end() && at->first.first <= m.last.row; ++at)
+            if (at->first.second >= m.first.col && at->first.second <= m.last.col &&
+                at->first != std::pair{m.first.row, m.first.col})
+                covered.insert(at->first);
+    for (const auto& [at, cell] : cells_) {
+        if (!sheet) break;
+        const auto r = lxw_row_t(at.first);
+        const auto c = lxw_col_t(at.second);
+        lxw_format* format = format_of(cell.format);
+        const bool value_shown = !covered.count(at);
+        if (const auto* text = std::get_if<std::string>(&cell.value); text && value_shown)
+            check(worksheet_write_string(sheet, r, c, text->c_str(), format));
+        else if (const auto* number = std::get_if<double>(&cell.value); number && value_shown)
+            check(worksheet_write_number(sheet, r, c, *number, format));
+        else if (format)
+            check(worksheet_write_blank(sheet, r, c, format));
     }
     const lxw_error closed = workbook_close(book);
     if (first_error == LXW_NO_ERROR) first_error = closed;

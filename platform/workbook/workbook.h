@@ -6,7 +6,9 @@
 //
 // Writing is all the service does: an existing workbook (such as a layout
 // template) cannot be opened and filled. A caller that exports into a fixed
-// layout writes every cell of that layout itself.
+// layout writes every cell of that layout itself, with the formats, merged
+// cells and sizes below.
+#include <compare>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace platform::workbook {
 
@@ -28,19 +31,82 @@ struct CellRef {
 // "E12", "az3"). Nothing when the name is malformed or outside a sheet.
 std::optional<CellRef> parse_cell_name(std::string_view name);
 
+// Sizes on paper in a sheet's units. A column is as wide as its number of
+// characters of the default font (Calibri 11: 7 pixels a digit at 96 pixels
+// an inch, plus 5 pixels of padding); a row is as high as its points.
+double column_width_for_mm(double millimetres);
+double row_height_for_mm(double millimetres);
+
+enum class HAlign { general, left, centre, right };
+enum class VAlign { bottom, top, centre };
+enum class Line { none, thin, medium, thick, dashed, dotted, double_line };
+enum class Diagonal { none, up, down, both };  // up: bottom left to top right
+
+// The look of a cell. Colours are 0xRRGGBB, or -1 for none (automatic text,
+// no fill). The default Format is the sheet's own default look.
+struct Format {
+    std::string font_name;  // empty: the workbook's default font
+    double font_size = 0;   // points; 0: the default size
+    bool bold = false, italic = false, underline = false, strikeout = false;
+    int font_colour = -1;
+    int fill_colour = -1;  // a solid fill
+    HAlign horizontal = HAlign::general;
+    VAlign vertical = VAlign::bottom;
+    bool wrap = false;  // lines break at line feeds (and where the column ends)
+    Line left = Line::none, top = Line::none, right = Line::none, bottom = Line::none;
+    Diagonal diagonal = Diagonal::none;  // drawn thin
+    // Excel's number format code, e.g. "#,##0.00"; empty: General.
+    std::string number_format;
+
+    auto operator<=>(const Format&) const = default;
+};
+
+// "#,##0" with `decimals` places ("#,##0.00" for 2): thousands separators
+// and a fixed number of decimals. General for a negative count.
+std::string thousands_format(int decimals);
+
+// A format added to a workbook. The default (index 0) is the default look.
+struct FormatId {
+    int index = 0;
+    bool operator==(const FormatId&) const = default;
+};
+
 // One sheet of cells, kept in memory until saved.
 class Workbook {
 public:
+    // Adds a format, or finds it: identical formats give the same id, so one
+    // format of the saved workbook serves every cell that looks alike.
+    FormatId add_format(const Format& format);
+    // The formats added so far (the default first).
+    const std::vector<Format>& formats() const { return formats_; }
+
     // A text cell. Texts stay texts: "=1+1" or "007" are shown as typed,
-    // never computed or turned into numbers. Writing a cell again replaces it.
-    // False (and nothing written) outside the sheet.
-    bool set_text(CellRef cell, std::string text);
-    bool set_text(std::string_view cell_name, std::string text);
+    // never computed or turned into numbers. Writing a cell again replaces it
+    // (value and format). False (and nothing written) outside the sheet.
+    bool set_text(CellRef cell, std::string text, FormatId format = {});
+    bool set_text(std::string_view cell_name, std::string text, FormatId format = {});
     // A number cell, shown with thousands separators and `decimals` places,
     // or in Excel's general format when `decimals` is negative.
     bool set_number(CellRef cell, double value, int decimals = -1);
-    // The width of a column in characters of the default font.
+    // A number cell in a format of this workbook.
+    bool set_number(CellRef cell, double value, FormatId format);
+    // The format of a cell, keeping its value (an empty cell then shows the
+    // format: its fill and lines).
+    bool set_format(CellRef cell, FormatId format);
+
+    // Merges the cells first…last into one, which shows the value of `first`
+    // with its format. The other cells show no value; their lines make the
+    // merged cell's edges. Those given no value or format of their own take
+    // the format of `first`, so a ruled merged cell is ruled all round; those
+    // given one (set_format with the default format included) keep theirs.
+    // False, nothing merged, for a single cell, a range outside the sheet or
+    // one that overlaps a merged range already there.
+    bool merge(CellRef first, CellRef last);
+
+    // The width of a column in characters of the default font; 0 hides it.
     void set_column_width(int col, double width);
+    // The height of a row in points; 0 hides it.
+    void set_row_height(int row, double points);
 
     // Writes the workbook to `file`, replacing a file of that name only once
     // the new one is complete. False, with a reason, when it was not written.
@@ -53,12 +119,21 @@ public:
                                                   std::string* error = nullptr) const;
 
 private:
-    struct Number {
-        double value;
-        int decimals;
+    struct Cell {
+        std::variant<std::monostate, std::string, double> value;
+        int format = 0;
     };
-    std::map<std::pair<int, int>, std::variant<std::string, Number>> cells_;
+    struct Range {
+        CellRef first, last;
+    };
+    Cell* cell_at(CellRef cell);
+
+    std::vector<Format> formats_{Format{}};
+    std::map<Format, int> format_index_{{Format{}, 0}};
+    std::map<std::pair<int, int>, Cell> cells_;
+    std::vector<Range> merges_;
     std::map<int, double> widths_;
+    std::map<int, double> heights_;
 };
 
 }  // namespace platform::workbook

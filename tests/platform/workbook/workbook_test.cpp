@@ -1,78 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
+#include <cmath>
 #include <fstream>
 #include <map>
 
 #include "platform/workbook/workbook.h"
-#include "platform/zip/zip.h"
+#include "sheet_xml.h"
 #include "../zip/test_files.h"
 
 namespace fs = std::filesystem;
 using testfiles::read_file;
 using namespace platform::workbook;
+using sheetxml::ReadBack;
+using sheetxml::SheetCell;
+using sheetxml::read_back;
 
 namespace {
-
-// A saved workbook read back: an .xlsx is a ZIP of XML parts.
-struct SheetCell {
-    std::string kind;  // "s" shared string, "n" number, "f" formula
-    std::string value;
-    bool operator==(const SheetCell&) const = default;
-    friend void PrintTo(const SheetCell& c, std::ostream* os) { *os << c.kind << ":" << c.value; }
-};
-
-// Shared strings write control characters as "_xHHHH_", which Excel reads
-// back as the character.
-std::string unescape(std::string text) {
-    for (size_t at; (at = text.find("_x")) != std::string::npos && at + 7 <= text.size() &&
-                    text[at + 6] == '_';)
-        text.replace(at, 7, 1, char(std::stoi(text.substr(at + 2, 4), nullptr, 16)));
-    return text;
-}
-
-struct ReadBack {
-    std::map<std::string, SheetCell> cells;  // by cell name ("B2")
-    std::string sheet_xml;
-    std::string styles_xml;
-};
-
-ReadBack read_back(const fs::path& xlsx, const fs::path& scratch) {
-    std::string error;
-    EXPECT_TRUE(platform::zip::extract_to_folder(xlsx, scratch, &error)) << error;
-    ReadBack book;
-    book.sheet_xml = read_file(scratch / "xl/worksheets/sheet1.xml");
-    book.styles_xml = read_file(scratch / "xl/styles.xml");
-
-    std::vector<std::string> strings;
-    QXmlStreamReader shared(QByteArray::fromStdString(read_file(scratch / "xl/sharedStrings.xml")));
-    while (!shared.atEnd()) {
-        shared.readNext();
-        if (!shared.isStartElement()) continue;
-        if (shared.name() == u"si")
-            strings.emplace_back();
-        else if (shared.name() == u"t")
-            strings.back() += unescape(shared.readElementText().toStdString());
-    }
-
-    QXmlStreamReader sheet(QByteArray::fromStdString(book.sheet_xml));
-    std::string ref, type;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement()) continue;
-        if (sheet.name() == u"c") {
-            ref = sheet.attributes().value("r").toString().toStdString();
-            type = sheet.attributes().value("t").toString().toStdString();
-        } else if (sheet.name() == u"f") {
-            book.cells[ref] = {"f", sheet.readElementText().toStdString()};
-        } else if (sheet.name() == u"v" && !book.cells.count(ref)) {
-            const std::string v = sheet.readElementText().toStdString();
-            book.cells[ref] = type == "s" ? SheetCell{"s", strings.at(std::stoul(v))} : SheetCell{"n", v};
-        }
-    }
-    return book;
-}
 
 class WorkbookTest : public ::testing::Test {
 protected:
@@ -127,6 +71,126 @@ TEST_F(WorkbookTest, CellsComeBackAsWritten) {
     EXPECT_NE(back.styles_xml.find("formatCode=\"#,##0.00\""), std::string::npos);
     EXPECT_NE(back.sheet_xml.find("<col min=\"2\" max=\"2\" width=\"24."), std::string::npos)
         << back.sheet_xml;
+}
+
+TEST_F(WorkbookTest, FormatsMergesAndSizesComeBackAsSet) {
+    Workbook book;
+    Format title;
+    title.font_name = "黑体";
+    title.font_size = 16;
+    title.bold = true;
+    title.horizontal = HAlign::centre;
+    title.vertical = VAlign::centre;
+    title.fill_colour = 0xFFFF00;
+    Format amount;
+    amount.number_format = thousands_format(2);
+    amount.horizontal = HAlign::right;
+    amount.left = amount.top = amount.right = amount.bottom = Line::thin;
+    Format boxed;
+    boxed.top = Line::medium;
+    boxed.bottom = Line::double_line;
+    boxed.diagonal = Diagonal::both;
+    Format note;
+    note.italic = note.underline = note.strikeout = true;
+    note.font_colour = 0xFF0000;
+    note.wrap = true;
+    note.vertical = VAlign::top;
+
+    const FormatId amount_id = book.add_format(amount);
+    EXPECT_EQ(book.add_format(amount), amount_id);  // one format for identical looks
+    EXPECT_EQ(book.add_format(Format{}), FormatId{});
+
+    ASSERT_TRUE(book.set_text("b1", "藏在合并块下"));
+    ASSERT_TRUE(book.set_text("a1", "科目余额表", book.add_format(title)));
+    ASSERT_TRUE(book.set_format({0, 3}, book.add_format(boxed)));  // D1, the merged cell's right end
+    EXPECT_TRUE(book.merge({0, 0}, {0, 3}));
+    struct Refused { CellRef first, last; };
+    for (const Refused& r : {Refused{{2, 0}, {2, 0}}, Refused{{0, 2}, {1, 4}}, Refused{{4, 2}, {4, 0}},
+                             Refused{{-1, 0}, {1, 1}}, Refused{{0, 0}, {1048576, 0}}})
+        EXPECT_FALSE(book.merge(r.first, r.last)) << r.first.row << "," << r.first.col;
+    EXPECT_TRUE(book.merge({1, 4}, {2, 4}));  // beside it: fine
+
+    ASSERT_TRUE(book.set_number({2, 1}, 1234567.891, amount_id));
+    ASSERT_TRUE(book.set_number({2, 2}, -0.5, amount_id));
+    ASSERT_TRUE(book.set_number({2, 3}, 12, 3));
+    ASSERT_TRUE(book.set_format({3, 0}, book.add_format(boxed)));  // an empty ruled cell
+    ASSERT_TRUE(book.set_text("a5", "第一行\n第二行", book.add_format(note)));
+    ASSERT_TRUE(book.set_text("a6", "=A1", book.add_format(amount)));  // texts stay texts
+    EXPECT_EQ(book.formats().size(), 6u);  // the default, title, amount, boxed, note, "#,##0.000"
+    book.set_column_width(0, 24);
+    book.set_column_width(2, 0);
+    book.set_row_height(0, 30);
+    book.set_row_height(5, 0);
+
+    const fs::path file = root() / "formats.xlsx";
+    std::string error;
+    ASSERT_TRUE(book.save(file, &error)) << error;
+    const ReadBack back = read_back(file, root() / "unpacked");
+
+    EXPECT_EQ(back.merges, (std::vector<std::string>{"A1:D1", "E2:E3"}));
+    EXPECT_EQ(back.cells.count("B1"), 0u) << "a value under a merged cell stays out";
+    EXPECT_EQ(back.cells.at("A1"), (SheetCell{"s", "科目余额表"}));
+    EXPECT_EQ(back.cells.at("A6"), (SheetCell{"s", "=A1"}));
+    EXPECT_EQ(back.cells.at("B3"), (SheetCell{"n", "1234567.891"}));
+    EXPECT_EQ(back.cells.count("A4"), 0u);
+
+    const sheetxml::Look t = back.look("A1");
+    EXPECT_EQ(t.font_name, "黑体");
+    EXPECT_EQ(t.font_size, 16);
+    EXPECT_TRUE(t.bold);
+    EXPECT_FALSE(t.italic);
+    EXPECT_EQ(t.fill, "FFFFFF00");
+    EXPECT_EQ(t.horizontal, "center");
+    EXPECT_EQ(t.vertical, "center");
+
+    EXPECT_EQ(back.styles.at("B3"), back.styles.at("C3"));
+    EXPECT_EQ(back.styles.at("B3"), back.styles.at("A6"));
+    const sheetxml::Look a = back.look("B3");
+    EXPECT_EQ(a.number_format, "#,##0.00");
+    EXPECT_EQ(a.horizontal, "right");
+    EXPECT_EQ(a.left + a.top + a.right + a.bottom, "thinthinthinthin");
+    EXPECT_EQ(a.fill, "");
+    EXPECT_EQ(back.look("D3").number_format, "#,##0.000");
+
+    // C1, under the merged cell with no format of its own, takes the title's
+    // (so a ruled merged cell is ruled all round); D1 keeps its own.
+    EXPECT_EQ(back.styles.at("C1"), back.styles.at("A1"));
+    for (const char* cell : {"A4", "D1"}) {
+        const sheetxml::Look b = back.look(cell);
+        EXPECT_EQ(b.top, "medium") << cell;
+        EXPECT_EQ(b.bottom, "double") << cell;
+        EXPECT_EQ(b.left, "") << cell;
+        EXPECT_TRUE(b.diagonal_up && b.diagonal_down) << cell;
+    }
+    const sheetxml::Look n = back.look("A5");
+    EXPECT_TRUE(n.italic && n.underline && n.strikeout && n.wrap);
+    EXPECT_EQ(n.font_colour, "FFFF0000");
+    EXPECT_EQ(n.vertical, "top");
+    EXPECT_EQ(back.cells.at("A5").value, "第一行\n第二行");
+    // One cell format a look: default, title, boxed, amount, "#,##0.000", note.
+    EXPECT_EQ(back.formats.size(), 6u);
+
+    EXPECT_NEAR(back.columns.at(1).width, 24.71, 0.01);
+    EXPECT_TRUE(back.columns.at(3).hidden);
+    EXPECT_FALSE(back.columns.at(1).hidden);
+    EXPECT_EQ(back.rows.at(1).height, 30);
+    EXPECT_TRUE(back.rows.at(6).hidden);
+}
+
+TEST(WorkbookSizes, MillimetresBecomeCharactersAndPoints) {
+    // Excel draws a column of w characters (w ≥ 1) as 7 w + 5 pixels at 96 dpi.
+    struct Case { double mm, characters, points; };
+    const Case cases[] = {
+        {20, 71.0 / 7, 56.69}, {5, 14.0 / 7, 14.17}, {25.4, 91.0 / 7, 72},
+        {2, 8.0 / 12, 5.67},   {0, 0, 0},            {-3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(column_width_for_mm(c.mm), c.characters, 1e-9) << c.mm;
+        EXPECT_NEAR(row_height_for_mm(c.mm), c.points, 1e-9) << c.mm;
+    }
+    EXPECT_EQ(thousands_format(0), "#,##0");
+    EXPECT_EQ(thousands_format(4), "#,##0.0000");
+    EXPECT_EQ(thousands_format(-1), "");
 }
 
 TEST_F(WorkbookTest, SavingReplacesOrPicksANewNameAndReportsFailure) {

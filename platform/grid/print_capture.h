@@ -1,0 +1,71 @@
+#pragma once
+// Printing caught for tests: while a CapturePrinting object lives, every
+// print path of grid_print.h (printing to a printer, to the default printer,
+// to a PDF file, and the print preview) hands its job to it instead of a
+// printer, a file or a window. Each job keeps its name, paper, orientation and
+// the texts of the cells on each of its pages, laid out exactly as printing
+// lays them out (heading rows and columns repeated, merged blocks kept whole).
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform::grid {
+
+// A cell as printed: its text as paper shows it (a password cell's as stars,
+// line breaks as "\n"); row and column of the cell, or of the top-left cell
+// of its merged block.
+struct PrintedCell {
+    int row = 0, column = 0;
+    QString text;
+    bool operator==(const PrintedCell&) const = default;
+};
+
+struct PrintedPage {
+    // The cells with text on the page in reading order: the heading rows and
+    // then the page's own rows, each from the heading columns across. A merged
+    // block is listed once, where the page first reaches it.
+    std::vector<PrintedCell> cells;
+    QString page_number;  // "第 n 页" when the page setup numbers pages, else ""
+    QStringList texts() const;
+};
+
+enum class PrintTarget { printer, pdf, preview };
+
+struct PrintJob {
+    QString name;          // the print-job name (the default name when none was given)
+    PrintTarget target = PrintTarget::printer;
+    QString file;          // the PDF file it would have written
+    int paper = 0;         // the page setup's paper code
+    QPageSize page_size;   // the paper printed on (the printer's own for code 0)
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins_mm;  // left, top, right, bottom
+    int scale = 100;       // percent
+    std::vector<PrintedPage> pages;
+    int page_count() const { return int(pages.size()); }
+};
+
+// Installs the capture for as long as it lives; a capture made while another
+// lives takes over until it goes, then the earlier one catches jobs again.
+class CapturePrinting {
+public:
+    CapturePrinting();
+    ~CapturePrinting();
+    CapturePrinting(const CapturePrinting&) = delete;
+    CapturePrinting& operator=(const CapturePrinting&) = delete;
+
+    const std::vector<PrintJob>& jobs() const { return jobs_; }
+    void clear() { jobs_.clear(); }
+
+    // The capture installed now, or null (printing then goes to printers).
+    static CapturePrinting* active();
+    void record(PrintJob job) { jobs_.push_back(std::move(job)); }
+
+private:
+    std::vector<PrintJob> jobs_;
+    CapturePrinting* previous_;
+};
+
+}  // namespace platform::grid
