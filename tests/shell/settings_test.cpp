@@ -155,7 +155,7 @@ TEST_F(SettingsTest, AReaderOfTheFileBeforeAWriteReadsTheOldContentWhole) {
     QFile reader(settings_file_path());
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     ASSERT_TRUE(write_setting("其他", "键0", "新"));
-    EXPECT_EQ(reader.readAll(), old);
+    EXPECT_EQ(QString::fromUtf8(reader.readAll()), QString::fromUtf8(old));
     EXPECT_EQ(read_setting("其他", "键0"), QString("新"));
     EXPECT_EQ(read_setting("其他", "键199"), QString(40, u'x'));
 }

@@ -1,14 +1,27 @@
 // Test entry: a QApplication exists for every test (headless under the
 // offscreen platform that CTest sets), so widget tests need nothing more.
-// The tests get a home of their own, so nothing they write (backup folders,
-// the login key, settings of the desktop) lands in the real user's home.
+// The test program gets a temporary folder and a home of its own, so nothing
+// the tests write (exports saved in the temporary folder, backup folders, the
+// login key, settings of the desktop) lands in the system's temporary folder
+// or the real user's home; a check at the end fails the program when
+// something was written outside them all the same.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/outside_writes.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // QDir::tempPath, QTemporaryDir and std::filesystem::temp_directory_path
+    // all read TMPDIR.
+    const QString system_temp = QDir::tempPath();
+    const QString program = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("test");
+    QTemporaryDir temp(system_temp + "/" + program + "-XXXXXX");
+    if (!temp.isValid()) return 1;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     const QByteArray root = QFile::encodeName(home.path());
@@ -21,5 +34,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(testsupport::outside_writes_check(system_temp));
     return RUN_ALL_TESTS();
 }
