@@ -17,11 +17,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // QDir::tempPath, QTemporaryDir and std::filesystem::temp_directory_path
     // all read TMPDIR.
-    const QString system_temp = QDir::tempPath();
     const QString program = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("test");
-    QTemporaryDir temp(system_temp + "/" + program + "-XXXXXX");
-    if (!temp.isValid()) return 1;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const testsupport::TemporaryFolder temp(program);
+    if (!temp.ok()) return 1;
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     const QByteArray root = QFile::encodeName(home.path());
@@ -34,6 +32,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(testsupport::outside_writes_check(system_temp));
+    ::testing::AddGlobalTestEnvironment(temp.check());
     return RUN_ALL_TESTS();
 }
