@@ -64,15 +64,20 @@ TEST_F(EnableSet, JanuaryStartWritesOnlyOpeningRows) {
 }
 
 // Binary fractions leave a remainder of about 1e-17 where the figures net to
-// nothing: such a balance is level, not a debit or credit of nothing.
+// nothing: such a balance is level, not a debit or credit of nothing. One
+// cent is a balance on its side.
 TEST_F(EnableSet, ABalanceThatNetsToNothingIsLevel) {
+    add_account({"1122", "应收账款"});
     OpeningRows rows = {list_row("银行存款\\工行", {"0", "0.1", "借", "0", "0.2", "0", "0.3"}),
                         list_row("银行存款\\建行", {"0", "0.1", "贷", "0", "0.3", "0", "0.2"}),
-                        list_row("短期借款", {"0", "0.3", "贷", "0", "0.1", "0", "0.2"})};
+                        list_row("短期借款", {"0", "0.3", "贷", "0", "0.1", "0", "0.2"}),
+                        list_row("库存商品", {"0", "0.01", "贷", "0", "0", "0", "0"}),
+                        list_row("应收账款", {"0", "0", "借", "0", "0.01", "0", "0"})};
     ASSERT_TRUE(save_opening_rows(c_, rows));
     ASSERT_TRUE(enable_account_set(c_, rows));
     EXPECT_EQ(query("select 科目,余额,方向 from 科目余额表 order by 科目"),
-              (QStringList{"短期借款|0.4|贷", "银行存款\\工行|0|平", "银行存款\\建行|0|平"}));
+              (QStringList{"短期借款|0.4|贷", "库存商品|0.01|贷", "银行存款\\工行|0|平", "银行存款\\建行|0|平",
+                           "应收账款|0.01|借"}));
 }
 
 // One change: when any statement fails nothing is enabled and no table changes.

@@ -33,6 +33,9 @@ TEST(OpeningBalanceTest, LabelTellsWhichPairDiffers) {
         {{row("甲", {"0", "0.1", "借", "0", "0", "0", "0"}), row("乙", {"0", "0.2", "借", "0", "0", "0", "0"}),
           row("丙", {"0", "0.3", "贷", "0", "0", "0", "0"})},
          "借贷平", true},
+        // one cent is a difference
+        {{row("甲", {"0", "0.02", "借", "0", "0", "0", "0"}), row("乙", {"0", "0.01", "贷", "0", "0", "0", "0"})},
+         "借贷不平, 年初数相差:0.01", false},
     };
     for (const Case& c : cases) {
         OpeningRows rows = c.rows;
@@ -130,14 +133,19 @@ TEST_F(OpeningBalancesDb, LeafAndQuantityTestsTakeNamesLiterally) {
     add_account({"1122002", "应收账款\\O'Neil_%\\甲"});
     add_account({"1122003", "应收账款\\OxNeil_X"});
     add_account({"1122004", "应收账款\\OxNeil_X\\乙"});
+    add_account({"1122005", "应收账款\\O_Neil"});
+    add_account({"1122006", "应收账款\\OxNeil"});
+    add_account({"1122007", "应收账款\\OxNeil\\乙"});
     EXPECT_FALSE(opening_account_is_leaf(c_, "应收账款"));
     EXPECT_FALSE(opening_account_is_leaf(c_, "应收账款\\O'Neil_%"));
     EXPECT_TRUE(opening_account_is_leaf(c_, "应收账款\\O'Neil_%\\甲"));
     EXPECT_TRUE(opening_account_is_leaf(c_, "应收账款\\O'Neil"));
+    EXPECT_TRUE(opening_account_is_leaf(c_, "应收账款\\O_Neil"));  // "_" is no wildcard: OxNeil's child is not its own
+    EXPECT_FALSE(opening_account_is_leaf(c_, "应收账款\\OxNeil"));
     EXPECT_TRUE(account_keeps_quantities(c_, "库存商品"));
     EXPECT_FALSE(account_keeps_quantities(c_, "短期借款"));
     EXPECT_FALSE(account_keeps_quantities(c_, "'; delete from 会计科目; --"));
-    EXPECT_EQ(query("select count(*) from 会计科目"), QStringList{"10"});
+    EXPECT_EQ(query("select count(*) from 会计科目"), QStringList{"13"});
 }
 
 }  // namespace

@@ -145,6 +145,21 @@ TEST_F(SettingsTest, KeepsUnknownLinesAndOrderAndWritesAtomically) {
               QStringList{"set.ini"});  // no temporary file left behind
 }
 
+// A write replaces the file whole: whoever opened it before (another copy of
+// the program, an editor) goes on reading the old content, never a mix or a
+// cut file.
+TEST_F(SettingsTest, AReaderOfTheFileBeforeAWriteReadsTheOldContentWhole) {
+    QByteArray old = "[其他]\r\n";
+    for (int i = 0; i < 200; ++i) old += "键" + QByteArray::number(i) + "=" + QByteArray(40, 'x') + "\r\n";
+    put_file(old);
+    QFile reader(settings_file_path());
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(write_setting("其他", "键0", "新"));
+    EXPECT_EQ(QString::fromUtf8(reader.readAll()), QString::fromUtf8(old));
+    EXPECT_EQ(read_setting("其他", "键0"), QString("新"));
+    EXPECT_EQ(read_setting("其他", "键199"), QString(40, u'x'));
+}
+
 TEST_F(SettingsTest, SeesChangesMadeToTheFileByOthers) {
     ASSERT_TRUE(write_setting("其他", "左键微调时间", "300"));
     EXPECT_EQ(read_setting("其他", "左键微调时间"), QString("300"));

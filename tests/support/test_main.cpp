@@ -1,8 +1,11 @@
 // Test entry: a QApplication exists for every test of windows (headless under
 // the offscreen platform that CTest sets), so widget tests need nothing more;
 // tests of window-free code run under a QCoreApplication.
-// The tests get a home of their own, so nothing they write (backup folders,
-// the login key, settings of the desktop) lands in the real user's home.
+// The test program gets a temporary folder and a home of its own, so nothing
+// the tests write (exports saved in the temporary folder, backup folders, the
+// login key, settings of the desktop) lands in the system's temporary folder
+// or the real user's home; a check at the end fails the program when
+// something was written outside them all the same.
 #ifdef VARNEL_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -11,11 +14,19 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/outside_writes.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // QDir::tempPath, QTemporaryDir and std::filesystem::temp_directory_path
+    // all read TMPDIR.
+    const QString program = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("test");
+    const testsupport::TemporaryFolder temp(program);
+    if (!temp.ok()) return 1;
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     const QByteArray root = QFile::encodeName(home.path());
@@ -28,5 +39,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(temp.check());
     return RUN_ALL_TESTS();
 }

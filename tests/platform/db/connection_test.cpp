@@ -111,6 +111,17 @@ TEST_F(ConnectionTest, FailingStatementRollsTheWholeScopeBack) {
         Transaction t(c);
         EXPECT_TRUE(exec("insert into 辅助(名称) values('x')"));
     }
+    {  // an inner scope left without commit fails the outer one, though no statement failed
+        Transaction outer(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('x')"));
+        {
+            Transaction inner(c);
+            EXPECT_TRUE(exec("insert into 辅助(名称) values('y')"));
+        }
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('z')"));
+        EXPECT_TRUE(outer.failed());
+        EXPECT_FALSE(outer.commit());
+    }
     EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"before"});
 
     {  // a recordset change joins the scope too

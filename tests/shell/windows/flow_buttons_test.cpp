@@ -31,6 +31,8 @@ TEST(FlowButtonRules, FollowTheBooks) {
         {"unaudited pages", {false, 0, 2, 0, 2}, 3, kAllOn, {true, true, false, false, false}, 7},
         {"one of three posted", {false, 0, 3, 1, 0}, 3, kAllOn, {true, false, true, false, false}, 7},
         {"all posted, residue 0.00000005", {false, 0.00000005, 3, 3, 0}, 3, kAllOff, {false, false, false, false, true}, 7},
+        {"all posted, residue 0.01", {false, 0.01, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 7},
+        {"all posted, residue -0.01", {false, -0.01, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 7},
         {"all posted, residue 10", {false, 10, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 7},
         {"all posted, residue -10", {false, -10, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 7},
         {"December carried forward", {true, 10, 3, 0, 3}, 12, kAllOn, kAllOff, 1},
