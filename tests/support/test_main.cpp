@@ -1,11 +1,21 @@
 // Test entry: a QApplication exists for every test (headless under the
 // offscreen platform that CTest sets), so widget tests need nothing more.
+// Every test starts on the system's clock.
 // The tests get a home of their own, so nothing they write (backup folders,
 // the login key, settings of the desktop) lands in the real user's home.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "platform/text/clock.h"
+
+namespace {
+// Every test starts on the system's clock, whatever the test before it fixed.
+class ResetClock : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::text::reset_clock(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,5 +31,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetClock);
     return RUN_ALL_TESTS();
 }
