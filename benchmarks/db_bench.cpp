@@ -141,34 +141,40 @@ const QString& big_ledger() {
     return path;
 }
 
-// The grouped sum on one connection, with the program's functions (the
+// One query on one connection, with the program's functions (the
 // compensated sum) or with SQLite's own sum().
-void grouped_sum(benchmark::State& state, bool compensated) {
+void run_sum(benchmark::State& state, bool compensated, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(big_ledger()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (compensated) platform::db::register_jet_functions(db);
     else sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, platform::db::gbk_collation);
     double total = 0;
-    int groups = 0;
+    int rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kGroupedSum, -1, &st, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            total += sqlite3_column_double(st, 1);
-            ++groups;
+            total += sqlite3_column_double(st, sqlite3_column_count(st) - 1);
+            ++rows;
         }
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
-    state.counters["groups"] = benchmark::Counter(groups, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(total);
 }
-void GroupedSumBuiltin(benchmark::State& state) { grouped_sum(state, false); }
-void GroupedSumCompensated(benchmark::State& state) { grouped_sum(state, true); }
+void GroupedSumBuiltin(benchmark::State& state) { run_sum(state, false, kGroupedSum); }
+void GroupedSumCompensated(benchmark::State& state) { run_sum(state, true, kGroupedSum); }
+// The whole column in one sum: the adding is a larger share of the work.
+constexpr const char* kColumnSum = "select sum(借方) from 明细账";
+void ColumnSumBuiltin(benchmark::State& state) { run_sum(state, false, kColumnSum); }
+void ColumnSumCompensated(benchmark::State& state) { run_sum(state, true, kColumnSum); }
 
 }  // namespace
 
-BENCHMARK(GroupedSumBuiltin)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(GroupedSumCompensated)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(GroupedSumBuiltin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GroupedSumCompensated)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ColumnSumBuiltin)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ColumnSumCompensated)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
