@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/text/exact_sum.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 
 namespace accounts {
 
 using platform::text::amounts_equal;
+using platform::text::CompensatedSum;
 using platform::text::leading_number;
 using platform::text::number_to_text;
 
@@ -66,7 +68,7 @@ std::vector<int> drop_parent_figures(OpeningRows& rows) {
 }
 
 BalanceTest test_opening_balance(OpeningRows& rows, std::vector<int>* changed) {
-    double debit_opening = 0, credit_opening = 0, debit_total = 0, credit_total = 0;
+    CompensatedSum debit_opening, credit_opening, debit_total, credit_total;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         OpeningRow& row = rows[i];
         debit_total += number_at(row, kDebitTotalColumn);
@@ -80,10 +82,10 @@ BalanceTest test_opening_balance(OpeningRows& rows, std::vector<int>* changed) {
         }
     }
     BalanceTest t;
-    t.debit_total = number_to_text(debit_total);
-    t.credit_total = number_to_text(credit_total);
-    t.debit_opening = number_to_text(debit_opening);
-    t.credit_opening = number_to_text(credit_opening);
+    t.debit_total = number_to_text(debit_total.value());
+    t.credit_total = number_to_text(credit_total.value());
+    t.debit_opening = number_to_text(debit_opening.value());
+    t.credit_opening = number_to_text(credit_opening.value());
     // The texts decide: sums equal to 13 significant digits balance.
     const bool totals_equal = t.debit_total == t.credit_total;
     const bool openings_equal = t.debit_opening == t.credit_opening;

@@ -160,7 +160,7 @@ bool bind_value(sqlite3_stmt* st, int i, const QVariant& v) {
 
 Connection::~Connection() { close(); }
 
-bool Connection::open(const QString& path, const QString& password) {
+bool Connection::open(const QString& path, const QString& password, OpenMode mode) {
     close();
     if (!QFileInfo(path).isFile()) {
         error_list_ = QStringLiteral("Could not find file '%1'.").arg(path);
@@ -169,8 +169,9 @@ bool Connection::open(const QString& path, const QString& password) {
     sqlite3* db = nullptr;
     // A connection belongs to one window, so to one thread: SQLite's own
     // per-call locking is not needed.
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
+    const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
         !configure(db)) {
         error_list_ = QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, error_of(db));
         sqlite3_close_v2(db);
@@ -181,7 +182,16 @@ bool Connection::open(const QString& path, const QString& password) {
         sqlite3_close_v2(db);
         return false;
     }
+    // query_only refuses the writes the read-only file would let through
+    // (temporary tables).
+    if (mode == OpenMode::ReadOnly &&
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error_list_ = error_of(db);
+        sqlite3_close_v2(db);
+        return false;
+    }
     db_ = db;
+    read_only_ = mode == OpenMode::ReadOnly;
     path_ = path;
     registry_key_ = registry_key(path);
     register_file(registry_key_, +1);
@@ -195,6 +205,7 @@ void Connection::close() {
     cache_.clear();
     sqlite3_close_v2(db_);  // an open transaction rolls back
     db_ = nullptr;
+    read_only_ = false;
     if (txn_depth_ > 0) txn_failed_ = true;
     txn_open_ = false;
     register_file(registry_key_, -1);

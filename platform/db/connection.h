@@ -25,6 +25,14 @@ namespace platform::db {
 
 struct Translation;
 
+// How a connection may use its file.
+enum class OpenMode {
+    ReadWrite,
+    // Reads only: the file is opened read-only, and every statement or
+    // recordset write fails into the error box like any other failure.
+    ReadOnly,
+};
+
 class Connection {
 public:
     Connection() = default;
@@ -37,9 +45,10 @@ public:
     // wrong password fail, and no file is ever created. Failures are not
     // reported to the error box: the window that connects reports them;
     // error_list() tells why.
-    bool open(const QString& path, const QString& password);
+    bool open(const QString& path, const QString& password, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool is_open() const { return db_ != nullptr; }
+    bool is_read_only() const { return read_only_; }
     const QString& path() const { return path_; }
 
     // Runs one statement. With parameters, each "?" of the text takes the
@@ -86,6 +95,7 @@ private:
     };
     std::vector<Cached> cache_;
     size_t cache_next_ = 0;
+    bool read_only_ = false;
     int txn_depth_ = 0;
     bool txn_open_ = false;
     bool txn_failed_ = false;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "platform/text/dates.h"
+#include "platform/text/exact_sum.h"
 #include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
 
@@ -174,6 +176,81 @@ void system_round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                                         argc == 2 ? sqlite3_value_int(argv[1]) : 0));
 }
 
+// sum() and total() with compensated summation, keeping SQLite's rules for
+// the result: integers alone sum to an integer (an overflow is an error for
+// sum, a real for total), any real makes the result real, NULLs are skipped,
+// texts count as the number they read as (a numeric text as its number,
+// another by its leading number, else 0), and over no value sum gives NULL
+// and total 0.0. They also serve as window functions.
+struct ExactSum {
+    platform::text::CompensatedSum real;  // every value, as a double
+    sqlite3_int64 integer;                // the exact sum while only integers came
+    sqlite3_int64 count;                  // values other than NULL
+    bool approx;                          // a value other than an integer came
+    bool overflow;                        // the integer sum overflowed
+};
+
+void exact_sum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL) return;
+    auto* p = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+    if (!p) return sqlite3_result_error_nomem(ctx);
+    ++p->count;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        p->real.add_integer(v);
+        if (!p->approx && __builtin_add_overflow(p->integer, v, &p->integer)) p->approx = p->overflow = true;
+    } else {
+        p->real.add(sqlite3_value_double(argv[0]));
+        p->approx = true;
+    }
+}
+
+// A value leaving the frame of a window.
+void exact_sum_inverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL) return;
+    auto* p = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+    if (!p) return sqlite3_result_error_nomem(ctx);
+    --p->count;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        if (v == std::numeric_limits<sqlite3_int64>::min()) {
+            p->real.add_integer(std::numeric_limits<sqlite3_int64>::max());
+            p->real.add(1.0);
+        } else {
+            p->real.add_integer(-v);
+        }
+        if (!p->approx && __builtin_sub_overflow(p->integer, v, &p->integer)) p->approx = p->overflow = true;
+    } else {
+        p->real.add(-sqlite3_value_double(argv[0]));
+    }
+}
+
+void exact_sum_value(sqlite3_context* ctx) {
+    const auto* p = static_cast<const ExactSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!p || p->count <= 0) return sqlite3_result_null(ctx);
+    if (p->overflow) return sqlite3_result_error(ctx, "integer overflow", -1);
+    if (p->approx) return sqlite3_result_double(ctx, p->real.value());
+    sqlite3_result_int64(ctx, p->integer);
+}
+
+void exact_total_value(sqlite3_context* ctx) {
+    const auto* p = static_cast<const ExactSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!p) return sqlite3_result_double(ctx, 0.0);
+    sqlite3_result_double(ctx, p->approx ? p->real.value() : static_cast<double>(p->integer));
+}
+
+bool register_exact_sums(sqlite3* db) {
+    // innocuous as the built-in ones: views and triggers may use them when the
+    // schema is not trusted
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    return sqlite3_create_window_function(db, "sum", 1, flags, nullptr, exact_sum_step, exact_sum_value,
+                                          exact_sum_value, exact_sum_inverse, nullptr) == SQLITE_OK &&
+           sqlite3_create_window_function(db, "total", 1, flags, nullptr, exact_sum_step, exact_total_value,
+                                          exact_total_value, exact_sum_inverse, nullptr) == SQLITE_OK;
+}
+
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 struct Def {
     const char* name;
@@ -206,7 +283,8 @@ bool register_jet_functions(sqlite3* db) {
             SQLITE_OK)
             return false;
     }
-    return sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, gbk_collation) == SQLITE_OK;
+    return register_exact_sums(db) &&
+           sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, gbk_collation) == SQLITE_OK;
 }
 
 }  // namespace platform::db

@@ -1,7 +1,9 @@
 #pragma once
 // The functions that the program's SQL calls and SQLite lacks (or reads
-// differently), the system rounding as SQL round(), and the GBK collation
-// under which every text column of the books compares and sorts.
+// differently), the system rounding as SQL round(), sum() and total() with
+// compensated summation (exact_sum.h) under SQLite's result rules, and the
+// GBK collation under which every text column of the books compares and
+// sorts.
 struct sqlite3;
 
 namespace platform::db {

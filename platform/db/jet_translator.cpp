@@ -61,8 +61,10 @@ bool date_literal(std::string_view body, std::string& out) {
         if (ch == '-') {
             if (++p > 2) return false;
         } else if (is_digit(ch)) {
+            // no part has more than four digits: the count is checked before
+            // the part grows, so a long run of digits cannot overflow it
+            if (++digits[p] > 4) return false;
             part[p] = part[p] * 10 + (ch - '0');
-            ++digits[p];
         } else {
             return false;
         }
@@ -277,7 +279,10 @@ private:
                         S(k + 6).out = arena_.keep("AS " + std::string(S(k + 6).text()));
                 }
             } else if (is_op(t, "/")) {
-                t.out = "*1.0/";  // Jet divides in floating point, even two integers
+                // Jet divides in floating point, even two integers. Spaced, so
+                // that no neighbouring "/", "*" or "-" can glue to it into a
+                // comment.
+                t.out = " * 1.0 / ";
             } else if (is_op(t, "&")) {
                 t.out = "||";
             }
@@ -447,6 +452,30 @@ struct Cached {
 };
 using Cache = std::unordered_map<size_t, Cached>;
 
+// The SQLite text must say what the program's text said: it may hold no
+// comment ("--", "/*") and no statement separator, and every quoted text or
+// name closes. The program's own never come through (the lexer reads "--"
+// and "/*" as two operators and refuses a ";" before the end), so any found
+// here would be the translation's doing.
+bool keeps_structure(std::string_view sql) {
+    const size_t n = sql.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // skip to the quote that closes it (a doubled one does not)
+            for (++i;; i += 2) {
+                i = sql.find(c, i);
+                if (i == std::string_view::npos) return false;
+                if (i + 1 >= n || sql[i + 1] != c) break;
+            }
+        } else if (c == ';' || c == '[' || c == '`' || (c == '-' && i + 1 < n && sql[i + 1] == '-') ||
+                   (c == '/' && i + 1 < n && sql[i + 1] == '*')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Translation translate_jet_uncached(std::string_view jet, TranslationMode mode) {
@@ -456,6 +485,11 @@ Translation translate_jet_uncached(std::string_view jet, TranslationMode mode) {
     Arena arena;
     if (!lex(jet, toks, arena, t.error)) return t;
     t.ok = Translator(toks, arena).run(mode, t);
+    if (t.ok && !keeps_structure(t.sql)) {
+        t.ok = false;
+        t.sql.clear();
+        t.error = "Syntax error in query expression.";
+    }
     return t;
 }
 

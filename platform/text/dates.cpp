@@ -3,6 +3,8 @@
 #include <QDate>
 #include <cmath>
 
+#include "platform/text/clock.h"
+
 namespace platform::text {
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -69,6 +71,6 @@ QString weekday_name(OleDate date) {
     return QStringLiteral("星期") + QChar(kNames[kEpoch.addDays(whole_days(date)).dayOfWeek() % 7]);
 }
 
-OleDate today() { return static_cast<OleDate>(kEpoch.daysTo(QDate::currentDate())); }
+OleDate today() { return static_cast<OleDate>(kEpoch.daysTo(now().date())); }
 
 }  // namespace platform::text

@@ -30,7 +30,7 @@ bool date_text_to_ole(QStringView text, OleDate& out);
 // "星期日" … "星期六": the weekday of an OLE date.
 QString weekday_name(OleDate date);
 
-// Today's local date.
+// Today's local date on the program's clock (clock.h).
 OleDate today();
 
 }  // namespace platform::text

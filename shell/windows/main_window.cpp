@@ -24,6 +24,7 @@
 
 #include "platform/db/sql_error_box.h"
 #include "platform/lunar/lunar.h"
+#include "platform/text/clock.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/account_set_close.h"
 #include "shell/windows/backup_window.h"
@@ -671,7 +672,7 @@ void 主窗口::show_dates() {
 }
 
 void 主窗口::show_clock() {
-    const QTime now = QTime::currentTime();
+    const QTime now = platform::text::now().time();
     透明标签5->setText(clock_text(now.hour(), now.minute(), now.second()));
 }
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/text/clock.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/globals.h"
@@ -108,7 +109,7 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     for (QLineEdit* name_box : {单位名称编辑框, 套账名称编辑框}) name_box->installEventFilter(this);
     帮助->installEventFilter(this);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = platform::text::now().date();
     启用日期框->setDate(QDate(today.year(), today.month(), 1));
     单位名称编辑框->setFocus();
 

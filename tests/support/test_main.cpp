@@ -5,7 +5,8 @@
 // the tests write (exports saved in the temporary folder, backup folders, the
 // login key, settings of the desktop) lands in the system's temporary folder
 // or the real user's home; a check at the end fails the program when
-// something was written outside them all the same.
+// something was written outside them all the same. Every test starts on the
+// system's clock.
 #ifdef VARNEL_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -19,6 +20,14 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 #include "support/outside_writes.h"
+#include "platform/text/clock.h"
+
+namespace {
+// Every test starts on the system's clock, whatever the test before it fixed.
+class ResetClock : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::text::reset_clock(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,5 +49,6 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(temp.check());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetClock);
     return RUN_ALL_TESTS();
 }

@@ -238,6 +238,56 @@ TEST_F(ConnectionTest, CompactionResultCodes) {
     EXPECT_EQ(platform::db::compact_database(dir.path() + "/missing.vk", kPassword), 2);
 }
 
+// A read-only connection reads, checks the password like any other, and
+// every kind of write fails into the error box with the file left byte for
+// byte as it was.
+TEST_F(ConnectionTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
+    ASSERT_TRUE(exec("insert into 辅助(名称,所在分类) values('甲','1')"));
+    c.close();
+    const QByteArray before = read_all(file());
+    Connection ro;
+    EXPECT_FALSE(ro.open(file(), "987654321", platform::db::OpenMode::ReadOnly));
+    EXPECT_EQ(ro.error_list(), "Not a valid password.");
+    ASSERT_TRUE(ro.open(file(), kPassword, platform::db::OpenMode::ReadOnly)) << ro.error_list().toStdString();
+    EXPECT_TRUE(ro.is_read_only());
+
+    platform::db::Recordset rs(ro);
+    ASSERT_TRUE(rs.open("select 名称,所在分类 from 辅助"));
+    EXPECT_EQ(rows_of(rs), QStringList{"甲|1"});
+
+    QStringList sunk;
+    platform::db::set_sql_error_sink([&](const QString& t) { sunk << t; });
+    EXPECT_FALSE(ro.execute("insert into 辅助(名称) values('乙')"));
+    EXPECT_FALSE(ro.execute("update 辅助 set 名称='丙'"));
+    EXPECT_FALSE(ro.execute("delete * from 辅助"));
+    EXPECT_FALSE(ro.execute("create table 新表 (x TEXT)"));
+    EXPECT_FALSE(ro.execute("create temp table 临时 (x TEXT)"));
+    {
+        Transaction t(ro);
+        ro.execute("insert into 辅助(名称) values('丁')");
+        EXPECT_FALSE(t.commit());
+    }
+    platform::db::Recordset table(ro);
+    ASSERT_TRUE(table.open_table("辅助"));
+    EXPECT_FALSE(table.add_new() && table.write_text("名称", "戊") && table.update());
+    platform::db::set_sql_error_sink({});
+    EXPECT_GE(sunk.size(), 6);
+    for (const QString& box : sunk) EXPECT_TRUE(box.startsWith(platform::db::sql_error_prompt())) << box.toStdString();
+
+    platform::db::Recordset after(ro);
+    ASSERT_TRUE(after.open("select 名称 from 辅助"));
+    EXPECT_EQ(rows_of(after), QStringList{"甲"});
+    after.close();
+    ro.close();
+    EXPECT_EQ(read_all(file()), before);
+    EXPECT_FALSE(QFile::exists(file() + "-journal"));
+
+    // the same file still opens for writing afterwards
+    ASSERT_TRUE(c.open(file(), kPassword));
+    EXPECT_FALSE(c.is_read_only());
+    EXPECT_TRUE(exec("insert into 辅助(名称) values('乙')"));
+}
+
 TEST(SqlText, QuotesAndEscapesUserTexts) {
     EXPECT_EQ(platform::db::sql_quote("O'Neil"), "'O''Neil'");
     EXPECT_EQ(platform::db::sql_quote(""), "''");

@@ -7,6 +7,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/jet_translator.h"
+#include "platform/text/clock.h"
 
 namespace dbtest {
 namespace {
@@ -32,7 +33,7 @@ TEST(JetTranslator, RewritesWhatSqliteReadsDifferently) {
         {"select 1月内 from T order by x", "select \"1月内\" from T order by x"},
         {"select year(d), T.left(x), date(), date(d) from T order by 1",
          "select jet_year(d), T.left(x), jet_date(), date(d) from T order by 1"},
-        {"select 5/2 from T order by 1", "select 5*1.0/2 from T order by 1"},
+        {"select 5/2 from T order by 1", "select 5 * 1.0 / 2 from T order by 1"},
     };
     for (const Case& k : cases) {
         const auto t = translate_jet_uncached(k.jet, TranslationMode::Statement);
@@ -96,6 +97,64 @@ TEST(JetTranslator, RefusesBrokenTextWithoutRepairingIt) {
     }
 }
 
+// Date literals that are not a day of the calendar, however long or odd,
+// are refused without arithmetic on their digits going astray.
+TEST(JetTranslator, RefusesHostileDateLiterals) {
+    for (const char* literal :
+         {"#99999999999-1-1#", "#2015-99999999999-1#", "#2015-1-99999999999#", "#99999-1-1#", "#2015-001-1#",
+          "#2015-1-001#", "#2147483648-1-1#", "#18446744073709551616-1-1#", "#--#", "##", "#-2015-1-1#",
+          "#2015-1-1-1#", "#2015-1-#", "#2015--1#", "#2015-2-29#", "#2015-4-31#", "#2015-0-1#", "#2015-1-0#",
+          "#2015 -1-1#", "#2015-1-1 #", "#２０１５-1-1#", "#2015/1/1#", "#2015-1-1"}) {
+        const std::string jet = std::string("select 1 from T where d=") + literal;
+        const auto t = translate_jet_uncached(jet, TranslationMode::Statement);
+        EXPECT_FALSE(t.ok) << literal << " → " << t.sql;
+        EXPECT_EQ(t.error, "Syntax error in date in query expression.") << literal;
+    }
+    for (const auto& [literal, stored] : {std::pair{"#2016-2-29#", "'2016-02-29'"}, {"#9999-12-31#", "'9999-12-31'"},
+                                          {"#2015-01-09#", "'2015-01-09'"}}) {
+        const auto t = translate_jet_uncached(std::string("select ") + literal, TranslationMode::Statement);
+        ASSERT_TRUE(t.ok) << literal;
+        EXPECT_EQ(t.sql, std::string("select ") + stored);
+    }
+}
+
+// Whatever the text, the translation adds no comment, no statement separator
+// and no open quote that the text did not have: "--" and "/*" are two
+// operators, and a division cannot glue to its neighbours.
+TEST(JetTranslator, NeverMakesCommentsOrSeparators) {
+    auto has_structure = [](const std::string& sql) {
+        char quote = 0;
+        for (size_t i = 0; i < sql.size(); ++i) {
+            const char ch = sql[i];
+            if (quote) {
+                if (ch == quote) quote = 0;  // a doubled quote closes and opens again
+            } else if (ch == '\'' || ch == '"') {
+                quote = ch;
+            } else if (ch == ';' || sql.compare(i, 2, "--") == 0 || sql.compare(i, 2, "/*") == 0) {
+                return true;
+            }
+        }
+        return quote != 0;
+    };
+    for (const char* jet :
+         {"select a//b from T", "select a/*b*/ from T", "select a/-b from T", "select -a/-b from T", "select a--b from T",
+          "select a---b from T", "select a/ /b from T", "select a/ *b from T", "select 8//2", "select a*/b from T",
+          "select a/(b/c) from T", "select a / b / c from T", "select '/*' & x/y from T where z='--'",
+          "select \"a;b\"/2 from T", "update T set v=8//2 where id=1", "select [a/b]/c from T",
+          "select 1/2;", "update T a, U b set a.x=b.y/-b.z where a.k=b.k", "delete a.* from T a where x/-1=-2",
+          "select x from T where y=1/-/2"}) {
+        for (TranslationMode mode : {TranslationMode::Statement, TranslationMode::Recordset}) {
+            const auto t = translate_jet_uncached(jet, mode);
+            if (t.ok) {
+                EXPECT_FALSE(has_structure(t.sql)) << jet << " → " << t.sql;
+            }
+            const auto cached = platform::db::translate_jet(jet, mode);
+            EXPECT_EQ(cached->ok, t.ok) << jet;
+            EXPECT_EQ(cached->sql, t.sql) << jet;
+        }
+    }
+}
+
 TEST(JetTranslator, KeepsTextsMetAgain) {
     bool repeated = true;
     const auto a = platform::db::translate_jet("select y from T", TranslationMode::Statement, &repeated);
@@ -111,7 +170,32 @@ TEST(JetTranslator, KeepsTextsMetAgain) {
     EXPECT_TRUE(r->updatable);
 }
 
+// Jet refuses "8//2"; here it fails too, and cannot turn the rest of the
+// statement into a comment that widens the change to every row.
+TEST_F(DbTest, DoubleSlashFailsAndChangesNothing) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(exec("insert into 明细账(借方) values(1)"));
+    EXPECT_FALSE(exec("update 明细账 set 借方=8//2 where 编号=1"));
+    EXPECT_FALSE(exec("update 明细账 set 借方=8/*2 where 编号=1"));
+    EXPECT_EQ(query("select 借方 from 明细账"), (QStringList{"1", "1", "1"}));
+    EXPECT_TRUE(exec("update 明细账 set 借方=8/-2 where 编号=1"));
+    EXPECT_EQ(query("select 借方 from 明细账"), (QStringList{"-4", "1", "1"}));
+}
+
 class JetFunctions : public DbTest {};
+
+// date() and now() give the date on the program's clock.
+TEST_F(JetFunctions, DateAndNowFollowTheProgramsClock) {
+    ASSERT_TRUE(exec("insert into 基本信息(单位名称) values('x')"));
+    platform::text::set_fixed_now(QDateTime(QDate(2015, 12, 31), QTime(23, 59, 58)));
+    EXPECT_EQ(query("select date() as d, now() as n from 基本信息"), QStringList{"2015-12-31|2015-12-31"});
+    ASSERT_TRUE(exec("insert into 账龄分析表(凭证日期) values(#2015-11-30#)"));
+    ASSERT_TRUE(exec("UPDATE 账龄分析表 SET 天数 = DateDiff('d',凭证日期,date())"));
+    EXPECT_EQ(query("select 天数 from 账龄分析表"), QStringList{"31"});
+    platform::text::set_fixed_now(QDateTime(QDate(2016, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(query("select date() as d from 基本信息"), QStringList{"2016-02-29"});
+    platform::text::reset_clock();
+    EXPECT_EQ(query("select date() as d from 基本信息"), QStringList{QDate::currentDate().toString(Qt::ISODate)});
+}
 
 TEST_F(JetFunctions, BehaveAsJetsAndTheSystemRounding) {
     ASSERT_TRUE(exec("insert into 基本信息(单位名称) values('x')"));
@@ -150,6 +234,17 @@ TEST_F(JetFunctions, BehaveAsJetsAndTheSystemRounding) {
         {"datediff('yyyy',#2014-12-31#,#2015-1-1#)", "1"},
         {"datediff('h',#2015-1-1#,#2015-1-2#)", nullptr},
         {"7/2", "3.5"},
+        {"-7/-2", "3.5"},
+        {"7/2/2", "1.75"},
+        {"7/(1+1)", "3.5"},
+        {"1-7/2", "-2.5"},
+        {"7/ 2*2", "7"},
+        {"6/-(1+2)", "-2"},
+        {"7//2", nullptr},
+        {"7/*2", nullptr},
+        {"7/ /2", nullptr},
+        {"7--2", "9"},
+        {"1/0", ""},
         {"len('库存')", "2"},
         {"nz(null,5)", "5"},
         {"'1' & '2'", "12"},

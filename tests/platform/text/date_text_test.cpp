@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
+
+#include <cstdlib>
 
 using namespace platform::text;
 
@@ -35,4 +38,24 @@ TEST(DateText, RefusesWhatIsNotADay) {
         EXPECT_FALSE(date_text_to_ole(QString(text), out)) << text;
         EXPECT_EQ(out, 42);
     }
+}
+
+TEST(ProgramClock, TodayFollowsAFixedClockUntilReset) {
+    set_fixed_now(QDateTime(QDate(2015, 12, 2), QTime(8, 30, 15)));
+    EXPECT_EQ(ole_to_iso(today()), "2015-12-02");
+    EXPECT_EQ(now(), QDateTime(QDate(2015, 12, 2), QTime(8, 30, 15)));
+    EXPECT_EQ(now(), now());  // a fixed clock stands still
+    set_fixed_now(QDateTime(QDate(2016, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(ole_to_date_text(today()), "2016年1月1日");
+    reset_clock();
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime read = now();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, QDateTime::currentDateTime());
+    // a fixed clock left behind by a test: the next test starts on the system's
+    set_fixed_now(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+}
+
+TEST(ProgramClock, EveryTestStartsOnTheSystemClock) {
+    EXPECT_LE(std::abs(now().secsTo(QDateTime::currentDateTime())), 5);
 }
