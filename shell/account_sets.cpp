@@ -117,7 +117,7 @@ NewSetResult create_account_set(const NewSetInput& in) {
     const QString folder = new_set_folder(in);
     const QString path = set_folder_path(folder);
     if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
-    if (!QFile::copy(get_run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), year_database_path(folder))) {
+    if (!QFile::copy(template_database_path(), year_database_path(folder))) {
         remove_new_folder(path);
         return NewSetResult::no_folder;
     }
