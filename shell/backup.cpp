@@ -55,7 +55,7 @@ bool valid_set_folder(const QString& set_folder) {
 bool is_set_backup(const fs::path& archive, QString* error) {
     std::string why;
     const auto entries = platform::zip::inspect(archive, &why);
-    if (!entries) return fail(error, QStringLiteral("所选文件无法读取，或含有账套文件夹以外的内容"), why);
+    if (!entries) return fail(error, QStringLiteral("所选文件不能作为账套备份恢复"), why);
     const std::string database = kDatabaseFile.toStdString();
     for (const platform::zip::Entry& e : *entries)
         if (!e.is_dir && e.name == database) return true;
