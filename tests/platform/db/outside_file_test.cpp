@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "platform/db/connection.h"
 #include "platform/db/jet_functions.h"
 #include "platform/db/outside_file.h"
+#include "platform/db/password.h"
 #include "support/test_env.h"
 
 using namespace platform::db;
@@ -73,6 +75,10 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
         else
             EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
     }
+    // A connection never reads a verifier that is no table.
+    Connection c;
+    EXPECT_TRUE(c.open(dir.filePath("unchanged.vk"), default_database_password()));
+    EXPECT_FALSE(c.open(dir.filePath("verifier as a recursive view.vk"), default_database_password()));
 }
 
 TEST_F(OutsideFileTest, DamagedAndForeignFilesAreRefused) {
