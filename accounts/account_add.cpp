@@ -1,6 +1,7 @@
 #include "accounts/account_add.h"
 
 #include "accounts/account_codes.h"
+#include "platform/text/names.h"
 #include "shell/db_access.h"
 #include "shell/mnemonic.h"
 
@@ -30,6 +31,7 @@ QString trim_blanks(const QString& text) {
 
 QString name_and_direction_problem(const QString& typed_name, const QString& direction) {
     if (trim_blanks(typed_name).isEmpty()) return QStringLiteral("请输入科目名称 ！");
+    if (platform::text::has_control_characters(typed_name)) return platform::text::kControlCharactersRefusal;
     if (direction.isEmpty()) return QStringLiteral("请选择余额方向 ！");
     return {};
 }
@@ -65,6 +67,8 @@ bool account_exists(Connection& c, const QString& full_name) {
 }
 
 AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mirrors) {
+    // The window has refused such a name already; nothing reaches a statement.
+    if (platform::text::has_control_characters(account.name)) return {};
     const QString name = trim_blanks(account.name);
     const QString part = parent_part(account.parent);
     AccountRow row{account.code,      part + name,       account.parent,

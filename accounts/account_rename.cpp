@@ -5,6 +5,7 @@
 
 #include "accounts/account_add.h"
 #include "accounts/account_codes.h"
+#include "platform/text/names.h"
 #include "shell/db_access.h"
 #include "shell/mnemonic.h"
 
@@ -58,6 +59,8 @@ bool carry_account_names(Connection& c, const std::vector<NameChange>& changes, 
 
 ChangeResult change_account(Connection& c, const AccountChange& change, const RenameProgress& progress) {
     ChangeResult result;
+    // The window has refused such a name already; nothing reaches a statement.
+    if (platform::text::has_control_characters(change.typed_name)) return result;
     const QString name = trim_blanks(change.typed_name);
     const QString new_name = change.parent_part + name;
     const bool renamed = new_name != change.old_name;

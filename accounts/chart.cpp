@@ -4,6 +4,7 @@
 #include <array>
 
 #include "accounts/account_names.h"
+#include "platform/text/names.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
 
@@ -131,6 +132,8 @@ bool account_is_in_use(Connection& c, const QString& name) {
 }
 
 std::vector<SearchHit> search_accounts(Connection& c, const QString& text) {
+    // No mnemonic code holds a control character: nothing to search for.
+    if (platform::text::has_control_characters(text)) return {};
     Recordset rs(c);
     shell::open_recordset_sql(rs, "select 科目名称,记忆码 from 会计科目 where 记忆码 like '%" +
                                       platform::db::like_escape(text.trimmed()) + "%' escape '!'");

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/text/gb18030.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
@@ -67,15 +68,26 @@ bool year_folder_exists(const QString& folder) {
 
 bool is_refused_name_char(QChar c) { return QStringView(u"\"*/:<>?\\|").contains(c); }
 
-bool set_name_allowed(const QString& name) {
+namespace {
+
+bool name_chars_allowed(const QString& name) {
     // A leading dot hides the folder from every list of sets.
     return !name.startsWith(u'.') && !name.contains(QStringLiteral("..")) &&
-           std::none_of(name.begin(), name.end(), [](QChar c) {
-               return is_refused_name_char(c) || c.category() == QChar::Other_Control;
-           });
+           !platform::text::has_control_characters(name) && std::none_of(name.begin(), name.end(), is_refused_name_char);
 }
 
-bool is_plain_folder_name(const QString& folder) { return !folder.isEmpty() && set_name_allowed(folder); }
+// "(<yyyy>)" behind the name.
+constexpr int kYearSuffixBytes = 6;
+
+}  // namespace
+
+bool set_name_allowed(const QString& name) {
+    return name_chars_allowed(name) && platform::text::fits_file_name(name, kYearSuffixBytes);
+}
+
+bool is_plain_folder_name(const QString& folder) {
+    return !folder.isEmpty() && name_chars_allowed(folder) && platform::text::fits_file_name(folder);
+}
 
 std::optional<int> decimal_places(const QString& text) {
     const QString digits = platform::text::fold_full_width(text).trimmed();
@@ -100,9 +112,11 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     // A name of blanks alone would make a folder that no list can ever offer.
     if (in.set_name.trimmed().isEmpty()) return {QStringLiteral(" 套账名称不能为空！")};
     if (!set_name_allowed(in.set_name.trimmed()))
-        return {QStringLiteral("套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！")};
+        return {kBadSetNameRefusal};
     if (year_folder_exists(new_set_folder(in))) return {in.set_name + QStringLiteral("和已有套账同名，请重新填写！")};
     if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
+    if (platform::text::has_control_characters(in.supervisor) || platform::text::has_control_characters(in.company))
+        return {platform::text::kControlCharactersRefusal};
     if (in.password != in.password_check) return {QStringLiteral("两次输入的密码必须相同！要记住密码哦")};
     if (!decimal_places(in.amount_decimals) || !decimal_places(in.quantity_decimals) ||
         !decimal_places(in.unit_price_decimals))
@@ -117,7 +131,7 @@ NewSetResult create_account_set(const NewSetInput& in) {
     const QString folder = new_set_folder(in);
     const QString path = set_folder_path(folder);
     if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
-    if (!QFile::copy(get_run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"), year_database_path(folder))) {
+    if (!QFile::copy(template_database_path(), year_database_path(folder))) {
         remove_new_folder(path);
         return NewSetResult::no_folder;
     }
@@ -190,6 +204,7 @@ UserRow read_user(Connection& c, const QString& name) {
 }
 
 bool add_user(Connection& c, const QString& name, const QString& password, int role) {
+    if (platform::text::has_control_characters(name)) return false;
     const QString hash = hash_password(password);
     return !hash.isEmpty() &&
            c.execute(QStringLiteral("insert into 用户(用户名,密码,权限) values(?,?,?)"), {name, hash, role});

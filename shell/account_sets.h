@@ -41,10 +41,14 @@ bool year_folder_exists(const QString& folder);
 // The characters refused as typed in the name boxes of 新建套账: " * / : < > ? \ |
 bool is_refused_name_char(QChar c);
 // Whether a name can be part of a folder name: no leading ".", none of the
-// refused characters, no control character and no "..".
+// refused characters, no control character, no "..", and short enough that
+// "<name>(<yyyy>)" fits in one folder name of the file system.
 bool set_name_allowed(const QString& name);
+inline const QString kBadSetNameRefusal = QStringLiteral(
+    "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，也不能过长，请重新填写！");
 // Whether a folder name names one folder directly inside Kvdata/data: not
-// empty, and an allowed name.
+// empty, no leading ".", none of the refused or control characters, no "..",
+// and within the file system's length for a name.
 bool is_plain_folder_name(const QString& folder);
 
 // ---- Decimal places ---------------------------------------------------------
@@ -127,7 +131,8 @@ struct UserRow {
 // The user names in the table's order.
 QStringList user_names(platform::db::Connection& c);
 UserRow read_user(platform::db::Connection& c, const QString& name);
-// Adds a user; the password is stored as its hash. Whether the row was written.
+// Adds a user; the password is stored as its hash. Whether the row was
+// written; a name with a control character is refused before any statement.
 bool add_user(platform::db::Connection& c, const QString& name, const QString& password, int role);
 // Replaces a user's password by the hash of a new one.
 bool change_password(platform::db::Connection& c, const QString& name, const QString& password);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/db/outside_file.h"
 #include "platform/text/numbers.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
@@ -54,7 +55,7 @@ bool valid_set_folder(const QString& set_folder) {
 bool is_set_backup(const fs::path& archive, QString* error) {
     std::string why;
     const auto entries = platform::zip::inspect(archive, &why);
-    if (!entries) return fail(error, QStringLiteral("所选文件无法读取，或含有账套文件夹以外的内容"), why);
+    if (!entries) return fail(error, QStringLiteral("所选文件不能作为账套备份恢复"), why);
     const std::string database = kDatabaseFile.toStdString();
     for (const platform::zip::Entry& e : *entries)
         if (!e.is_dir && e.name == database) return true;
@@ -143,11 +144,15 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
 
     bool ok = false;
     std::string why;
-    if (!platform::zip::extract_to_folder(source, copy, &why)) {
+    const QString database = QFile::decodeName((copy / kDatabaseFile.toStdString()).c_str());
+    if (!platform::zip::unpack_into(source, copy, &why)) {
         fail(error, QStringLiteral("所选文件未能完整解压"), why);
+    } else if (const QString problem = platform::db::outside_database_problem(database, template_database_path());
+               !problem.isEmpty()) {
+        fail(error, QStringLiteral("其中的账套数据库不是本系统的账套，无法打开（") + problem + QStringLiteral("）"));
     } else {
         platform::db::Connection check;
-        if (!check.open(QFile::decodeName((copy / kDatabaseFile.toStdString()).c_str()), database_password())) {
+        if (!check.open(database, database_password())) {
             fail(error, QStringLiteral("其中的账套数据库无法打开（密码不符或文件已损坏）"));
         } else {
             check.close();

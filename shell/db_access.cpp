@@ -43,6 +43,8 @@ QString database_password() {
     return read_setting(QStringLiteral("其他"), QStringLiteral("数据库密码"), platform::db::default_database_password());
 }
 
+QString template_database_path() { return get_run_dir() + QStringLiteral("Kvdata/sys/sysvnzb.vk"); }
+
 QString data_folder_path() { return get_run_dir() + QStringLiteral("Kvdata/data/"); }
 QString set_folder_path(const QString& folder) { return data_folder_path() + folder; }
 QString year_database_path(const QString& folder) { return set_folder_path(folder) + QStringLiteral("/vnzb.vk"); }

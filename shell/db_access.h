@@ -50,6 +50,8 @@ QString database_password();
 QString data_folder_path();
 QString set_folder_path(const QString& folder);
 QString year_database_path(const QString& folder);
+// The template database every new set is copied from: <run folder>Kvdata/sys/sysvnzb.vk.
+QString template_database_path();
 
 // Connects to the year folder's database with that password.
 bool connect_data_set(Connection& c, const QString& folder);

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/interrupted_work.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -36,9 +38,10 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
         !platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))
         return YearDeletion::archive_not_written;
 
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    if (ec) return YearDeletion::folder_not_removed;
+    // Moved aside in one step before its content goes: a kill part way leaves
+    // no half-emptied year under the set's name, and the next start finishes
+    // the removal (shell/interrupted_work.h).
+    if (!platform::zip::discard_folder(path, kDeletingTag, nullptr)) return YearDeletion::folder_not_removed;
     forget_backup_date(folder);
     return YearDeletion::deleted;
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -55,17 +56,18 @@ QString phrase_category(Connection& c, const PhraseTable& t, const QString& name
     return category;
 }
 
-void add_phrase(Connection& c, const PhraseTable& t, const QString& name, const QString& category) {
-    shell::execute_sql(c, "insert into " + t.table + " (" + t.name_column + ",所在分类) values (?,?)",
-                       {name, category});
+bool add_phrase(Connection& c, const PhraseTable& t, const QString& name, const QString& category) {
+    if (platform::text::has_control_characters(name)) return false;
+    return c.execute("insert into " + t.table + " (" + t.name_column + ",所在分类) values (?,?)", {name, category});
 }
 
-void rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name) {
+bool rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name) {
+    if (platform::text::has_control_characters(new_name)) return false;
     shell::Transaction change(c);
     shell::execute_sql(c, "update " + t.table + " set " + t.name_column + "=? where " + t.name_column + "=?",
                        {new_name, old_name});
     shell::execute_sql(c, "update " + t.table + " set 所在分类=? where 所在分类=?", {new_name, old_name});
-    change.commit();
+    return change.commit();
 }
 
 void delete_phrase(Connection& c, const PhraseTable& t, const QString& name) {
@@ -156,7 +158,10 @@ void PhraseTreeWindow::on_current_item_changed(QTreeWidgetItem* item) {
 }
 
 QString PhraseTreeWindow::ask(const QString& prompt, const QString& initial) {
-    return platform::ui::input_text(this, prompt, setup_.caption, initial);
+    const QString typed = platform::ui::input_text(this, prompt, setup_.caption, initial);
+    if (!platform::text::has_control_characters(typed)) return typed;
+    shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
+    return {};
 }
 
 void PhraseTreeWindow::new_category_clicked() {

@@ -57,11 +57,13 @@ std::vector<PhraseNode> build_phrase_tree(const std::vector<PhraseRow>& rows);
 
 // 所在分类 of the first row of that name; empty when there is none.
 QString phrase_category(Connection& c, const PhraseTable& t, const QString& name);
-// Adds a row (an empty category makes a category).
-void add_phrase(Connection& c, const PhraseTable& t, const QString& name, const QString& category);
+// Adds a row (an empty category makes a category). False when the statement
+// failed (shown in the SQL error box) or, before any statement, when the name
+// holds a control character.
+bool add_phrase(Connection& c, const PhraseTable& t, const QString& name, const QString& category);
 // Renames every row of the old name and moves the rows of the old category
-// along, in one change.
-void rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name);
+// along, in one change. False as add_phrase.
+bool rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name);
 // Deletes every row of that name, in every category.
 void delete_phrase(Connection& c, const PhraseTable& t, const QString& name);
 

@@ -80,7 +80,19 @@ bool password_digest(const QString& password, const unsigned char* salt, unsigne
                               static_cast<unsigned long long>(pw.size()), salt, kSaltBytes) == 0;
 }
 
+// The verifier must be a table: a view of that name (a never-ending one,
+// say) is never read.
+bool verifier_is_table(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='") + kVerifierTable + "'";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 bool password_matches(sqlite3* db, const QString& password) {
+    if (!verifier_is_table(db)) return false;
     sqlite3_stmt* st = nullptr;
     const std::string sql = std::string("SELECT salt, digest FROM ") + kVerifierTable;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;

@@ -73,29 +73,77 @@ bool StagedFile::commit(std::string* error) {
     return true;
 }
 
-bool replace_folder(const fs::path& staging, const fs::path& target, std::string* error) {
-    auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + "：" + target.string() + "（" + std::strerror(errno) + "）";
-        return false;
-    };
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(target, ec));
-    fs::path old;
-    if (existed) {
-        old = create_sibling(target, "old", true);
-        if (old.empty() || ::rename(target.c_str(), old.c_str()) != 0) {
-            const bool reported = fail("无法替换文件夹");
-            if (!old.empty()) ::rmdir(old.c_str());
-            return reported;
-        }
-    }
-    if (::rename(staging.c_str(), target.c_str()) != 0) {
-        const bool reported = fail("无法替换文件夹");
-        if (existed) ::rename(old.c_str(), target.c_str());
+namespace {
+
+StepHook g_step_hook = nullptr;
+
+void step(const char* name) {
+    if (g_step_hook) g_step_hook(name);
+}
+
+fs::path parent_of(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+}  // namespace
+
+void set_step_hook(StepHook hook) { g_step_hook = hook; }
+
+bool discard_folder(const fs::path& folder, const char* tag, std::string* error) {
+    const fs::path aside = create_sibling(folder, tag, true);
+    // Renaming a folder over an empty one replaces it in one step.
+    if (aside.empty() || ::rename(folder.c_str(), aside.c_str()) != 0) {
+        const bool reported = fail(error, "无法删除文件夹", folder, errno);
+        if (!aside.empty()) ::rmdir(aside.c_str());
         return reported;
     }
-    sync_to_disk(target.parent_path());
-    if (existed) fs::remove_all(old, ec);
+    sync_to_disk(parent_of(folder));
+    step("discarding");
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    step("discarded");
+    return true;
+}
+
+bool replace_folder(const fs::path& staging, const fs::path& target, std::string* error) {
+    auto failed = [&](int err) { return fail(error, "无法替换文件夹", target, err); };
+    sync_to_disk(staging);
+    step("staged");
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec))) {
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+            return failed(errno);
+        sync_to_disk(parent_of(target));
+        step("exchanged");
+        return true;
+    }
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        sync_to_disk(parent_of(target));
+        step("exchanged");
+        // The old content now lies under the staging name.
+        std::string ignored;
+        if (!discard_folder(staging, "discard", &ignored)) fs::remove_all(staging, ec);
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failed(errno);
+
+    // A file system without the exchange: two renames, the old content under
+    // a name that the next start puts back should the second never happen.
+    const fs::path old = create_sibling(target, "old", true);
+    if (old.empty() || ::rename(target.c_str(), old.c_str()) != 0) {
+        const bool reported = failed(errno);
+        if (!old.empty()) ::rmdir(old.c_str());
+        return reported;
+    }
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        const bool reported = failed(errno);
+        ::rename(old.c_str(), target.c_str());
+        return reported;
+    }
+    sync_to_disk(parent_of(target));
+    step("exchanged");
+    std::string ignored;
+    if (!discard_folder(old, "discard", &ignored)) fs::remove_all(old, ec);
     return true;
 }
 

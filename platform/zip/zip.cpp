@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -130,7 +132,9 @@ bool add_entry(zipFile zip, const Source& source, const struct stat& skip,
     if (st.st_dev == skip.st_dev && st.st_ino == skip.st_ino) return true;
 
     const zip_fileinfo info = entry_info(st, source.is_dir);
-    const int zip64 = !source.is_dir && st.st_size >= 0xffffffffLL;
+    // Sizes and offsets past what 32 bits hold need the ZIP64 records; from
+    // 2 GiB on, so that tools reading the 32-bit fields as signed stay right.
+    const int zip64 = !source.is_dir && st.st_size >= 0x7fffffffLL;
     if (zipOpenNewFileInZip4_64(zip, source.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 source.is_dir ? 0 : Z_DEFLATED, kLevel, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix,
@@ -224,6 +228,7 @@ std::optional<Item> read_item(unzFile zip, PathsMade& made, std::string* error) 
     if (!refused && (info.flag & kEncryptedFlag)) refused = "加密的条目";
     if (!refused && !is_safe_relative(name)) refused = "不安全的路径";
     if (!refused && !made.add(name, dir)) refused = "重复的名称";
+    if (!refused && info.uncompressed_size > kMaxUnpackedBytes) refused = "过大的条目";
     if (refused) {
         fail(error, std::string("压缩文件含有") + refused + "：" + raw);
         return std::nullopt;
@@ -235,10 +240,32 @@ std::optional<Item> read_item(unzFile zip, PathsMade& made, std::string* error) 
 std::optional<std::vector<Item>> read_items(unzFile zip, std::string* error) {
     std::vector<Item> items;
     PathsMade made;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+        fail(error, "压缩文件的目录已损坏");
+        return std::nullopt;
+    }
+    const std::string bounds = "（账套备份至多 " + std::to_string(kMaxEntries) + " 个条目、解压后至多 " +
+                               std::to_string(kMaxUnpackedBytes >> 30) + " GiB）";
+    if (global.number_entry > kMaxEntries) {
+        fail(error, "压缩文件的条目过多：" + std::to_string(global.number_entry) + " 个" + bounds);
+        return std::nullopt;
+    }
+    std::uint64_t total = 0;
     int rc = unzGoToFirstFile(zip);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        // The count in the directory's end record may lie; the walk counts too.
+        if (items.size() >= kMaxEntries) {
+            fail(error, "压缩文件的条目过多" + bounds);
+            return std::nullopt;
+        }
         auto item = read_item(zip, made, error);
         if (!item) return std::nullopt;
+        total += item->size;  // each at most kMaxUnpackedBytes: no overflow
+        if (total > kMaxUnpackedBytes) {
+            fail(error, "压缩文件解压后过大" + bounds);
+            return std::nullopt;
+        }
         items.push_back(std::move(*item));
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) {
@@ -294,9 +321,20 @@ bool unpack_file(unzFile zip, const Item& item, const fs::path& out, std::vector
     std::uint64_t written = 0;
     int n = 0;
     bool ok = file.fd >= 0;
+    bool overflow = false;
     while (ok && (n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0) {
+        // Never more than the entry declared: the free space was checked
+        // against the declared sizes.
+        if (written + unsigned(n) > item.size) {
+            overflow = true;
+            break;
+        }
         ok = write_all(file.fd, buffer.data(), size_t(n));
         written += unsigned(n);
+    }
+    if (overflow) {
+        unzCloseCurrentFile(zip);
+        return fail(error, "条目解压后超过其声明的大小：" + item.name);
     }
     if (!ok) {
         const std::string reason = with_reason("无法写入文件", out);
@@ -309,6 +347,25 @@ bool unpack_file(unzFile zip, const Item& item, const fs::path& out, std::vector
     const int fd = file.fd;
     file.fd = -1;
     if (::fsync(fd) != 0 || ::close(fd) != 0) return fail(error, with_reason("无法写入文件", out));
+    return true;
+}
+
+std::string gib(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GiB", double(bytes) / double(1ULL << 30));
+    return text;
+}
+
+// The declared sizes fit in the free space of the folder's file system.
+bool room_for(const std::vector<Item>& items, const fs::path& folder, std::string* error) {
+    std::uint64_t total = 0;
+    for (const Item& item : items) total += item.size;
+    struct statvfs fs_info {};
+    if (::statvfs(folder.c_str(), &fs_info) != 0) return fail(error, with_reason("无法读取磁盘空间", folder));
+    const std::uint64_t free_bytes = std::uint64_t(fs_info.f_bavail) * fs_info.f_frsize;
+    if (total > free_bytes)
+        return fail(error, "磁盘空间不足：解压需要 " + gib(total) + "，" + folder.parent_path().string() +
+                               " 所在磁盘只剩 " + gib(free_bytes));
     return true;
 }
 
@@ -362,10 +419,15 @@ std::optional<std::vector<Entry>> inspect(const fs::path& archive, std::string* 
     return entries;
 }
 
-bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::string* error) {
+bool unpack_into(const fs::path& archive, const fs::path& folder, std::string* error) {
     Unzip zip{nullptr};
     const auto items = open_items(archive, zip, error);
-    if (!items) return false;
+    return items && room_for(*items, folder, error) && unpack_all(zip.file, *items, folder, error);
+}
+
+bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::string* error) {
+    // Refused archives never get as far as a staging folder.
+    if (!inspect(archive, error)) return false;
 
     // A folder reached through a link is restored where the link points.
     std::error_code ec;
@@ -377,8 +439,7 @@ bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::str
     fs::create_directories(target.parent_path(), ec);
     const fs::path staging = create_sibling(target, "restore", true);
     if (staging.empty()) return fail(error, with_reason("无法建立临时文件夹", target));
-    if (unpack_all(zip.file, *items, staging, error) && replace_folder(staging, target, error))
-        return true;
+    if (unpack_into(archive, staging, error) && replace_folder(staging, target, error)) return true;
     fs::remove_all(staging, ec);
     return false;
 }

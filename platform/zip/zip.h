@@ -16,6 +16,14 @@
 
 namespace platform::zip {
 
+// What an archive may unpack to. A backup is one database and the few files
+// of its year folder, so these bounds are generous for any real backup and
+// keep a crafted archive ("zip bomb") from filling the disk or keeping the
+// program busy for minutes: archives beyond them are refused before anything
+// is written.
+inline constexpr std::uint64_t kMaxEntries = 1000;
+inline constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t(64) << 30;  // 64 GiB
+
 struct Entry {
     std::string name;  // relative path with "/" separators, no trailing "/"
     std::uint64_t size = 0;
@@ -31,10 +39,21 @@ bool compress_folder(const std::filesystem::path& folder, const std::filesystem:
                      std::string* error = nullptr);
 
 // The entries of `archive`, read from its central directory without
-// unpacking anything. Nothing (with a reason) when the archive cannot be read
-// or holds an entry that extract_to_folder would refuse.
+// unpacking anything. Nothing (with a reason) when the archive cannot be read,
+// holds an entry that extract_to_folder would refuse, or goes beyond
+// kMaxEntries entries or kMaxUnpackedBytes declared bytes in all.
 std::optional<std::vector<Entry>> inspect(const std::filesystem::path& archive,
                                           std::string* error = nullptr);
+
+// Unpacks every entry of `archive` into the existing, empty folder `folder`
+// (made by create_sibling, see staging.h), with the checks of inspect() made
+// first and the free space of the folder's file system checked against the
+// declared sizes; while unpacking, an entry that yields more bytes than it
+// declared, or a damaged one, stops everything. Nothing is written when the
+// archive is refused. On failure `folder` may hold part of the content: the
+// caller removes it.
+bool unpack_into(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                 std::string* error = nullptr);
 
 // Makes `folder` hold exactly the content of `archive`. Every entry is first
 // unpacked into a new folder next to `folder` and checked (size and CRC);
@@ -42,7 +61,8 @@ std::optional<std::vector<Entry>> inspect(const std::filesystem::path& archive,
 // whose old content is removed after the swap. On any failure `folder` is
 // left as it was. Refused outright: entries with an absolute path, a drive
 // letter or a ".." step (with "/" or "\" separators), links and other special
-// files, encrypted entries, and names that collide.
+// files, encrypted entries, names that collide, and archives beyond the bounds
+// above or the free space.
 bool extract_to_folder(const std::filesystem::path& archive, const std::filesystem::path& folder,
                        std::string* error = nullptr);
 

@@ -9,7 +9,9 @@
 #include "platform/paths.h"
 #include "platform/text/numbers.h"
 #include "shell/backup.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/interrupted_work.h"
 #include "shell/windows/main_window.h"
 #include "shell/mnemonic.h"
 #include "shell/settings.h"
@@ -25,6 +27,9 @@ constexpr int kMinExitDelayMs = 1500;
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
     reset_globals();
+    // A restore, a year deletion or a year-end copy cut short by a kill is
+    // finished or undone before any list of the sets is read.
+    finish_interrupted_work(data_folder_path());
     // The run ends when the main window is destroyed, not when its last
     // window closes: the exit prompt is still to come then.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "shell/account_sets.h"
 #include "shell/windows/controls.h"
@@ -48,6 +49,10 @@ bool 新建用户窗口::ok_clicked() {
     // A name of blanks would be stored empty: a user nobody can choose at login.
     if (name.isEmpty()) {
         store_and_inform(this, QStringLiteral("用户名 必须填写！"));
+        return false;
+    }
+    if (platform::text::has_control_characters(name)) {
+        store_and_inform(this, platform::text::kControlCharactersRefusal);
         return false;
     }
     if (用户密码编辑框->text() != 用户密码效验编辑框->text()) {

@@ -281,3 +281,90 @@ TEST_F(ZipTest, ArchivesFromWindowsToolsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the 4-byte little-endian field at `at`.
+void put_u32(std::string& bytes, size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// Makes every entry of an archive declare `size` uncompressed bytes, in the
+// central directory and, when `local` is set, in the local headers too.
+std::string declare_size(std::string bytes, std::uint32_t size, bool local) {
+    for (size_t at = bytes.find("PK\1\2"); at != std::string::npos; at = bytes.find("PK\1\2", at + 4))
+        put_u32(bytes, at + 24, size);
+    if (local)
+        for (size_t at = bytes.find("PK\3\4"); at != std::string::npos; at = bytes.find("PK\3\4", at + 4))
+            put_u32(bytes, at + 22, size);
+    return bytes;
+}
+
+}  // namespace
+
+// Archives that would unpack to more than a backup can hold are refused
+// before anything is written; an entry that inflates beyond what it declared
+// stops the unpacking.
+TEST_F(ZipTest, ZipBombsAreRefusedBeforeAnythingIsWritten) {
+    const fs::path target = root() / "data" / "abc(2015)";
+    write_file(target / "vnzb.vk", "the books");
+    const auto before = snapshot(target);
+
+    const fs::path many = root() / "many.zip";
+    {
+        zipFile zip = zipOpen64(many.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zip, nullptr);
+        for (int i = 0; i < 100000; ++i) {
+            const std::string name = std::to_string(i);
+            ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0),
+                      ZIP_OK);
+            zipWriteInFileInZip(zip, "x", 1);
+            zipCloseFileInZip(zip);
+        }
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    }
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 17; ++i) entries.push_back({"part" + std::to_string(i), "x"});
+    const fs::path small = root() / "small.zip";
+    write_raw_archive(small, entries);
+    const fs::path declared = root() / "declared.zip";  // 17 × 4 GiB declared
+    write_file(declared, declare_size(read_file(small), 0xfffffff0u, false));
+
+    // 20 MB of zeros that claim to be 1000 bytes, in both headers.
+    const fs::path inflating_source = root() / "inflating-source.zip";
+    {
+        zipFile zip = zipOpen64(inflating_source.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zip, nullptr);
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, "vnzb.vk", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0),
+                  ZIP_OK);
+        const std::string zeros(1 << 20, '\0');
+        for (int i = 0; i < 20; ++i) zipWriteInFileInZip(zip, zeros.data(), unsigned(zeros.size()));
+        zipCloseFileInZip(zip);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    }
+    const fs::path inflating = root() / "inflating.zip";
+    write_file(inflating, declare_size(read_file(inflating_source), 1000, true));
+    fs::remove(inflating_source);
+
+    const struct {
+        fs::path archive;
+        const char* reason;
+        bool refused_by_inspect;
+    } cases[] = {
+        {many, "条目过多", true},
+        {declared, "解压后过大", true},
+        {inflating, "条目", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.filename().string());
+        std::string error;
+        EXPECT_EQ(bool(inspect(c.archive, &error)), !c.refused_by_inspect);
+        EXPECT_FALSE(extract_to_folder(c.archive, target, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        if (c.refused_by_inspect) {
+            EXPECT_NE(error.find("1000 个条目"), std::string::npos) << error;
+        }
+        EXPECT_EQ(snapshot(target), before);
+        EXPECT_EQ(siblings(root() / "data"), std::vector<std::string>{"abc(2015)"});
+    }
+}

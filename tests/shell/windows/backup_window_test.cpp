@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/db/connection.h"
 #include "platform/text/dates.h"
 #include "platform/ui/script.h"
@@ -245,6 +246,12 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         {"truncated", "不是完整的ZIP", [&](const fs::path& p) { testfiles::write_file(p, good.substr(0, good.size() / 2)); }},
         {"garbage database", "无法打开", [](const fs::path& p) { write_zip(p, {{"vnzb.vk", "这不是数据库"}}); }},
         {"other password", "无法打开", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", foreign_db}}); }},
+        {"too many entries", "条目过多",
+         [&](const fs::path& p) {
+             std::vector<std::pair<std::string, std::string>> entries{{"vnzb.vk", database}};
+             for (int i = 0; i < 1000; ++i) entries.push_back({"附件/" + std::to_string(i), ""});
+             write_zip(p, entries);
+         }},
     };
     const auto before = snapshot(set_dir());
     for (const auto& c : cases) {

@@ -2,7 +2,8 @@
 
 #include <QToolButton>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/ui/script.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/flow_refresh.h"

@@ -12,7 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/ui/script.h"
 #include "shell/windows/window_openers.h"
 

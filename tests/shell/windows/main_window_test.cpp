@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QToolBar>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/paths.h"
 #include "platform/ui/script.h"

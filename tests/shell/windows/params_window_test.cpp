@@ -11,7 +11,8 @@
 #include <sqlite3.h>
 #include <string>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/ui/script.h"

@@ -5,7 +5,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "main_window_fixture.h"
+#include "../books_fixture.h"
+#include "shell/windows/main_window.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"

@@ -66,6 +66,9 @@ TEST_F(SetsDelete, TheSupervisorDeletesTheChosenYearAfterItsArchive) {
     EXPECT_EQ(ui.boxes()[0].default_answer, Answer::no);
     EXPECT_FALSE(exists("abc(2015)"));
     EXPECT_TRUE(exists("abc(2014)"));
+    // Moved aside and emptied: no hidden copy stays behind.
+    EXPECT_EQ(QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"abc(2014)"});
     const QString archive = backup_.path() + "/abc(2015)[已删除].zip";
     const auto entries = platform::zip::inspect(QFile::encodeName(archive).toStdString());
     ASSERT_TRUE(entries.has_value());

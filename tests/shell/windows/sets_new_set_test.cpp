@@ -6,6 +6,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/sql_error_box.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "shell/windows/new_set_window.h"
@@ -138,8 +139,13 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
         {"a\tb", "s", "p", "p", "2", may, "", Icon::none},
         {"a:b", "s", "p", "p", "2", may, "", Icon::none},
         {" .abc", "s", "p", "p", "2", may, "", Icon::none},
+        // "<name>(2015)" must fit in one folder name: 255 bytes.
+        {QString(10000, u'x'), "s", "p", "p", "2", may, "", Icon::none},
+        {QString(84, u'账'), "s", "p", "p", "2", may, "", Icon::none},
+        {"x", QStringLiteral("主管") + QChar(0), "p", "p", "2", may, platform::text::kControlCharactersRefusal,
+         Icon::none},
     };
-    const QString bad_name = "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，请重新填写！";
+    const QString bad_name = "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，也不能过长，请重新填写！";
     for (const Case& c : cases) {
         Script ui;
         新建套账 w;
@@ -158,6 +164,8 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
     EXPECT_FALSE(QDir(shell::data_folder_path() + "a").exists());
     // The same name in another year is another set.
     EXPECT_EQ(setstest::make_set("abc", 2016), "abc(2016)");
+    // The longest name that fits: 83 characters of three bytes and "(2015)".
+    EXPECT_EQ(setstest::make_set(QString(83, u'账'), 2015), QString(83, u'账') + "(2015)");
 }
 
 TEST_F(SetsNewSet, NameBoxesRefuseFolderCharactersAsTyped) {

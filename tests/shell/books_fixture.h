@@ -1,5 +1,5 @@
 #pragma once
-// Small account-set books for the main window's tests: a year folder made
+// Small account-set books for the shell's tests: a year folder made
 // from the template in the test's run folder, a connection to add rows, and
 // a login context as an accepted login leaves it.
 #include <QDir>
@@ -11,7 +11,6 @@
 #include "platform/text/dates.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
-#include "shell/windows/main_window.h"
 #include "support/test_env.h"
 
 namespace testsupport {

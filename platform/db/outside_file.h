@@ -1,0 +1,63 @@
+#pragma once
+// Database files that come from outside the program (a restored backup, any
+// file the user points at) are checked before any connection opens them.
+// The program's own connections trust what a file declares: its triggers
+// run, its views are read, and the password check reads the verifier table.
+// A crafted file could use that to change the books on the first write (a
+// trigger that deletes 会计科目) or to make opening it never end (the
+// verifier as a recursive view). So such a file must have the template's
+// shape before it may take a year data set's place:
+//
+// - `__password_verifier` is an ordinary table;
+// - every table of the template is there, as an ordinary table, with every
+//   column the template gives it (more tables or columns do no harm);
+// - no trigger and no view that the template lacks (with the same text);
+// - no virtual table;
+// - PRAGMA quick_check finds nothing wrong.
+//
+// The check reads the file with trusted_schema off, triggers and views
+// disabled, and every statement bounded by a StatementBudget, so a hostile
+// file can neither run its schema's code nor keep the check busy for long.
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+
+struct sqlite3;
+
+namespace platform::db {
+
+// Bounds the statements run on a connection while it lives: SQLite calls a
+// progress handler every few thousand steps, and once the time is up the
+// running statement is interrupted (it fails with SQLITE_INTERRUPT).
+class StatementBudget {
+public:
+    StatementBudget(sqlite3* db, std::chrono::milliseconds limit);
+    ~StatementBudget();
+    StatementBudget(const StatementBudget&) = delete;
+    StatementBudget& operator=(const StatementBudget&) = delete;
+
+    // Whether a statement was stopped because the time was up.
+    bool exceeded() const { return exceeded_; }
+
+private:
+    static int on_progress(void* self);
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool exceeded_ = false;
+};
+
+// The time the check of a file of `bytes` bytes may take: a base for the
+// schema plus what quick_check needs to read the whole file at a slow disk's
+// pace.
+std::chrono::milliseconds outside_check_budget(std::uint64_t bytes);
+
+// Why the database file at `path` may not be opened as a year data set of
+// the template at `template_path`, or the empty text when it may. The file
+// may be changed by the check only as SQLite itself does when opening it (a
+// leftover journal rolled back). `budget` bounds the whole check.
+QString outside_database_problem(const QString& path, const QString& template_path);
+QString outside_database_problem(const QString& path, const QString& template_path,
+                                 std::chrono::milliseconds budget);
+
+}  // namespace platform::db

@@ -1,0 +1,44 @@
+#pragma once
+// Work on year folders that a kill or a power cut can interrupt, and how the
+// next start of the program finishes or undoes it.
+//
+// Every step that replaces, removes or makes a year folder Kvdata/data/<X>
+// works on hidden siblings named ".<X>.<tag>-<12 hex digits>"
+// (platform/zip/staging.h) and changes <X> itself only by a single rename,
+// so <X> is always either missing or a complete folder. The tag says what a
+// leftover sibling holds:
+//
+//   restore   a restore's staging folder: the unpacked archive before the
+//             swap, or the set's old content after the swap exchanged the
+//             two. Either way the restore never reported success, or <X>
+//             already holds the new content: removed.
+//   discard   content already replaced, being removed: removed.
+//   old       the old content of <X> moved aside by a two-step swap (file
+//             systems without the exchange, and earlier versions): put back
+//             as <X> when <X> is missing, removed otherwise.
+//   deleting  a year being deleted (its archive was already written whole):
+//             removed, and its last-backup date forgotten when <X> is gone.
+//   copy      the next year's folder being made at year end, before it is
+//             renamed into place: removed, so the closing makes it again.
+//   part      a file being written under a temporary name: removed.
+//
+// Names that do not follow this pattern are left alone.
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+inline constexpr const char* kRestoreTag = "restore";
+inline constexpr const char* kDiscardTag = "discard";
+inline constexpr const char* kOldTag = "old";
+inline constexpr const char* kDeletingTag = "deleting";
+inline constexpr const char* kYearEndCopyTag = "copy";
+inline constexpr const char* kPartTag = "part";
+
+// Finishes or undoes what an interrupted restore, year deletion or year-end
+// copy left in `data_dir` (Kvdata/data), as described above. Runs at start-up,
+// before the selection window lists the sets, while no other process works on
+// the folder. The names of the leftovers it handled.
+QStringList finish_interrupted_work(const QString& data_dir);
+
+}  // namespace shell

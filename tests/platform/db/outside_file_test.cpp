@@ -1,0 +1,134 @@
+// Database files from outside: the schema check before any connection
+// opens them, and the bound on statements run on them.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "platform/db/connection.h"
+#include "platform/db/jet_functions.h"
+#include "platform/db/outside_file.h"
+#include "platform/db/password.h"
+#include "support/test_env.h"
+
+using namespace platform::db;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString template_file() { return testsupport::build_run_dir() + "Kvdata/sys/sysvnzb.vk"; }
+
+class OutsideFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // A copy of the template with `sql` run on it.
+    QString changed_copy(const QString& name, const char* sql) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(template_file(), path));
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, gbk_collation);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << sql << ": " << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
+    const struct {
+        const char* label;
+        const char* sql;
+        const char* problem;  // empty: accepted
+    } cases[] = {
+        {"unchanged", "", ""},
+        {"more rows, an extra table, column and index",
+         "insert into 摘要库(摘要名称) values('收款'); create table 自用(x); alter table 用户 add column 备注 TEXT;"
+         "create index 自用索引 on 自用(x);",
+         ""},
+        {"a column less", "alter table 用户 drop column 权限;", "数据表 用户 缺少列 权限"},
+        {"a table less", "drop table 明细账;", "缺少数据表 明细账"},
+        {"a view in a table's place", "drop table 明细账; create view 明细账 as select 1 as 科目;", "视图 明细账"},
+        {"trigger", "create trigger t after update on 基本信息 begin delete from 会计科目; end;", "触发器 t"},
+        {"view", "create view v as select 1;", "视图 v"},
+        {"virtual table", "create virtual table 全文 using fts5(x);", "虚拟表 全文"},
+        {"verifier as a recursive view",
+         "drop table __password_verifier; create view __password_verifier(salt, digest) as "
+         "with recursive r(n) as (select 1 union all select n+1 from r) select n, n from r;",
+         "不是数据表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString file = changed_copy(QString::fromUtf8(c.label) + ".vk", c.sql);
+        const auto started = std::chrono::steady_clock::now();
+        const QString problem = outside_database_problem(file, template_file());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        if (*c.problem == 0)
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
+    }
+    // A connection never reads a verifier that is no table.
+    Connection c;
+    EXPECT_TRUE(c.open(dir.filePath("unchanged.vk"), default_database_password()));
+    EXPECT_FALSE(c.open(dir.filePath("verifier as a recursive view.vk"), default_database_password()));
+}
+
+TEST_F(OutsideFileTest, DamagedAndForeignFilesAreRefused) {
+    const QString text = dir.filePath("text.vk");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("这不是数据库");
+    f.close();
+    EXPECT_TRUE(outside_database_problem(text, template_file()).contains("不是可读的数据库文件"));
+    EXPECT_FALSE(outside_database_problem(dir.filePath("missing.vk"), template_file()).isEmpty());
+
+    // An empty database has none of the tables.
+    const QString empty = dir.filePath("empty.vk");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(empty).constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table __password_verifier(salt, digest)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(outside_database_problem(empty, template_file()).contains("缺少数据表"));
+
+    // Pages overwritten in the middle: quick_check finds it.
+    const QString damaged = changed_copy("damaged.vk", "");
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::ReadWrite));
+    const qint64 size = d.size();
+    ASSERT_GT(size, 8 * 4096);
+    d.seek(size / 2);
+    d.write(QByteArray(2 * 4096, '\x5a'));
+    d.close();
+    EXPECT_FALSE(outside_database_problem(damaged, template_file()).isEmpty());
+}
+
+// A statement that would never end stops when the budget is spent.
+TEST_F(OutsideFileTest, TheBudgetStopsAStatementThatNeverEnds) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    {
+        StatementBudget budget(db, 300ms);
+        const auto started = std::chrono::steady_clock::now();
+        const int rc = sqlite3_exec(
+            db, "with recursive r(n) as (select 1 union all select n+1 from r) select count(*) from r", nullptr,
+            nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_INTERRUPT);
+        EXPECT_TRUE(budget.exceeded());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
+    // Without the budget the connection works as before.
+    EXPECT_EQ(sqlite3_exec(db, "select 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_GE(outside_check_budget(0), 10s);
+    EXPECT_GT(outside_check_budget(std::uint64_t(8) << 30), outside_check_budget(std::uint64_t(1) << 30));
+}
+
+}  // namespace

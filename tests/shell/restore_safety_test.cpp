@@ -1,0 +1,274 @@
+// Restores that a kill interrupts, archives that are no backup of this
+// program, and set folders that are no year folder.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "books_fixture.h"
+#include "platform/zip/staging.h"
+#include "platform/zip/zip.h"
+#include "shell/backup.h"
+#include "shell/interrupted_work.h"
+#include "shell/settings.h"
+#include "../platform/zip/test_files.h"
+
+using namespace shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path to_path(const QString& path) { return fs::path(path.toStdString()); }
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        tree[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<folder>" : testfiles::read_file(e.path());
+    return tree;
+}
+
+// Everything in Kvdata/data, hidden entries included.
+QStringList data_entries() {
+    return QDir(data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void run_sql(const fs::path& database, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+class RestoreSafetyTest : public testsupport::BooksTest {
+protected:
+    void SetUp() override {
+        make_year_folder();
+        add_ledger_row("2015-03-02", "库存现金", 100, 0);
+        books.close();
+        // Enough files that removing a folder takes a moment to interrupt.
+        for (int i = 0; i < 60; ++i)
+            testfiles::write_file(set_dir() / "附件" / ("凭证" + std::to_string(i) + ".txt"), std::string(3000, 'a' + i % 26));
+        today = platform::text::today();
+    }
+
+    fs::path set_dir() const { return to_path(set_folder_path(kFolder)); }
+    QString backup_dir() const { return platform::run_dir() + QStringLiteral("备份"); }
+    QString archive() const { return backup_archive_path(backup_dir(), kFolder, today); }
+    fs::path scratch() const { return to_path(platform::run_dir()) / "scratch"; }
+
+    // An archive of the set's folder as it is now, with `change` made to a
+    // copy of it first.
+    QString archive_of_changed_set(const std::string& label, const std::function<void(const fs::path&)>& change) {
+        const fs::path copy = scratch() / label;
+        fs::create_directories(copy.parent_path());
+        fs::copy(set_dir(), copy, fs::copy_options::recursive);
+        change(copy / "vnzb.vk");
+        const fs::path zip = scratch() / (label + ".zip");
+        std::string why;
+        EXPECT_TRUE(platform::zip::compress_folder(copy, zip, &why)) << why;
+        return QString::fromStdString(zip.string());
+    }
+
+    platform::text::OleDate today = 0;
+};
+
+// A database in the archive that is not shaped like the template is refused
+// before any connection opens it, and the set stays exactly as it was.
+TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
+    const struct {
+        const char* label;
+        const char* sql;     // run on a copy of the set's database
+        const char* reason;  // part of the message
+    } cases[] = {
+        {"other-schema", "drop table 会计科目; create table 会计科目(x);", "数据表 会计科目 缺少列"},
+        {"missing-table", "drop table 凭证库;", "缺少数据表 凭证库"},
+        {"no-tables",
+         "drop table 会计科目; drop table 凭证库; drop table 明细账; drop table 用户; drop table 基本信息;",
+         "缺少数据表"},
+        {"trigger", "create trigger 清空 after insert on 凭证库 begin delete from 会计科目; end;",
+         "触发器 清空"},
+        {"recursive-verifier",
+         "drop table __password_verifier; create view __password_verifier(salt, digest) as "
+         "with recursive r(n) as (select 1 union all select n+1 from r) select n, n from r;",
+         "不是数据表"},
+        {"extra-view", "create view 科目视图 as select * from 会计科目;", "视图 科目视图"},
+    };
+    const auto before = snapshot(set_dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); });
+        bool swapped = false;
+        QString why;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(restore_set(zip, kFolder, [&] { swapped = true; }, &why));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_TRUE(why.contains("不是本系统的账套")) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_FALSE(swapped);
+        EXPECT_EQ(snapshot(set_dir()), before);
+        EXPECT_EQ(data_entries(), QStringList{kFolder});
+    }
+    // The unchanged copy passes the same road.
+    const QString good = archive_of_changed_set("good", [](const fs::path&) {});
+    QString why;
+    EXPECT_TRUE(restore_set(good, kFolder, {}, &why)) << why.toStdString();
+    EXPECT_EQ(snapshot(set_dir()), before);
+}
+
+// Backup and restore take the set folder only as one folder directly inside
+// Kvdata/data: "..", ".", an empty name or a path are refused before
+// anything is read, made or replaced.
+TEST_F(RestoreSafetyTest, BackupAndRestoreRefuseFoldersThatAreNoYearFolder) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const QString other_backups = platform::run_dir() + QStringLiteral("别处");
+    const auto run_before = snapshot(to_path(platform::run_dir()));
+    for (const QString& folder : {QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("../data"),
+                                 QStringLiteral("测试公司(2015)/附件"), QStringLiteral("/tmp")}) {
+        SCOPED_TRACE(folder.toStdString());
+        QString why;
+        EXPECT_FALSE(back_up_set(folder, other_backups, today, &why));
+        EXPECT_FALSE(why.isEmpty());
+        bool swapped = false;
+        EXPECT_FALSE(restore_set(archive(), folder, [&] { swapped = true; }, &why));
+        EXPECT_FALSE(swapped);
+        EXPECT_EQ(snapshot(to_path(platform::run_dir())), run_before);
+        EXPECT_FALSE(QFileInfo::exists(other_backups));
+    }
+}
+
+// ---- interrupted restores -------------------------------------------------
+
+int g_step_pipe = -1;
+bool g_pause_when_staged = false;
+void report_step(const char* step) {
+    if (std::strcmp(step, "staged") != 0) return;
+    (void)!write(g_step_pipe, "s", 1);
+    if (g_pause_when_staged) pause();
+}
+
+// The leftovers of every kind of interrupted work are finished or undone.
+TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
+    const fs::path data = set_dir().parent_path();
+    const auto whole = snapshot(set_dir());
+    const auto make = [&](const std::string& name, const std::string& content) {
+        testfiles::write_file(data / name / "vnzb.vk", content);
+    };
+    // An old two-step swap cut between its renames: only the hidden old copy.
+    fs::rename(set_dir(), data / ".测试公司(2015).old-0123456789ab");
+    make(".测试公司(2015).restore-00000000000a", "half unpacked");
+    // Another set whose swap was done: its old copy is left over.
+    testfiles::write_file(data / "乙公司(2015)" / "x", "");
+    make(".乙公司(2015).old-00000000000b", "old content");
+    make(".乙公司(2015).discard-00000000000c", "being removed");
+    // A deletion cut short, and a year-end copy never put in place.
+    write_setting("账套备份", "丙公司(2014)", "2015年1月1日");
+    make(".丙公司(2014).deleting-00000000000d", "deleted year");
+    make(".乙公司(2016).copy-00000000000e", "next year");
+    testfiles::write_file(data / ".甲.zip.part-00000000000f", "part");
+    // Not ours: left alone.
+    make(".留着", "user's");
+    make(".乙公司(2015).restore-xyz", "odd name");
+
+    const QStringList handled = finish_interrupted_work(data_folder_path());
+    EXPECT_EQ(handled.size(), 7) << handled.join(' ').toStdString();
+    EXPECT_EQ(snapshot(set_dir()), whole);
+    EXPECT_EQ(testfiles::read_file(data / "乙公司(2015)" / "x"), "");
+    QStringList expected{kFolder, "乙公司(2015)", ".留着", ".乙公司(2015).restore-xyz"};
+    QStringList entries = data_entries();
+    expected.sort();
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(read_setting("账套备份", "丙公司(2014)"), "");
+    EXPECT_TRUE(finish_interrupted_work(data_folder_path()).isEmpty());
+}
+
+// A restore killed at any moment around the swap leaves, after the next
+// start, the year folder whole with its old or its new content, and no
+// hidden copy. The kills fall at seeded moments from the end of unpacking
+// to the end of the restore.
+TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const auto new_content = snapshot(set_dir());
+    testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
+    testfiles::write_file(set_dir() / "多余" / "新.txt", "新");
+    const auto old_content = snapshot(set_dir());
+    const fs::path pristine = scratch() / "pristine";
+    fs::create_directories(scratch());
+    fs::copy(set_dir(), pristine, fs::copy_options::recursive);
+
+    // One restore: the child reports "staged" (the copy unpacked, checked and
+    // flushed) and goes on, or waits there when `pause` is set; the parent
+    // kills it `delay` after the report (never, when negative). The time from
+    // the report to the end when not killed.
+    const auto restore_once = [&](std::chrono::microseconds delay, bool pause = false) -> std::chrono::microseconds {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            g_step_pipe = fds[1];
+            g_pause_when_staged = pause;
+            platform::zip::set_step_hook(report_step);
+            const bool ok = restore_set(archive(), kFolder, {});
+            (void)!write(fds[1], ok ? "d" : "f", 1);
+            _exit(0);
+        }
+        close(fds[1]);
+        char byte = 0;
+        EXPECT_EQ(read(fds[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 's');
+        const auto staged = std::chrono::steady_clock::now();
+        std::chrono::microseconds took{0};
+        if (delay.count() >= 0) {
+            std::this_thread::sleep_for(delay);
+            kill(child, SIGKILL);
+        } else {
+            EXPECT_EQ(read(fds[0], &byte, 1), 1);
+            EXPECT_EQ(byte, 'd');
+            took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - staged);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        return took;
+    };
+
+    const auto window = restore_once(std::chrono::microseconds(-1));
+    ASSERT_EQ(snapshot(set_dir()), new_content);
+    std::mt19937 seeded(20151106);
+    std::uniform_int_distribution<long> moment(0, window.count() + window.count() / 4);
+    int old_seen = 0, new_seen = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(set_dir());
+        fs::copy(pristine, set_dir(), fs::copy_options::recursive);
+        // A quarter of the kills while the child waits just before the exchange.
+        const long at = round % 4 == 0 ? 0 : moment(seeded);
+        restore_once(std::chrono::microseconds(at), round % 4 == 0);
+        finish_interrupted_work(data_folder_path());
+        const auto now = snapshot(set_dir());
+        EXPECT_TRUE(now == old_content || now == new_content) << "killed " << at << " µs after staging";
+        old_seen += now == old_content;
+        new_seen += now == new_content;
+        EXPECT_EQ(data_entries(), QStringList{kFolder});
+    }
+    EXPECT_GT(old_seen, 0);
+    EXPECT_GT(new_seen, 0);
+}
+
+}  // namespace
