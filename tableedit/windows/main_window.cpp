@@ -308,11 +308,14 @@ QString TableEditMainWindow::with_default_extension(const QString& path) {
 }
 
 bool TableEditMainWindow::load_grid_file(const QString& path) {
-    DataSource* ds = data_source1();
+    // A template is an in-memory table: in database mode it is loaded there
+    // and shown instead of the table file, whose rows it must not overwrite.
+    DataSource* ds = database_mode() ? memory1_ : data_source1();
     if (!ds || !ds->load_file(path)) {
         ui::show_error(this, QStringLiteral("打开文件失败！"), kErrorCaption);
         return false;
     }
+    if (database_mode()) source1_->set_provider_name(kMemoryProvider);
     g_table_modified = 0;
     g_table_file_name = path;
     return true;
