@@ -1,6 +1,7 @@
 #include "tableedit/database_provider.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace tableedit {
 
@@ -34,27 +35,31 @@ DataSource* DatabaseProvider::connect_file() {
             shown_fields_.push_back(int(i) + 1);
             names << file_.fields()[i].name;
         }
-    std::vector<QStringList> records;
+    // Filled quietly, straight from the file; views hear of it once at the end.
+    const qint64 count = file_.record_count();
     record_ids_.clear();
-    file_.read_records([&](qint64 id, const QStringList& texts) {
-        record_ids_.push_back(id);
-        records.push_back(texts);
-    });
-
+    record_ids_.reserve(size_t(std::max<qint64>(count, 0)));
     {
-        // Filled quietly; views hear of it once at the end.
         const QSignalBlocker quiet(data_);
-        data_.reset(int(records.size()) + 1, int(names.size()));
+        data_.reset(int(std::max<qint64>(count, 0)) + 1, int(names.size()));
         for (int c = 1; c <= int(names.size()); ++c) data_.set_text(1, c, names[c - 1]);
         const Block heading{1, 1, 1, int(names.size())};
         data_.set_font_style(heading, platform::grid::font_style::kBold);
         data_.set_cells_read_only(heading, true);
         data_.set_heading_rows(1);
-        for (size_t r = 0; r < records.size(); ++r)
+        file_.read_records([&](qint64 id, const QStringList& texts) {
+            record_ids_.push_back(id);
+            const int row = int(record_ids_.size()) + 1;
+            // A record added by another program since the count shows too.
+            if (row > data_.row_count()) data_.append_rows(1);
             for (size_t c = 0; c < shown_fields_.size(); ++c) {
-                const QString& text = records[r][shown_fields_[c] - 1];
-                if (!text.isEmpty()) data_.set_text(int(r) + 2, int(c) + 1, text);
+                const QString& text = texts[shown_fields_[c] - 1];
+                if (!text.isEmpty()) data_.set_text(row, int(c) + 1, text);
             }
+        });
+        // And one deleted since the count leaves no row behind.
+        if (data_.row_count() > int(record_ids_.size()) + 1)
+            data_.delete_rows(int(record_ids_.size()) + 2, data_.row_count() - int(record_ids_.size()) - 1);
     }
     data_.redraw();
     return &data_;

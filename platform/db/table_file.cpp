@@ -160,6 +160,13 @@ bool TableFile::read_records(const std::function<void(qint64, const QStringList&
     return rc == SQLITE_DONE;
 }
 
+qint64 TableFile::record_count() const {
+    if (!db_) return -1;
+    Statement count(db_, QStringLiteral("SELECT count(*) FROM table_data"));
+    if (!count || sqlite3_step(count.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(count.get(), 0);
+}
+
 std::optional<QString> TableFile::read_field(qint64 id, int field) const {
     if (!db_ || field < 1 || field > int(fields_.size()) || fields_[field - 1].type == field_type::kBytes)
         return std::nullopt;

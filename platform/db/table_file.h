@@ -39,6 +39,8 @@ public:
     const QString& path() const { return path_; }
 
     const std::vector<TableField>& fields() const { return fields_; }
+    // Number of records; -1 when the file could not be read.
+    qint64 record_count() const;
 
     // Every record in order: its id and the texts of its fields (byte-set
     // fields give the empty text). False when the file could not be read.

@@ -1,6 +1,8 @@
 #include "platform/text/conversion.h"
 
+#include <QHash>
 #include <memory>
+#include <vector>
 #include <opencc.h>
 #include <unicode/translit.h>
 #include <unicode/ucnv.h>
@@ -9,22 +11,68 @@
 namespace platform::text {
 namespace {
 
-std::unique_ptr<icu::Transliterator> make_transliterator(const char* id) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> t(
-        icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
-    return U_SUCCESS(status) ? std::move(t) : nullptr;
-}
+// ICU's Hans-Hant and Hant-Hans are rules over literal characters (some
+// rules look at neighbouring characters: 余 after a numeral, 周 before one).
+// No rule can match across a character that no rule names, so a text is
+// converted run by run between such characters, and each distinct run only
+// once: tables repeat their words.
+class RunConverter {
+public:
+    explicit RunConverter(const char* id) {
+        UErrorCode status = U_ZERO_ERROR;
+        transliterator_.reset(
+            icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) {
+            transliterator_.reset();
+            return;
+        }
+        icu::UnicodeString rules;
+        transliterator_->toRules(rules, false);
+        for (int32_t i = 0; i < rules.length(); ++i)
+            if (rules.charAt(i) >= 0x80) named_[rules.charAt(i)] = true;
+    }
+
+    QString convert(const QString& text) {
+        if (!transliterator_) return text;
+        QString out;
+        out.reserve(text.size());
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (!named(text[i])) {
+                out += text[i++];
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && named(text[end])) ++end;
+            out += run(text.mid(i, end - i));
+            i = end;
+        }
+        return out;
+    }
+
+private:
+    // Characters outside the basic plane (surrogates) count as named.
+    bool named(QChar ch) const { return ch.isSurrogate() || named_[ch.unicode()]; }
+
+    const QString& run(const QString& text) {
+        auto it = done_.constFind(text);
+        if (it != done_.cend()) return *it;
+        if (done_.size() > 200000) done_.clear();
+        icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+        transliterator_->transliterate(s);
+        return *done_.insert(text, QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length()));
+    }
+
+    std::unique_ptr<icu::Transliterator> transliterator_;
+    std::vector<bool> named_ = std::vector<bool>(0x10000, false);
+    QHash<QString, QString> done_;
+};
 
 QString transliterate(bool to_traditional_forms, const QString& text) {
     // Made once per direction; the conversion runs on the windows' thread.
-    static std::unique_ptr<icu::Transliterator> to_traditional = make_transliterator("Hans-Hant");
-    static std::unique_ptr<icu::Transliterator> to_simplified = make_transliterator("Hant-Hans");
-    icu::Transliterator* t = to_traditional_forms ? to_traditional.get() : to_simplified.get();
-    if (!t) return text;
-    icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    t->transliterate(s);
-    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+    static RunConverter to_traditional("Hans-Hant");
+    static RunConverter to_simplified("Hant-Hans");
+    return (to_traditional_forms ? to_traditional : to_simplified).convert(text);
 }
 
 class OpenCC {

@@ -161,3 +161,22 @@ TEST_F(TableEditTest, TheFirstArgumentOpensOnlyATableFile) {
         EXPECT_EQ(table().column_count(), 10);
     }
 }
+
+TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
+    const QString path = make_table_file(file("t.qdb"), 2);
+    open_window({path});
+    ASSERT_TRUE(window->database_mode());
+    ui.file_name(make_template("a.grd", 3, 3));
+    trigger("&O.打开");
+    EXPECT_FALSE(window->database_mode());
+    EXPECT_EQ(table().text(3, 3), "3,3");
+    EXPECT_EQ(g_table_file_name, file("a.grd"));
+    type_into(grid(), 2, 1, "template only");
+    EXPECT_EQ(g_table_modified, 1);
+
+    TableFile check;
+    ASSERT_TRUE(check.open(path, {}));
+    QStringList names;
+    check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
+    EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
+}

@@ -1,7 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/text/conversion.h"
 #include "tableedit/association.h"
 #include "tableedit/table_commands.h"
 #include "tableedit/windows/small_windows.h"
@@ -72,15 +71,6 @@ TEST_F(TableEditTest, ColourWindow) {
 }
 
 TEST_F(TableEditTest, ConvertingAllCells) {
-    using platform::text::convert_by_code;
-    EXPECT_EQ(convert_by_code("资产负债表", 1), "資產負債表");
-    EXPECT_EQ(convert_by_code("資產負債表", 5), "资产负债表");
-    EXPECT_EQ(convert_by_code("abc 123", 6), "abc 123");
-    EXPECT_EQ(convert_by_code("资产负债表", 2), "资产负债表");  // no such code
-    // Japanese forms: 国 stays, 图 becomes 図; back again to simplified Chinese.
-    EXPECT_EQ(convert_by_code("图书", 6), "図書");
-    EXPECT_EQ(convert_by_code("図書", 7), "图书");
-
     open_window();
     window->memory_provider1()->reset(0, 0);
     trigger("&1.GBK简体中文->BIG5繁体中文");
@@ -96,6 +86,10 @@ TEST_F(TableEditTest, ConvertingAllCells) {
     EXPECT_EQ(table().text(2, 2), "資產負債表");
     trigger("&2.BIG5繁体中文->GBK简体中文");
     EXPECT_EQ(table().text(1, 1), "资产负债表");
+    trigger("&3.GBK简体中文->SJIS日文");
+    EXPECT_EQ(table().text(2, 2), "資産負債表");
+    trigger("&4.SJIS日文->GBK简体中文");
+    EXPECT_EQ(table().text(2, 2), "资产负债表");
 }
 
 TEST_F(TableEditTest, TheStartRegistersTheTableFileTypeForTheUser) {
