@@ -28,14 +28,6 @@ QString make_table_file(const QString& path, int records, const QString& passwor
     return path;
 }
 
-// Types a text into a cell through the table control's editor.
-void type_into(platform::grid::GridView& grid, int row, int column, const QString& text) {
-    ASSERT_TRUE(grid.edit_cell(row, column));
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(grid.editor())) plain->setPlainText(text);
-    else static_cast<QLineEdit*>(grid.editor())->setText(text);
-    grid.commit_edit();
-}
-
 // Password prompts answered with these texts; the attempts seen.
 void answer_passwords(platform::ui::Script& ui, const QStringList& typed, std::vector<int>& attempts) {
     for (const QString& t : typed)
@@ -72,7 +64,7 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     EXPECT_FALSE(window->status_pane(1)->text().isEmpty());
 
     // An edit goes to the file at once and marks nothing.
-    type_into(grid(), 3, 1, "螺丝");
+    type_into_cell(3, 1, "螺丝");
     EXPECT_EQ(g_table_modified, 0);
     TableFile check;
     ASSERT_TRUE(check.open(path, {}));
@@ -86,7 +78,7 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     EXPECT_EQ(table().row_count(), 5);
     EXPECT_EQ(grid().cursor_row(), 5);
     EXPECT_EQ(grid().cursor_column(), 1);
-    type_into(grid(), 5, 2, "42");
+    type_into_cell(5, 2, "42");
     int count = 0;
     QString last;
     check.read_records([&](qint64, const QStringList& t) { ++count, last = t[1]; });
@@ -171,7 +163,7 @@ TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
     EXPECT_FALSE(window->database_mode());
     EXPECT_EQ(table().text(3, 3), "3,3");
     EXPECT_EQ(g_table_file_name, file("a.grd"));
-    type_into(grid(), 2, 1, "template only");
+    type_into_cell(2, 1, "template only");
     EXPECT_EQ(g_table_modified, 1);
 
     TableFile check;

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +47,14 @@ protected:
             }
         ASSERT_NE(found, nullptr) << caption.toStdString();
         found->trigger();
+    }
+
+    // Types a text into a cell through the table control's editor.
+    void type_into_cell(int row, int column, const QString& text) {
+        ASSERT_TRUE(grid().edit_cell(row, column));
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(grid().editor())) plain->setPlainText(text);
+        else static_cast<QLineEdit*>(grid().editor())->setText(text);
+        grid().commit_edit();
     }
 
     platform::grid::DataSource& table() { return *window->data_source1(); }

@@ -108,3 +108,36 @@ TEST_F(TableEditTest, AFailedSaveKeepsTheChangesAndExitAsksAgain) {
     EXPECT_EQ(ui.boxes()[2].text, "文件已经被修改，是否保存？");
     EXPECT_FALSE(window->isVisible());
 }
+
+// The accounting program reads what the editor writes: a statement template
+// saved unchanged is the same file, and a changed one differs only where it
+// was changed.
+TEST_F(TableEditTest, ASavedStatementTemplateIsWhatTheAccountingProgramReads) {
+    const QString source = QStringLiteral(VARNEL_SOURCE_DIR) + "/tests/tableedit/data/1.资产负债表.grd";
+    platform::grid::DataSource original;
+    ASSERT_TRUE(original.load_file(source));
+    open_window();
+    ui.file_name(source).file_name(file("same.grd"));
+    trigger("&O.打开");
+    trigger("&A.另存为");
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    EXPECT_EQ(bytes(file("same.grd")), bytes(source));
+
+    grid().set_cursor(9, 3);
+    ui.number(80);
+    trigger("&H.置行高");
+    type_into_cell(9, 3, "=求和(\"4:7\",\"3\")");
+    ui.file_name(file("changed.grd"));
+    trigger("&A.另存为");
+    platform::grid::DataSource changed;
+    ASSERT_TRUE(changed.load_file(file("changed.grd")));
+    EXPECT_EQ(changed.text(9, 3), "=求和(\"4:7\",\"3\")");
+    EXPECT_EQ(changed.row_height(9), 80);
+    changed.set_text(9, 3, original.text(9, 3));
+    changed.set_row_height(9, 1, original.row_height(9));
+    ASSERT_TRUE(changed.save_file(file("back.grd")));
+    EXPECT_EQ(bytes(file("back.grd")), bytes(source));
+}
