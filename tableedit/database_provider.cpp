@@ -78,17 +78,24 @@ QStringList DatabaseProvider::field_names() const {
 }
 
 bool DatabaseProvider::write_cell(int row, int column) {
-    if (!connected() || row < 2 || row - 2 >= int(record_ids_.size()) || column < 1 ||
-        column > int(shown_fields_.size()))
-        return true;
+    if (row < 2) return true;  // the heading row is not a record
+    if (!connected() || row - 2 >= int(record_ids_.size()) || column < 1 || column > int(shown_fields_.size()))
+        return false;          // a cell that belongs to no record and field
     return file_.write_field(record_ids_[size_t(row) - 2], shown_fields_[size_t(column) - 1],
                              data_.text(row, column));
 }
 
 bool DatabaseProvider::write_block(const Block& b) {
+    // One transaction for the block: every cell that belongs to a record is
+    // written even when another cannot be.
+    const bool batch = (b.rows > 1 || b.columns > 1) && file_.begin_writes();
     bool ok = true;
     for (int r = b.row; r <= b.last_row(); ++r)
         for (int c = b.column; c <= b.last_column(); ++c) ok = write_cell(r, c) && ok;
+    if (batch && !file_.end_writes()) {
+        file_.end_writes(false);
+        ok = false;
+    }
     return ok;
 }
 

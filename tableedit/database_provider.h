@@ -40,8 +40,9 @@ public:
     // The heading row's field names, in order.
     QStringList field_names() const;
 
-    // Writes a shown cell's text to its record; true when nothing needed
-    // writing (the heading row, a cell outside the records).
+    // Writes a shown cell's text to its record; true for the heading row,
+    // false when the write failed or the cell belongs to no record and field
+    // (rows or columns added to the view only).
     bool write_cell(int row, int column);
     // Writes every cell of a block.
     bool write_block(const platform::grid::Block& block);

@@ -204,6 +204,14 @@ bool TableFile::delete_record(qint64 id) {
     return sqlite3_step(remove.get()) == SQLITE_DONE;
 }
 
+bool TableFile::begin_writes() {
+    return db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TableFile::end_writes(bool keep) {
+    return db_ && sqlite3_exec(db_, keep ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool TableFile::create(const QString& path, const std::vector<TableField>& fields, const QString& password) {
     if (fields.empty() || QFileInfo::exists(path)) return false;
     sqlite3* db = nullptr;

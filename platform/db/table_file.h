@@ -50,6 +50,10 @@ public:
     // Appends an empty record; its id.
     std::optional<qint64> append_record();
     bool delete_record(qint64 id);
+    // Many writes as one: begun, then committed (or rolled back when
+    // `keep` is false). Single writes outside stand on their own.
+    bool begin_writes();
+    bool end_writes(bool keep = true);
     // The text of one field of one record, as read_records gives it.
     std::optional<QString> read_field(qint64 id, int field) const;
 

@@ -429,8 +429,11 @@ void TableEditMainWindow::cell_edited(int row, int column) {
         mark_table_modified();
         return;
     }
-    if (!database_->write_cell(row, column))
-        ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
+    write_to_table_file({row, column, 1, 1});
+}
+
+void TableEditMainWindow::write_to_table_file(const Block& block) {
+    if (!database_->write_block(block)) ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
 }
 
 // ---- status bar, conversion, fonts, colours, windows ----
@@ -447,7 +450,7 @@ void TableEditMainWindow::convert_all_cells_encoding(int code) {
     if (!ds) return;
     convert_cells(*ds, code);
     if (database_mode() && ds->row_count() > 0 && ds->column_count() > 0)
-        database_->write_block({1, 1, ds->row_count(), ds->column_count()});
+        write_to_table_file({1, 1, ds->row_count(), ds->column_count()});
 }
 
 void TableEditMainWindow::menu_font_selected() {
@@ -560,11 +563,11 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
     case O::cut:
         grid_->copy();
         ds->clear_contents(b);
-        if (db) database_->write_block(b);
+        if (db) write_to_table_file(b);
         break;
     case O::clear:
         ds->clear_contents(b);
-        if (db) database_->write_block(b);
+        if (db) write_to_table_file(b);
         break;
     case O::paste:
         if (db) {
@@ -574,7 +577,7 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
             grid_->set_paste_extends(false);
             grid_->paste();
             grid_->set_paste_extends(extends);
-            database_->write_block(grid_->selection());
+            write_to_table_file(grid_->selection());
         } else {
             grid_->paste();
         }

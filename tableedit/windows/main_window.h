@@ -90,6 +90,8 @@ private:
     void tableedit_main_window_resized();
     void build_menus();
     void cell_edited(int row, int column);
+    // Writes cells of the table file's view to the file; a failure is reported.
+    void write_to_table_file(const platform::grid::Block& block);
     // A name chosen in a save dialog, with ".grd" added when it has no extension.
     static QString with_default_extension(const QString& path);
 

@@ -172,3 +172,29 @@ TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
     check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
     EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
 }
+
+TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
+    const QString path = make_table_file(file("t.qdb"), 3);
+    open_window({path});
+    ASSERT_TRUE(window->database_mode());
+    grid().select({2, 1, 2, 1});
+    trigger("&1.GBK简体中文->BIG5繁体中文");
+    trigger("&T.剪切");  // rows 2 and 3 of 名称 emptied in the file
+    ui.file_name(make_template("a.grd", 1, 1));
+    trigger("&A.添加数据");  // a row of the view only
+    EXPECT_EQ(g_table_modified, 0);
+    EXPECT_EQ(table().row_count(), 5);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    TableFile check;
+    ASSERT_TRUE(check.open(path, {}));
+    QStringList names;
+    check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
+    EXPECT_EQ(names, (QStringList{"", "", "物品3"}));
+
+    // Typing into the appended row reaches no record: that is said.
+    type_into_cell(5, 1, "x");
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "写入数据库失败！");
+    EXPECT_EQ(ui.boxes()[0].caption, "错误");
+}
