@@ -37,6 +37,7 @@ DataSource* DatabaseProvider::connect_file() {
         }
     // Filled quietly, straight from the file; views hear of it once at the end.
     const qint64 count = file_.record_count();
+    bool read = false;
     record_ids_.clear();
     record_ids_.reserve(size_t(std::max<qint64>(count, 0)));
     {
@@ -47,7 +48,7 @@ DataSource* DatabaseProvider::connect_file() {
         data_.set_font_style(heading, platform::grid::font_style::kBold);
         data_.set_cells_read_only(heading, true);
         data_.set_heading_rows(1);
-        file_.read_records([&](qint64 id, const QStringList& texts) {
+        read = file_.read_records([&](qint64 id, const QStringList& texts) {
             record_ids_.push_back(id);
             const int row = int(record_ids_.size()) + 1;
             // A record added by another program since the count shows too.
@@ -60,6 +61,12 @@ DataSource* DatabaseProvider::connect_file() {
         // And one deleted since the count leaves no row behind.
         if (data_.row_count() > int(record_ids_.size()) + 1)
             data_.delete_rows(int(record_ids_.size()) + 2, data_.row_count() - int(record_ids_.size()) - 1);
+    }
+    if (!read) {
+        // A file that cannot be read through is not shown in part.
+        disconnect_file();
+        data_.reset(0, 0);
+        return nullptr;
     }
     data_.redraw();
     return &data_;

@@ -10,6 +10,12 @@ namespace platform::db {
 namespace {
 
 constexpr int kBusyWaitMs = 2000;
+// What a table file may hold: beyond these it is refused (a table shows at
+// most this many records) or its reading fails, so that no file can make the
+// program run out of memory or time.
+constexpr qint64 kMaxRecords = 5'000'000;
+constexpr int kMaxFields = 1000;
+constexpr int kMaxValueBytes = 16 * 1024 * 1024;
 
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
@@ -90,6 +96,7 @@ sqlite3* TableFile::open_handle(const QString& path, bool writable) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     Statement check(db, QStringLiteral(
                             "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'table_data'"));
     const bool table = check && sqlite3_step(check.get()) == SQLITE_ROW &&
@@ -140,7 +147,9 @@ bool TableFile::read_fields() {
     if (!info) return false;
     while (sqlite3_step(info.get()) == SQLITE_ROW) fields_.push_back({info.text(1), type_of(info.text(2))});
     Statement rowid(db_, QStringLiteral("SELECT rowid FROM table_data LIMIT 0"));
-    return !fields_.empty() && bool(rowid);
+    const qint64 records = record_count();
+    return !fields_.empty() && int(fields_.size()) <= kMaxFields && bool(rowid) && records >= 0 &&
+           records <= kMaxRecords;
 }
 
 bool TableFile::read_records(const std::function<void(qint64, const QStringList&)>& each) const {

@@ -116,3 +116,14 @@ TEST_F(TableFileTest, NothingStoredInTheFileRuns) {
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
+
+TEST_F(TableFileTest, AValueTooLongToShowFailsTheReading) {
+    const QString file = path("long.qdb");
+    sql(file, "CREATE TABLE table_data (a TEXT); INSERT INTO table_data VALUES ('short');"
+              "INSERT INTO table_data VALUES (printf('%.*c', 17000000, 'x'))");
+    TableFile f;
+    ASSERT_TRUE(f.open(file, ""));
+    int seen = 0;
+    EXPECT_FALSE(f.read_records([&](qint64, const QStringList&) { ++seen; }));
+    EXPECT_EQ(seen, 1);
+}
