@@ -47,6 +47,7 @@ TableEditMainWindow::TableEditMainWindow(const QStringList& arguments, QWidget* 
     setGeometry(50, 50, 430, 309);
 
     setCentralWidget(new QWidget(this));
+    centralWidget()->installEventFilter(this);
     grid_ = new GridView(centralWidget());
     grid_->setObjectName(QStringLiteral("表格1"));
 
@@ -233,9 +234,11 @@ void TableEditMainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TableEditMainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    tableedit_main_window_resized();
+// The client area (between the menus and the status bar) is the central
+// widget: 表格1 follows its size.
+bool TableEditMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) tableedit_main_window_resized();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 Preferences TableEditMainWindow::current_preferences() const {

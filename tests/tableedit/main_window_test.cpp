@@ -130,3 +130,11 @@ TEST_F(TableEditTest, AboutAndFormulaHelpWindows) {
     EXPECT_TRUE(text.contains("11、资产负债表中第4列，求24行减25行的差"));
     EXPECT_FALSE(text.contains("9、"));
 }
+
+TEST_F(TableEditTest, TheTableFillsTheClientArea) {
+    auto& w = open_window();
+    w.resize(600, 400);
+    QApplication::processEvents();
+    const QSize client = w.centralWidget()->size();
+    EXPECT_EQ(grid().geometry(), QRect(5, 5, client.width() - 10, client.height() - 10));
+}
