@@ -21,7 +21,11 @@
 #include "tableedit/database_provider.h"
 #include "tableedit/globals.h"
 #include "tableedit/table_commands.h"
-#include "tableedit/windows/small_windows.h"
+#include "tableedit/windows/about_window.h"
+#include "tableedit/windows/colour_window.h"
+#include "tableedit/windows/formula_help_window.h"
+#include "tableedit/windows/password_dialog.h"
+#include "tableedit/windows/table_properties_window.h"
 
 namespace tableedit {
 

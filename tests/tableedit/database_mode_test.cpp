@@ -5,7 +5,7 @@
 #include "platform/db/table_file.h"
 #include "tableedit/data_source_binding.h"
 #include "tableedit/database_provider.h"
-#include "tableedit/windows/small_windows.h"
+#include "tableedit/windows/password_dialog.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;

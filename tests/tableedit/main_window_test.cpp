@@ -7,7 +7,8 @@
 #include <QStatusBar>
 
 #include "tableedit/data_source_binding.h"
-#include "tableedit/windows/small_windows.h"
+#include "tableedit/windows/colour_picker.h"
+#include "tableedit/windows/formula_help_window.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;

@@ -3,7 +3,7 @@
 
 #include "tableedit/association.h"
 #include "tableedit/table_commands.h"
-#include "tableedit/windows/small_windows.h"
+#include "tableedit/windows/colour_picker.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;
