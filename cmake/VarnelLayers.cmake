@@ -44,7 +44,7 @@ function(varnel_platform)
   target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(platform PUBLIC Qt6::Core
     PkgConfig::SQLITE3 PkgConfig::MINIZIP PkgConfig::ZLIB PkgConfig::XLSXWRITER
-    PkgConfig::ICU PkgConfig::SODIUM PkgConfig::LUNAR)
+    PkgConfig::ICU PkgConfig::SODIUM PkgConfig::LUNAR PkgConfig::OPENCC)
 
   varnel_sources(_ui platform/grid platform/ui)
   add_library(platform_ui STATIC ${_ui})

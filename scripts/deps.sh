@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6
   libsqlite3-dev sqlite3 libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libxlsxwriter-dev libicu-dev liblunar-date-dev libglib2.0-dev libsodium-dev
+  libopencc-dev libopencc-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
   hledger ledger  # read the journals of generated books in tests and benchmarks

@@ -84,25 +84,6 @@ bool login_mac(const QString& set_name, const QString& user, const QString& stor
 
 }  // namespace
 
-QString hash_password(const QString& typed) {
-    if (!sodium_ready()) return {};
-    const QByteArray bytes = typed.toUtf8();
-    std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (crypto_pwhash_str_alg(out.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                              crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return {};
-    return QString::fromLatin1(out.data());
-}
-
-bool password_matches(const QString& typed, const QString& stored_hash) {
-    if (!sodium_ready() || !stored_hash.startsWith(QStringLiteral("$argon2id$"))) return false;
-    const QByteArray hash = stored_hash.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                    static_cast<unsigned long long>(bytes.size())) == 0;
-}
-
 QString login_token(const QString& set_name, const QString& user, const QString& stored_hash) {
     std::array<unsigned char, crypto_auth_BYTES> mac{};
     if (!login_mac(set_name, user, stored_hash, mac)) return {};

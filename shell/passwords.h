@@ -1,10 +1,8 @@
 #pragma once
 // User passwords and the remembered login.
 //
-// A password (用户.密码) is stored as a salted Argon2id hash in libsodium's
-// string form ("$argon2id$v=19$m=…,t=…,p=…$salt$hash"), never in the clear.
-// What a user typed is hashed as its UTF-8 bytes exactly as typed: nothing is
-// trimmed and letter case counts, so only the same text matches.
+// A password (用户.密码) is stored as platform::db::hash_password makes it
+// (platform/db/password_hash.h): a salted Argon2id hash, never in the clear.
 //
 // The remembered login (settings section 其他, key 密码) is a token, not the
 // password: a keyed MAC over the account-set name, the user name and that
@@ -17,13 +15,12 @@
 //     anyone who can read the run folder.
 #include <QString>
 
+#include "platform/db/password_hash.h"
+
 namespace shell {
 
-// The stored form of a typed password; empty when hashing failed (out of memory).
-QString hash_password(const QString& typed);
-// Whether the typed text is the password of a stored hash. A stored value
-// that is not a hash of this program matches nothing.
-bool password_matches(const QString& typed, const QString& stored_hash);
+using platform::db::hash_password;
+using platform::db::password_matches;
 
 // Marks remembered-login tokens in the settings file.
 inline const QString kLoginTokenPrefix = QStringLiteral("token1$");

@@ -1,12 +1,4 @@
 // The grid-template editor.
-#include <QApplication>
-#include <QMainWindow>
+#include "tableedit/windows/main_window.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("tolvane");
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return tableedit::program_entry_tableedit(argc, argv); }

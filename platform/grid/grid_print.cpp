@@ -269,6 +269,65 @@ std::optional<QPageSize> paper_size(const PageSetup& s) {
     return QPageSize(id);
 }
 
+const QStringList& paper_list() {
+    static const QStringList items{
+    QStringLiteral("0: #默认纸"), QStringLiteral("1: #A3纸: (297x420毫米)"),
+    QStringLiteral("2: #A4纸: (210x297毫米)"), QStringLiteral("3: #A5纸: (148x210毫米)"),
+    QStringLiteral("4: #B4纸: (250x354毫米)"), QStringLiteral("5: #B5纸: (182x257毫米)"),
+    QStringLiteral("6: #四开: (215x275毫米)"), QStringLiteral("7: #十六开: (146x215毫米)"),
+    QStringLiteral("8: #三十二开: (97x151毫米)"), QStringLiteral("9: #信纸: (216x279毫米)"),
+    QStringLiteral("10: #法律用纸: (216x355毫米)"), QStringLiteral("11: #行政用纸: (184x266毫米)"),
+    QStringLiteral("12: #声明: (140x216毫米)"), QStringLiteral("13: #小报: (279x432毫米)"),
+    QStringLiteral("14: #笔记: (216x279毫米)"), QStringLiteral("15: #帐本: (432x279毫米)"),
+    QStringLiteral("16: #对开纸: (216x330毫米)"), QStringLiteral("1001: 216x279"),
+    QStringLiteral("1002: 279x432"), QStringLiteral("1003: 432x279"), QStringLiteral("1004: 216x355"),
+    QStringLiteral("1005: 140x216"), QStringLiteral("1006: 184x267"), QStringLiteral("1007: 297x420"),
+    QStringLiteral("1008: 210x297"), QStringLiteral("1010: 148x210"), QStringLiteral("1011: 257x364"),
+    QStringLiteral("1012: 182x257"), QStringLiteral("1013: 216x330"), QStringLiteral("1014: 215x275"),
+    QStringLiteral("1015: 254x355"), QStringLiteral("1016: 279x432"), QStringLiteral("1017: 216x279"),
+    QStringLiteral("1018: 98x225"), QStringLiteral("1019: 105x241"), QStringLiteral("1020: 114x263"),
+    QStringLiteral("1021: 121x279"), QStringLiteral("1022: 127x292"), QStringLiteral("1023: 432x558"),
+    QStringLiteral("1024: 558x863"), QStringLiteral("1025: 863x1117"), QStringLiteral("1026: 110x220"),
+    QStringLiteral("1027: 162x229"), QStringLiteral("1028: 324x458"), QStringLiteral("1029: 229x324"),
+    QStringLiteral("1030: 114x162"), QStringLiteral("1031: 114x229"), QStringLiteral("1032: 250x353"),
+    QStringLiteral("1033: 176x250"), QStringLiteral("1034: 176x125"), QStringLiteral("1035: 110x230"),
+    QStringLiteral("1036: 98x190"), QStringLiteral("1037: 92x165"), QStringLiteral("1038: 378x279"),
+    QStringLiteral("1039: 216x305"), QStringLiteral("1040: 216x330"), QStringLiteral("1041: 250x353"),
+    QStringLiteral("1042: 100x148"), QStringLiteral("1043: 228x279"), QStringLiteral("1044: 254x279"),
+    QStringLiteral("1045: 381x279"), QStringLiteral("1046: 220x220"), QStringLiteral("1049: 241x305"),
+    QStringLiteral("1050: 241x381"), QStringLiteral("1051: 305x457"), QStringLiteral("1052: 235x322"),
+    QStringLiteral("1053: 216x279"), QStringLiteral("1054: 210x297"), QStringLiteral("1055: 241x305"),
+    QStringLiteral("1056: 227x356"), QStringLiteral("1057: 305x487"), QStringLiteral("1058: 216x322"),
+    QStringLiteral("1059: 210x330"), QStringLiteral("1060: 148x210"), QStringLiteral("1061: 182x257"),
+    QStringLiteral("1062: 322x445"), QStringLiteral("1063: 174x235"), QStringLiteral("1064: 201x276"),
+    QStringLiteral("1065: 420x594"), QStringLiteral("1066: 297x420"), QStringLiteral("1067: 322x445"),
+    QStringLiteral("1068: 200x148"), QStringLiteral("1069: 105x148"), QStringLiteral("1070: 240x332"),
+    QStringLiteral("1071: 216x277"), QStringLiteral("1072: 120x235"), QStringLiteral("1073: 90x205"),
+    QStringLiteral("1074: 279x216"), QStringLiteral("1075: 420x297"), QStringLiteral("1076: 297x210"),
+    QStringLiteral("1077: 210x148"), QStringLiteral("1078: 364x257"), QStringLiteral("1079: 257x182"),
+    QStringLiteral("1080: 148x100"), QStringLiteral("1081: 148x200"), QStringLiteral("1082: 148x105"),
+    QStringLiteral("1083: 332x240"), QStringLiteral("1084: 277x216"), QStringLiteral("1085: 235x120"),
+    QStringLiteral("1086: 205x90"), QStringLiteral("1087: 128x182"), QStringLiteral("1088: 182x128"),
+    QStringLiteral("1090: 105x235"), QStringLiteral("1091: 235x105"), QStringLiteral("1092: 188x260"),
+    QStringLiteral("1093: 130x184"), QStringLiteral("1094: 140x203"), QStringLiteral("1095: 102x165"),
+    QStringLiteral("1096: 102x176"), QStringLiteral("1097: 125x176"), QStringLiteral("1098: 110x208"),
+    QStringLiteral("1099: 110x220"), QStringLiteral("1100: 120x230"), QStringLiteral("1101: 160x230"),
+    QStringLiteral("1102: 120x309"), QStringLiteral("1103: 229x324"), QStringLiteral("1104: 324x458"),
+    QStringLiteral("1105: 260x188"), QStringLiteral("1106: 184x130"), QStringLiteral("1107: 203x140"),
+    QStringLiteral("1108: 165x102"), QStringLiteral("1109: 176x102"), QStringLiteral("1110: 176x125"),
+    QStringLiteral("1111: 208x110"), QStringLiteral("1112: 220x110"), QStringLiteral("1113: 230x120"),
+    QStringLiteral("1114: 230x160"), QStringLiteral("1115: 309x120"), QStringLiteral("1116: 324x229"),
+    QStringLiteral("1117: 458x324")};
+    return items;
+}
+
+int paper_code(const QString& item) {
+    const qsizetype colon = item.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const double code = (colon < 0 ? item : item.left(colon)).trimmed().toDouble(&ok);
+    return ok && std::isfinite(code) && std::abs(code) < 1e9 ? int(code) : 0;
+}
+
 QPageLayout page_layout(const PageSetup& setup, const QPageSize& fallback) {
     const PageSetup s = normalised(setup);
     return QPageLayout(paper_size(s).value_or(fallback),

@@ -7,6 +7,7 @@
 // then hands its job to it, and nothing reaches a printer, a file or a window.
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
@@ -24,6 +25,15 @@ struct PageSetup;
 // of 1000 and more the Windows paper size code + 999. Nothing (the printer's
 // own paper) for code 0 and any other code.
 std::optional<QPageSize> paper_size(const PageSetup& setup);
+
+// The papers a person chooses from, in a fixed order: "0: #默认纸", the 16
+// named papers ("2: #A4纸: (210x297毫米)"), then the 113 papers from 1001 on
+// given as width x height in millimetres ("1117: 458x324"). 130 items, the
+// same list in both programs.
+const QStringList& paper_list();
+// The paper code of an item of that list: the number before its first ":"
+// (the whole text when it has none), truncated; 0 when it is not a number.
+int paper_code(const QString& item);
 
 // The page layout of a page setup on a printer whose own paper is `fallback`.
 QPageLayout page_layout(const PageSetup& setup, const QPageSize& fallback);

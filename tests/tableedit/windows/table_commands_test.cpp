@@ -1,0 +1,123 @@
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+#include "tableedit/windows/table_commands.h"
+#include "tableedit_fixture.h"
+
+using namespace tabletest;
+using platform::grid::Block;
+namespace lines = platform::grid::lines;
+
+// Each command's effect on the modified flag, from a fresh table with the
+// cursor in B2 holding "b2".
+TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
+    struct Case {
+        const char* caption;
+        std::function<void(platform::ui::Script&)> script;
+        int marked;
+        std::function<void(platform::grid::DataSource&)> check;
+    };
+    const Case cases[] = {
+        {"&C.复制", {}, 0, [](auto& t) { EXPECT_EQ(QApplication::clipboard()->text(), "b2"); EXPECT_EQ(t.text(2, 2), "b2"); }},
+        {"&T.剪切", {}, 1, [](auto& t) { EXPECT_EQ(QApplication::clipboard()->text(), "b2"); EXPECT_EQ(t.text(2, 2), ""); }},
+        {"&V.粘贴", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), "b2"); }},
+        {"&H.置行高", [](auto& s) { s.number(0); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
+        {"&H.置行高", [](auto& s) { s.number(-5); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
+        {"&H.置行高", [](auto& s) { s.number(std::nullopt); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
+        {"&H.置行高", [](auto& s) { s.number(80); }, 1, [](auto& t) { EXPECT_EQ(t.row_height(2), 80); }},
+        {"&W.置列宽", [](auto& s) { s.number(300); }, 1, [](auto& t) { EXPECT_EQ(t.column_width(2), 300); }},
+        {"&E.置表头行数", [](auto& s) { s.number(2); }, 1, [](auto& t) { EXPECT_EQ(t.heading_rows(), 2); }},
+        {"&R.边距", [](auto& s) { s.number(std::nullopt); }, 0, [](auto& t) { EXPECT_EQ(t.format(2, 2).margin, 9); }},
+        {"&U.打印设置", {}, 0, [](auto&) {}},  // the dialog, unscripted, is cancelled
+        {"&P.打印", {}, 0, [](auto&) {}},
+        {"&1. 50%", {}, 0, [](auto&) {}},
+        {"&6.中右", {}, 1, [](auto& t) { EXPECT_EQ(t.format(2, 2).alignment, 6); }},
+        {"&9.日期时间型", {}, 1, [](auto& t) { EXPECT_EQ(t.format(2, 2).input_type, 8); }},
+        {"&P.图片数据型", {}, 1, [](auto& t) { EXPECT_EQ(t.format(2, 2).cell_type, 3); }},
+        {"&1.置为只读", {}, 1, [](auto& t) { EXPECT_TRUE(t.format(2, 2).read_only); }},
+        {"&E.清空", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); }},
+        {"&I.插入行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(3, 2), "b2"); EXPECT_EQ(t.row_count(), 51); }},
+        {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); EXPECT_EQ(t.row_count(), 49); }},
+    };
+    open_window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        window->memory_provider1()->reset(50, 10);
+        table().set_text(2, 2, "b2");
+        grid().set_cursor(2, 2);
+        QApplication::clipboard()->setText("b2");
+        g_table_modified = 0;
+        if (c.script) c.script(ui);
+        trigger(QString::fromUtf8(c.caption));
+        EXPECT_EQ(g_table_modified, c.marked);
+        c.check(table());
+    }
+    EXPECT_EQ(grid().zoom(), 50);
+}
+
+TEST_F(TableEditTest, LinesOfABlock) {
+    open_window();
+    grid().select({2, 2, 2, 2});
+    trigger("&3.添加交叉线");
+    EXPECT_EQ(table().format(2, 2).lines & lines::kCross, lines::kCross);
+    trigger("&B.清除斜线或交叉线");
+    EXPECT_EQ(table().format(2, 2).lines, 0);
+
+    trigger("&L.添加全部表格线");
+    trigger("&1.添加单斜线");
+    trigger("&C.清除所有表格线");
+    for (int r = 2; r <= 3; ++r)
+        for (int c = 2; c <= 3; ++c) EXPECT_EQ(table().format(r, c).lines, lines::kDiagonal) << r << "," << c;
+    EXPECT_EQ(g_table_modified, 1);
+
+    trigger("&M.组合");
+    EXPECT_EQ(table().merge_at(3, 3), (Block{2, 2, 2, 2}));
+    trigger("&L.分解");
+    EXPECT_FALSE(table().merge_at(3, 3));
+}
+
+TEST_F(TableEditTest, PictureDataComesFromTheChosenFile) {
+    open_window();
+    QFile picture(file("p.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("JPEGBYTES");
+    picture.close();
+    grid().set_cursor(3, 1);
+    ui.file_name("");
+    trigger("&D.写入图片数据");
+    EXPECT_EQ(g_table_modified, 0);
+    ui.file_name(picture.fileName());
+    trigger("&D.写入图片数据");
+    EXPECT_EQ(ui.asked().back().caption, "请输入图片文件名：");
+    EXPECT_EQ(table().picture(3, 1), "JPEGBYTES");
+    EXPECT_EQ(g_table_modified, 1);
+}
+
+TEST_F(TableEditTest, ConfirmedPrintSettingsAreKeptInTheTemplate) {
+    open_window();
+    ui.dialog([](QDialog& d) {
+        auto* papers = d.findChild<QListWidget*>("纸张列表");
+        papers->setCurrentRow(2);  // "2: #A4纸: (210x297毫米)"
+        d.findChild<QLineEdit*>("左边距")->setText("15.5");
+        d.findChild<QRadioButton*>("横向")->setChecked(true);
+        d.findChild<QLineEdit*>("缩放比")->setText("80");
+        d.findChild<QPushButton*>("确定按钮")->click();
+    });
+    trigger("&U.打印设置");
+    EXPECT_EQ(ui.dialogs(), QStringList{"打印设置"});
+    EXPECT_EQ(g_table_modified, 1);
+    const platform::grid::PageSetup s = table().page_setup();
+    EXPECT_EQ(s.paper, 2);
+    EXPECT_EQ(s.margin_left, 155);
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(s.scale, 80);
+
+    ASSERT_TRUE(table().save_file(file("p.grd")));
+    platform::grid::DataSource back;
+    ASSERT_TRUE(back.load_file(file("p.grd")));
+    EXPECT_EQ(back.page_setup(), s);
+}
