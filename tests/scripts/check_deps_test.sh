@@ -3,14 +3,14 @@
 #   - the list of scripts/deps.sh passes;
 #   - the same list without the tools that are only run (never read by the
 #     configure step) still passes;
-#   - the list as it stood before Qt's OpenGL development files were added
-#     fails, naming libqt6opengl6-dev and nothing else.
+#   - the list less Qt's OpenGL development files (the list as it stood when
+#     a fresh machine stopped at configuring) fails, naming libqt6opengl6-dev
+#     and nothing else.
 #   bash tests/scripts/check_deps_test.sh <source folder> <build folder>
 set -uo pipefail
 SOURCE_DIR="$1"
 BUILD_DIR="$2"
 CHECK="$SOURCE_DIR/scripts/check_deps.sh"
-HERE="$SOURCE_DIR/tests/scripts"
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 failures=0
@@ -33,7 +33,8 @@ bash "$SOURCE_DIR/scripts/deps.sh" --list |
 run no_tools "$TMP/no_tools.txt"
 [ "$(rc no_tools)" = 0 ] || problem "leaving out tools that are only run fails the check (status $(rc no_tools))"
 
-run old "$HERE/deps_list_without_opengl.txt"
+bash "$SOURCE_DIR/scripts/deps.sh" --list | grep -vx 'libqt6opengl6-dev' >"$TMP/old.txt"
+run old "$TMP/old.txt"
 [ "$(rc old)" = 1 ] || problem "the list without libqt6opengl6-dev gives status $(rc old), not 1"
 grep -q '^  missing package: libqt6opengl6-dev (/usr/lib/.*/cmake/Qt6OpenGL/Qt6OpenGL' "$TMP/old.err" ||
   problem "the list without libqt6opengl6-dev does not name it"
