@@ -8,25 +8,18 @@
 #include "platform/text/names.h"
 #include "shell/db_access.h"
 #include "shell/mnemonic.h"
+#include "accounts/name_columns.h"
 
 namespace accounts {
 namespace {
 
-// Every column of the books that holds account names, in the order they are carried.
-struct NameColumn {
-    const char* table;
-    const char* column;
-};
-constexpr NameColumn kNameColumns[] = {
-    {"会计科目", "科目名称"}, {"会计科目", "上级科目"}, {"结转损益", "需要结转的科目"},
-    {"结转损益", "对应科目"}, {"科目余额表", "科目"},   {"明细账", "科目"},
-    {"总账库", "科目"},       {"账务初始化", "科目"},   {"凭证库", "科目1"},
-    {"凭证库", "科目2"},      {"凭证库", "科目3"},      {"凭证库", "科目4"},
-    {"凭证库", "科目5"},      {"凭证库", "科目6"},      {"凭证库", "科目7"},
-    // Stock-out notes and asset cards make vouchers on the accounts they name.
-    {"出库单", "存货科目"},   {"出库单", "对应科目"},   {"固定资产卡片", "折旧科目"},
-};
-constexpr int kNameColumnCount = static_cast<int>(std::size(kNameColumns));
+// The columns a rename rewrites, in the order they are carried.
+std::vector<NameColumn> carried_columns() {
+    std::vector<NameColumn> columns;
+    for (const NameColumn& nc : account_name_columns())
+        if (nc.carried_on_rename) columns.push_back(nc);
+    return columns;
+}
 
 // The rows of a name and of its descendants. Names compare as GBK bytes, so
 // the descendants (old + "\" + anything) are exactly the names from old + "\"
@@ -43,12 +36,13 @@ QString carry_statement(const NameColumn& nc) {
 
 bool carry_account_names(Connection& c, const std::vector<NameChange>& changes, const RenameProgress& progress) {
     shell::Transaction carry(c);
-    const int total = static_cast<int>(changes.size()) * kNameColumnCount;
+    static const std::vector<NameColumn> columns = carried_columns();
+    const int total = static_cast<int>(changes.size() * columns.size());
     int done = 0;
     for (const NameChange& change : changes) {
         const QVariantList params{change.new_name, change.old_name, change.old_name, change.old_name + u'\\',
                                   change.old_name + u']'};
-        for (const NameColumn& nc : kNameColumns) {
+        for (const NameColumn& nc : columns) {
             if (carry.failed()) return false;
             shell::execute_sql(c, carry_statement(nc), params);
             if (progress) progress(++done, total);

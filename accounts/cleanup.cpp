@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "accounts/name_columns.h"
 #include "shell/db_access.h"
 
 namespace accounts {
@@ -38,15 +39,16 @@ QStringList unused_accounts(Connection& c) {
     }
     // A parent that holds no value would make "not in" exclude every account.
     shell::Recordset rs(c);
-    shell::open_recordset_sql(
-        rs, QStringLiteral("select 科目名称 from 会计科目 where 科目名称 not in (select 科目 from 报表临时1)"
-                           " and instr(科目名称,'\\')<>0 and 系统预设=false"
-                           " and 科目名称 not in (select distinct 上级科目 from 会计科目 where 上级科目 is not null)"
-                           // Stock-out notes and asset cards go on naming their accounts.
-                           " and 科目名称 not in (select 存货科目 from 出库单 where 存货科目 is not null)"
-                           " and 科目名称 not in (select 对应科目 from 出库单 where 对应科目 is not null)"
-                           " and 科目名称 not in (select 折旧科目 from 固定资产卡片 where 折旧科目 is not null)"
-                           " order by 科目名称"));
+    QString sql = QStringLiteral("select 科目名称 from 会计科目 where 科目名称 not in (select 科目 from 报表临时1)"
+                                 " and instr(科目名称,'\\')<>0 and 系统预设=false"
+                                 " and 科目名称 not in (select distinct 上级科目 from 会计科目 where 上级科目 is not null)");
+    // Stock-out notes and asset cards go on naming their accounts.
+    for (const NameColumn& nc : account_name_columns()) {
+        if (nc.role != NameColumnRole::documents) continue;
+        sql += QStringLiteral(" and 科目名称 not in (select %2 from %1 where %2 is not null)")
+                   .arg(QString::fromUtf8(nc.table), QString::fromUtf8(nc.column));
+    }
+    shell::open_recordset_sql(rs, sql + QStringLiteral(" order by 科目名称"));
     QStringList names;
     for (; !rs.eof(); rs.move_next()) {
         QString name;
