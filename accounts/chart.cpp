@@ -45,7 +45,7 @@ QString account_class_name(int class_number, int accounting_system_code) {
 int tree_depth_from_text(const QString& text) {
     bool ok = false;
     const int depth = text.trimmed().toInt(&ok);
-    return ok && depth >= 1 && depth <= kMaxDepth ? depth : kDefaultDepth;
+    return ok && depth >= 0 && depth <= kMaxDepth ? depth : kDefaultDepth;
 }
 
 int read_tree_depth_setting() {

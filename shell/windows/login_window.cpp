@@ -1,4 +1,5 @@
 #include "shell/windows/login_window.h"
+#include "shell/windows/external_programs.h"
 #include "shell/backup.h"
 #include "shell/set_delete.h"
 
@@ -35,10 +36,6 @@ const QString kRememberedKey = QStringLiteral("密码");
 const QString kRememberedPlaceholder = QStringLiteral("********");
 
 }  // namespace
-
-void open_help_page() {
-    platform::ui::open_document(QUrl::fromLocalFile(platform::run_dir() + QStringLiteral("help/help.htm")));
-}
 
 登陆::登陆(const QStringList& year_folders, QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("登陆"));
@@ -80,7 +77,7 @@ void open_help_page() {
     connect(密码框, &QLineEdit::textEdited, this, [this] { remembered_ = false; });
     connect(登陆按钮, &QPushButton::clicked, this, &登陆::login_clicked);
     connect(按钮1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(帮助, &QPushButton::clicked, this, [] { open_help_page(); });
+    connect(帮助, &QPushButton::clicked, this, [this] { open_help_page(this); });
 }
 
 bool 登陆::open_year() {

@@ -72,7 +72,4 @@ private:
     QString token_;
 };
 
-// 帮助 of 登陆 and 新建套账: the help page help/help.htm of the run folder in the browser.
-void open_help_page();
-
 }  // namespace shell

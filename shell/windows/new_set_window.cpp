@@ -1,4 +1,5 @@
 #include "shell/windows/new_set_window.h"
+#include "shell/windows/external_programs.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -115,7 +116,7 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
 
     connect(确定, &QPushButton::clicked, this, &新建套账::ok_clicked);
     connect(帮助1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(帮助, &QPushButton::clicked, this, [] { open_help_page(); });
+    connect(帮助, &QPushButton::clicked, this, [this] { open_help_page(this); });
 }
 
 NewSetInput 新建套账::entries() const {

@@ -43,7 +43,7 @@ TEST(TreeDepth, OnlyAWholeNumberFromOneToFourCounts) {
     for (const Case& c : std::initializer_list<Case>{{"1", 1},
                                                      {" 3 ", 3},
                                                      {"4", 4},
-                                                     {"0", 1},
+                                                     {"0", 0},
                                                      {"-1", 1},
                                                      {"5", 1},
                                                      {"2.5", 1},

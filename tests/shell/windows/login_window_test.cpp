@@ -2,13 +2,18 @@
 // remembered login and the set not yet enabled.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QUrl>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/ui/script.h"
 #include "shell/globals.h"
+#include "platform/paths.h"
 #include "shell/windows/login_window.h"
+#include "shell/windows/new_set_window.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
 #include "../sets_test_support.h"
@@ -241,3 +246,26 @@ TEST_F(LoginWindow, AYearWithoutItsDatabaseEndsTheProgram) {
 }
 
 }  // namespace
+
+// 帮助 of 登陆 and of 新建套账 open the help page of the run folder, and say so
+// when it is missing instead of opening nothing without a word.
+TEST_F(LoginWindow, TheHelpButtonsOpenTheHelpPageOrSayItIsMissing) {
+    const QString page = platform::run_dir() + QStringLiteral("help/help.htm");
+    QFile::remove(page);
+    Script ui;
+    登陆 login(shell::year_folders());
+    shell::新建套账 new_set;
+    for (QPushButton* help : {login.帮助, new_set.帮助}) help->click();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    for (const auto& box : ui.boxes()) EXPECT_EQ(box.text, "无法打开帮助页 help/help.htm。");
+    EXPECT_TRUE(ui.documents().empty());
+
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html></html>");
+    f.close();
+    for (QPushButton* help : {login.帮助, new_set.帮助}) help->click();
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    ASSERT_EQ(ui.documents().size(), 2u);
+    for (const QUrl& url : ui.documents()) EXPECT_EQ(url, QUrl::fromLocalFile(page));
+}
