@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into ./build-fuzz and runs each for
+# a fixed time from its seed corpus (fuzz/corpus/<name>/).
+#   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
+# Targets: translator connection grd zip (default: all). Inputs found new
+# coverage for go to build-fuzz/corpus/<name>/ (kept between runs, never
+# committed); a crash, leak, undefined behaviour, time-out or broken
+# invariant leaves its input in build-fuzz/findings/ and makes the exit
+# status non-zero. Reproduce one with: build-fuzz/bin/fuzz_<name> <input>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH="${1:-60}"
+shift || true
+TARGETS=("$@")
+if ((${#TARGETS[@]} == 0)); then TARGETS=(translator connection grd zip); fi
+BUILD_DIR="${VARNEL_FUZZ_BUILD_DIR:-build-fuzz}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
+LAUNCHER=()
+if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
+    "${LAUNCHER[@]}" >/dev/null
+fi
+rm -f "$BUILD_DIR"/*_autogen/timestamp "$BUILD_DIR"/*/*_autogen/timestamp
+cmake --build "$BUILD_DIR" --target fuzz
+
+# Scratch files of the targets live in memory and go with this run.
+SCRATCH="$(mktemp -d "${VARNEL_FUZZ_TMP:-/dev/shm}/varnel-fuzz-run.XXXXXX")"
+trap 'rm -rf "$SCRATCH"' EXIT
+export TMPDIR="$SCRATCH"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+mkdir -p "$BUILD_DIR/findings"
+for t in "${TARGETS[@]}"; do
+  work="$BUILD_DIR/corpus/$t"
+  mkdir -p "$work"
+  dict=()
+  case "$t" in translator|connection) dict=(-dict=fuzz/sql.dict) ;; esac
+  log="$BUILD_DIR/findings/$t.log"
+  start=$(date +%s)
+  rc=0
+  "$BUILD_DIR/bin/fuzz_$t" "$work" "fuzz/corpus/$t" "${dict[@]}" \
+    -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$BUILD_DIR/findings/$t-" >"$log" 2>&1 || rc=$?
+  took=$(( $(date +%s) - start ))
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  if ((rc == 0)); then
+    printf 'fuzz %-11s %10s executions in %4ds  ok\n' "$t" "$runs" "$took"
+  else
+    printf 'fuzz %-11s %10s executions in %4ds  FINDING (exit %d)\n' "$t" "$runs" "$took" "$rc"
+    grep -E -A30 'ERROR: |runtime error|invariant broken|ALARM|deadly signal' "$log" | head -60 || true
+    ls "$BUILD_DIR/findings/$t-"* 2>/dev/null | sed 's/^/  input: /'
+    status=1
+  fi
+done
+exit $status
