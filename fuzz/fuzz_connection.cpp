@@ -34,6 +34,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/db/connection.h"
+#include "platform/db/jet_functions.h"
 #include "platform/db/password.h"
 #include "platform/db/recordset.h"
 
@@ -279,12 +280,15 @@ void run_script(Connection& c, std::string_view script) {
 void check_file() {
     Harness& h = harness();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(h.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // the indexes use the program's collation
+    if (sqlite3_open_v2(h.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        !platform::db::register_jet_functions(db))
         fuzz::fail("the database cannot be opened");
     sqlite3_stmt* st = nullptr;
     std::string verdict;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    else verdict = sqlite3_errmsg(db);
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (verdict != "ok") fuzz::fail("the database is damaged", verdict);
