@@ -34,7 +34,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/db/connection.h"
-#include "platform/db/jet_functions.h"
 #include "platform/db/password.h"
 #include "platform/db/recordset.h"
 
@@ -275,27 +274,23 @@ void run_script(Connection& c, std::string_view script) {
     while (!scopes.empty()) end_scope(false);
 }
 
-// The file is a whole database with no transaction left in its journal,
-// that opens with the password.
+// The file opens with the password, is a whole database, and has no
+// transaction left in its journal.
 void check_file() {
     Harness& h = harness();
-    sqlite3* db = nullptr;
-    // the indexes use the program's collation
-    if (sqlite3_open_v2(h.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        !platform::db::register_jet_functions(db))
-        fuzz::fail("the database cannot be opened");
-    sqlite3_stmt* st = nullptr;
-    std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    else verdict = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (verdict != "ok") fuzz::fail("the database is damaged", verdict);
     if (std::ifstream(h.path + "-journal").good()) fuzz::fail("a journal was left beside the database");
     Connection again;
     if (!again.open(QString::fromStdString(h.path), h.password))
         fuzz::fail("the database no longer opens", again.error_list().toStdString());
+    sqlite3_stmt* st = nullptr;
+    std::string verdict;
+    if (sqlite3_prepare_v2(again.handle(), "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    else
+        verdict = sqlite3_errmsg(again.handle());
+    sqlite3_finalize(st);
+    if (verdict != "ok") fuzz::fail("the database is damaged", verdict);
 }
 
 }  // namespace

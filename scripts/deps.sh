@@ -10,6 +10,7 @@ PACKAGES=(
   libxlsxwriter-dev libicu-dev liblunar-date-dev libglib2.0-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
+  clang libclang-rt-14-dev llvm python3
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into ./build-fuzz and runs each for
-# a fixed time from its seed corpus (fuzz/corpus/<name>/).
+# a fixed time from its seed corpus (fuzz/corpus/<name>/), all at once.
 #   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
 # Targets: translator connection grd zip (default: all). Inputs found new
 # coverage for go to build-fuzz/corpus/<name>/ (kept between runs, never
@@ -29,31 +29,46 @@ cmake --build "$BUILD_DIR" --target fuzz
 SCRATCH="$(mktemp -d "${VARNEL_FUZZ_TMP:-/dev/shm}/varnel-fuzz-run.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
 export TMPDIR="$SCRATCH"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+# A smaller quarantine than the default keeps the database target from
+# spending its time recycling freed memory.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-status=0
-mkdir -p "$BUILD_DIR/findings"
-for t in "${TARGETS[@]}"; do
-  work="$BUILD_DIR/corpus/$t"
+# One target: fuzzes it, then writes its summary line (and what it found) to
+# its .result file.
+fuzz_one() {
+  local t="$1" work="$BUILD_DIR/corpus/$1" log="$BUILD_DIR/findings/$1.log" dict=() rc=0 start runs took
   mkdir -p "$work"
-  dict=()
   case "$t" in translator|connection) dict=(-dict=fuzz/sql.dict) ;; esac
-  log="$BUILD_DIR/findings/$t.log"
   start=$(date +%s)
-  rc=0
   "$BUILD_DIR/bin/fuzz_$t" "$work" "fuzz/corpus/$t" "${dict[@]}" \
     -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$BUILD_DIR/findings/$t-" >"$log" 2>&1 || rc=$?
   took=$(( $(date +%s) - start ))
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  if ((rc == 0)); then
-    printf 'fuzz %-11s %10s executions in %4ds  ok\n' "$t" "$runs" "$took"
-  else
-    printf 'fuzz %-11s %10s executions in %4ds  FINDING (exit %d)\n' "$t" "$runs" "$took" "$rc"
-    grep -E -A30 'ERROR: |runtime error|invariant broken|ALARM|deadly signal' "$log" | head -60 || true
-    ls "$BUILD_DIR/findings/$t-"* 2>/dev/null | sed 's/^/  input: /'
-    status=1
-  fi
+  runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")
+  {
+    if ((rc == 0)); then
+      printf 'fuzz %-11s %10s executions in %4ds  ok\n' "$t" "$runs" "$took"
+    else
+      printf 'fuzz %-11s %10s executions in %4ds  FINDING (exit %d)\n' "$t" "$runs" "$took" "$rc"
+      grep -a -E -A30 'ERROR: |runtime error|invariant broken|ALARM|deadly signal' "$log" | head -60 || true
+      ls "$BUILD_DIR/findings/$t-"* 2>/dev/null | sed 's/^/  input: /'
+    fi
+  } >"$BUILD_DIR/findings/$t.result"
+  return $rc
+}
+
+# The targets run side by side, one core each.
+mkdir -p "$BUILD_DIR/findings"
+rm -f "$BUILD_DIR/findings/"*
+pids=()
+for t in "${TARGETS[@]}"; do
+  fuzz_one "$t" &
+  pids+=($!)
+done
+status=0
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || status=1
+  cat "$BUILD_DIR/findings/${TARGETS[$i]}.result"
 done
 exit $status
