@@ -36,6 +36,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/password.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql_error_box.h"
 
 using platform::db::Connection;
 using platform::db::Recordset;
@@ -54,6 +55,9 @@ struct Harness {
     QString password = platform::db::default_database_password();
     int steps_left = 0;
     bool allow_transactions = false;
+    // VARNEL_FUZZ_TRACE set: each operation and the failures it reported
+    // are printed (to replay an input).
+    bool trace = std::getenv("VARNEL_FUZZ_TRACE") != nullptr;
 };
 
 Harness& harness() {
@@ -264,6 +268,12 @@ void run_script(Connection& c, std::string_view script) {
             if (!scopes.empty()) end_scope(line[0] == 'K');
             break;
         default: break;
+        }
+        if (harness().trace) {
+            std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+            if (const QString e = platform::db::last_sql_error_text(); !e.isEmpty())
+                std::fprintf(stderr, "  -> %s\n", e.section(QStringLiteral("出错的语句："), 1).toUtf8().constData());
+            platform::db::clear_sql_error_text();
         }
     }
     // Scopes still open are left without commit; recordsets go first (a
