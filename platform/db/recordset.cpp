@@ -79,6 +79,7 @@ bool parse_date_text(QStringView s, OleDate& out) {
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c.isDigit() && c.unicode() < 0x80) {
+            if (part[p] > (std::numeric_limits<int>::max() - 9) / 10) return false;  // no date has such a part
             part[p] = part[p] * 10 + (c.unicode() - '0');
             digits = true;
         } else if (p < 2 && digits && (c == u'-' || c == u'/' || c == u'年' || c == u'月')) {

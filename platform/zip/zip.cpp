@@ -166,9 +166,11 @@ bool is_utf8(std::string_view text) {
 }
 
 // A path that stays inside the folder it is unpacked into: not absolute, no
-// drive letter, and only plain steps (no empty, "." or ".." ones).
+// drive letter, and only plain steps (no empty, "." or ".." ones). A NUL would
+// cut the name short where the system reads it ("a\0b" makes "a", "x/..\0"
+// names x's parent), so no name holds one.
 bool is_safe_relative(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
     size_t start = 0;

@@ -191,6 +191,8 @@ TEST_F(RecordsetTest, AddsRowsConvertingToTheColumnKinds) {
     for (const char* bad : {"inf", "nan", "1e30", "3000000000"}) EXPECT_FALSE(rs.write_text("附件数", bad)) << bad;
     EXPECT_FALSE(rs.write_double("附件数", 1e30));
     EXPECT_FALSE(rs.write_text("借方金额1", "nan"));
+    for (const char* bad : {"2015-2-30", "99999999999-1-1", "2015-1-99999999999"})
+        EXPECT_FALSE(rs.write_text("日期", bad)) << bad;
     EXPECT_TRUE(rs.write_text("日期", "2015年3月4日"));
     EXPECT_TRUE(rs.write_bool("月编号", true));
     EXPECT_TRUE(rs.update());
@@ -251,6 +253,7 @@ TEST_F(RecordsetTest, FindsForwardByCriteria) {
     EXPECT_EQ(name, "李四");
     EXPECT_FALSE(rs.find("用户名='x"));
     EXPECT_FALSE(rs.find("无此列='x'"));
+    EXPECT_FALSE(rs.find("用户名=#99999999999-1-1#"));
 }
 
 // R8: deleting the current row of a query on one table.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sys/stat.h>
@@ -42,10 +43,19 @@ struct RawEntry {
     uLong flag = 0;
 };
 
+// Names with a NUL are written with \x01 in its place, then patched in the
+// local and central headers.
 void write_raw_archive(const fs::path& path, const std::vector<RawEntry>& entries) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zip, nullptr);
-    for (const RawEntry& e : entries) {
+    std::vector<std::pair<std::string, std::string>> patches;
+    for (RawEntry e : entries) {
+        if (e.name.find('\0') != std::string::npos) {
+            std::string written = e.name;
+            std::replace(written.begin(), written.end(), '\0', '\x01');
+            patches.emplace_back(written, e.name);
+            e.name = written;
+        }
         zip_fileinfo info{};
         info.tmz_date = {0, 0, 12, 1, 11, 2015};
         info.external_fa = e.external;
@@ -57,6 +67,12 @@ void write_raw_archive(const fs::path& path, const std::vector<RawEntry>& entrie
         zipCloseFileInZip(zip);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    if (patches.empty()) return;
+    std::string bytes = read_file(path);
+    for (const auto& [from, to] : patches)
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+    write_file(path, bytes);
 }
 
 std::string run(const std::string& command) {
@@ -214,6 +230,8 @@ TEST_F(ZipTest, HostileArchivesAreRefusedAndTheTargetIsUntouched) {
         {"folder then file", {{"a/b", "1"}, {"a", "2"}}},
         {"file and folder entry", {{"a", "1"}, {"a/", ""}}},
         {"encrypted", {{"a.txt", "1", 0, 20, 1}}},
+        {"NUL in a name", {{std::string("a\0b.txt", 7), "evil"}}},
+        {"NUL after a parent step", {{std::string("d/..\0/x", 8), "evil"}}},
     };
     const fs::path target = root() / "data" / "abc(2015)";
     write_file(target / "vnzb.vk", "the books");

@@ -1,0 +1,96 @@
+// Archive inspection: whatever the file, inspecting ends without a crash and
+// lists only entries that stay inside the folder they would be unpacked into,
+// each name once. Small archives that pass are also unpacked: the folder then
+// holds exactly the entries listed (or stays absent when unpacking is
+// refused), and nothing is written beside it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/zip/zip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Unpack only what costs little: the bytes an entry declares are written out.
+constexpr std::uint64_t kUnpackBytes = 1 << 20;
+constexpr size_t kUnpackEntries = 64;
+
+bool plain_relative(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = name.find('/', start);
+        const std::string step = name.substr(start, slash - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_directory() && !e.is_regular_file()) fuzz::fail("unpacking made a link or special file", e.path());
+        names.insert(e.path().lexically_relative(dir).generic_string() + (e.is_directory() ? "/" : ""));
+    }
+    return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fs::path archive = fuzz::scratch_dir() / "input.zip";
+    static const fs::path area = fuzz::scratch_dir() / "area";
+    fuzz::write_file(archive, data, size);
+
+    std::string error;
+    const auto entries = platform::zip::inspect(archive, &error);
+    if (!entries) {
+        if (error.empty()) fuzz::fail("a refused archive without a reason");
+        return 0;
+    }
+    std::set<std::string> expected;
+    std::uint64_t bytes = 0;
+    for (const auto& e : *entries) {
+        if (!plain_relative(e.name)) fuzz::fail("inspection passed an unsafe name", e.name);
+        if (!expected.insert(e.name + (e.is_dir ? "/" : "")).second) fuzz::fail("inspection passed a name twice", e.name);
+        bytes += std::min<std::uint64_t>(e.size, kUnpackBytes + 1);
+    }
+    if (bytes > kUnpackBytes || entries->size() > kUnpackEntries) return 0;
+
+    // Folders that only appear as parents are made too.
+    for (const auto& e : *entries)
+        for (size_t slash = e.name.find('/'); slash != std::string::npos; slash = e.name.find('/', slash + 1))
+            expected.insert(e.name.substr(0, slash) + "/");
+    std::error_code ec;
+    fs::remove_all(area, ec);
+    fs::create_directories(area);
+    const fs::path target = area / "set";
+    const bool ok = platform::zip::extract_to_folder(archive, target, &error);
+    std::set<std::string> beside;
+    for (const auto& e : fs::directory_iterator(area)) beside.insert(e.path().filename().string());
+    if (ok) {
+        if (beside != std::set<std::string>{"set"}) fuzz::fail("unpacking left files beside the folder");
+        const auto made = listing(target);
+        if (made != expected) {
+            std::string detail = "listed:";
+            for (const auto& n : expected) detail += " [" + n + "]";
+            detail += "\nunpacked:";
+            for (const auto& n : made) detail += " [" + n + "]";
+            fuzz::fail("the unpacked folder differs from the listing", detail);
+        }
+        for (const auto& e : *entries)
+            if (!e.is_dir && fs::file_size(target / e.name) != e.size)
+                fuzz::fail("an unpacked file differs from its declared size", e.name);
+    } else {
+        if (error.empty()) fuzz::fail("a failed unpacking without a reason");
+        if (!beside.empty()) fuzz::fail("a failed unpacking left files behind");
+    }
+    return 0;
+}

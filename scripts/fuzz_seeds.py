@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Makes the fuzz targets' seed corpora and the SQL dictionary (fuzz/corpus/,
+fuzz/sql.dict) from the sources. Run it again after the program's SQL or the
+template schema changed:  python3 scripts/fuzz_seeds.py
+
+  translator  the SQL texts of the sources and tests (adjacent string
+              literals joined, Qt's %1 placeholders filled in)
+  connection  the same texts as one-line scripts (see fuzz/fuzz_connection.cpp)
+              and a few scripts of recordset changes inside scopes
+  grd         the shipped templates and a few small ones
+  zip         small archives: a set folder, and the kinds inspection refuses
+"""
+import hashlib
+import io
+import os
+import re
+import shutil
+import warnings
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+SOURCE_DIRS = ["accounts", "shell", "platform", "tableedit", "tools", "tests"]
+SQL_START = re.compile(r"\s*(select|update|insert|delete|create|drop|alter)\b", re.I)
+MAX_SEED = 2048
+
+# A C++ string literal (plain, u8, u, L; not raw) and what may lie between
+# literals that the compiler joins.
+LITERAL = re.compile(r'(?:u8|u|U|L)?"((?:[^"\\\n]|\\.)*)"')
+BETWEEN = re.compile(r"\s*(?://[^\n]*\n\s*)*$")
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"', "'": "'", "0": "\0"}
+
+
+def unescape(s):
+    return re.sub(r"\\(.)", lambda m: ESCAPES.get(m.group(1), m.group(1)), s)
+
+
+def literals(text):
+    """Adjacent literals joined, each as one text."""
+    out, joined, end = [], None, 0
+    for m in LITERAL.finditer(text):
+        if joined is not None and BETWEEN.match(text[end:m.start()]):
+            joined += unescape(m.group(1))
+        else:
+            if joined is not None:
+                out.append(joined)
+            joined = unescape(m.group(1))
+        end = m.end()
+    if joined is not None:
+        out.append(joined)
+    return out
+
+
+def sql_texts():
+    texts = set()
+    for d in SOURCE_DIRS:
+        for base, _, files in os.walk(os.path.join(ROOT, d)):
+            for f in files:
+                if f.endswith((".cpp", ".h")):
+                    with open(os.path.join(base, f), encoding="utf-8", errors="replace") as fh:
+                        for s in literals(fh.read()):
+                            if SQL_START.match(s) and len(s.encode()) <= MAX_SEED:
+                                texts.add(re.sub(r"%(\d)", lambda m: "1" if m.group(1) == "1" else "x", s))
+    return sorted(texts)
+
+
+def reset(name):
+    path = os.path.join(CORPUS, name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def put(folder, data):
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, hashlib.sha1(data).hexdigest()[:16]), "wb") as fh:
+        fh.write(data)
+
+
+def translator_seeds(texts):
+    folder = reset("translator")
+    for s in texts:
+        put(folder, s)
+    # what Jet writes differently from SQLite
+    for s in ["select * from [会计科目] where 科目名称=\"现金\" and 启用日期>=#2015-1-31#",
+              "select 1月内, a/b, x&'y', -1e5, .5 from t;", "delete t.* from t a where a.x=1",
+              "update t a, (select k, sum(v) as s from u group by k) b set a.v=b.s where a.k=b.k"]:
+        put(folder, s)
+
+
+def connection_seeds(texts):
+    folder = reset("connection")
+    for s in texts:
+        line = s.replace("\n", " ").replace("\t", " ")
+        params = "".join("\t1" for _ in range(line.count("?")))
+        if re.match(r"\s*select", line, re.I):
+            put(folder, "O%s%s\nE\nR0\nR1\nN\nR0\n" % (line, params))
+        else:
+            put(folder, "P%s%s\n" % (line, params) if params else "X%s\n" % line)
+    put(folder, "B\nT摘要库\nA\nW摘要名称\t提现\nW所在分类\t常用\nU\nE\nL\nT摘要库\nE\n")
+    put(folder, "B\nB\nX insert into 会计科目(科目代码,科目名称,科目级别) values('1001','现金',1)\nK\nL\n")
+    put(folder, "X insert into 基本信息(单位名称,启用日期) values('甲','2015-01-01')\nO select * from 基本信息\n"
+                "R启用日期\nW启用日期\t2016年2月29日\nW会计期间\tD42000\nW科目确认\ti7\nW是否启用\tbtrue\nU\n"
+                "Q单位名称 = '甲'\nQ启用日期 >= #2015-1-1#\nD\nE\n")
+    put(folder, "T会计科目\nA\nW0\t1002\nW1\t银行存款\nW5\tb1\nU\nS\nO select 科目名称, count(*) from 会计科目 "
+                "group by 科目名称\nE\nR1\nS\nF\nD\nB\nP update 会计科目 set 科目级别=? where 科目名称=?\ti2\t银行存款\nK\n")
+
+
+def grd_seeds():
+    folder = reset("grd")
+    report = os.path.join(ROOT, "Kvdata", "report")
+    for f in sorted(os.listdir(report)):
+        if f.endswith(".grd"):
+            with open(os.path.join(report, f), "rb") as fh:
+                put(folder, fh.read())
+    head = "VARNEL-GRD\t1\nsize\t2\t3\nheadings\t1\t0\npage\t9\t0\t0\t1\t100\t100\t100\t100\t90\t1\nwidths\t200*2 0\n"
+    put(folder, head + "format\t宋体\t9\t1\t0\t-1\t5\t15\t10\t0\t1\t9\nmerge\t1\t1\t1\t2\n"
+                "row\t50\t0*3\ta\\tb\t\\\\\nrow\t0\t0 0 0\n"
+                "picture\t2\t3\tiVBORw0KGgo=\nend\n")
+    put(folder, head.replace("size\t2\t3", "size\t0\t3") + "end\n")
+
+
+def zip_seeds():
+    folder = reset("zip")
+
+    def archive(entries, **kw):
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED, **kw) as z:
+            for info, data in entries:
+                z.writestr(info, data)
+        put(folder, buf.getvalue())
+
+    def info(name, mode=0o100644, flag=0, system=3):
+        i = zipfile.ZipInfo(name, (2015, 12, 2, 8, 30, 0))
+        i.create_system, i.external_attr, i.compress_type = system, mode << 16, zipfile.ZIP_DEFLATED
+        if mode >> 12 == 0o04:
+            i.external_attr |= 0x10
+        i.flag_bits |= flag
+        return i
+
+    db = b"SQLite format 3\0" + bytes(100)
+    archive([(info("vnzb.vk"), db), (info("sub/"), b""), (info("sub/a.txt"), "凭证".encode()),
+             (info("sub/empty/", 0o040755), b"")])
+    archive([(info("vnzb.vk"), db)], allowZip64=True)
+    archive([(info("../escape.txt"), b"x")])
+    archive([(info("/abs.txt"), b"x")])
+    archive([(info("C:/drive.txt"), b"x")])
+    archive([(info("link", 0o120777), b"vnzb.vk")])
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the duplicate name is the point
+        archive([(info("a.txt"), b"1"), (info("a.txt"), b"2")])
+    archive([(info("a"), b"1"), (info("a/b"), b"2")])
+    archive([(info("secret.txt", flag=1), b"x")])
+    gbk = info("x")
+    gbk.filename, gbk.flag_bits = "账套.txt", 0
+    archive([(gbk, b"gbk")])
+    put(folder, b"PK\x05\x06" + bytes(18))  # an empty archive
+
+
+def dictionary(texts):
+    words = set()
+    for kw in ("select from where and or not in is null like between group by order having union all "
+               "distinct as on join left inner insert into values update set delete create table index "
+               "view trigger drop alter add column begin end case when then else exists iif nz mid len "
+               "instr left right int val year month day date now datediff count sum max min avg abs "
+               "asc desc escape true false").split():
+        words.add(kw)
+    for op in ["=", "<>", "<=", ">=", "&", "/", "*", "(", ")", ",", ".", ";", "?", "'", '"', "[", "]", "#",
+               "#2015-1-1#", "''", "--", "/*", "//"]:
+        words.add(op)
+    with open(os.path.join(ROOT, "Kvdata", "sys", "sysvnzb.sql"), encoding="utf-8") as fh:
+        schema = fh.read()
+    words.update(re.findall(r"CREATE TABLE (\S+)", schema))
+    words.update(re.findall(r"^\s+(\S+) [A-Z]+", schema, re.M))
+    for s in texts:
+        words.update(w for w in re.findall(r"[\u4e00-\u9fff\w]+", s) if len(w) > 1)
+    words = sorted(w for w in words if w and len(w.encode()) < 64)
+    with open(os.path.join(ROOT, "fuzz", "sql.dict"), "w", encoding="utf-8") as fh:
+        fh.write("# Words of the program's SQL for the translator and connection targets\n")
+        fh.write("# (made by scripts/fuzz_seeds.py).\n")
+        for w in words:
+            # libFuzzer reads printable ASCII; every other byte as \xNN
+            fh.write('"%s"\n' % "".join(chr(b) if 32 <= b < 127 and chr(b) not in '"\\' else "\\x%02X" % b
+                                         for b in w.encode()))
+
+
+def main():
+    texts = sql_texts()
+    translator_seeds(texts)
+    connection_seeds(texts)
+    grd_seeds()
+    zip_seeds()
+    dictionary(texts)
+    total = sum(os.path.getsize(os.path.join(b, f)) for b, _, fs in os.walk(CORPUS) for f in fs)
+    print("%d SQL texts; corpora %d bytes" % (len(texts), total))
+
+
+if __name__ == "__main__":
+    main()
