@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::string_view kMagic = "VARNEL-GRD";
 constexpr int kVersion = 1;
-// A sanity bound against a damaged size line (a spreadsheet's column limit).
+// Sanity bounds against a damaged or hostile size line: a spreadsheet's
+// column limit, and a number of cells no template comes near. Runs let a
+// short row line stand for thousands of cells, so the file's size bounds
+// nothing by itself.
 constexpr int kMaxColumns = 16384;
+constexpr qint64 kMaxCells = 10'000'000;
 constexpr int kReadOnlyFlag = 1, kPasswordFlag = 2;
 
 class Writer {
@@ -237,7 +241,7 @@ bool DataSource::load_file(const QString& path) {
     int version = 0, rows = 0, columns = 0;
     if (!in.next() || !in.is(kMagic, 1) || !in.ints(1, {&version}) || version != kVersion) return false;
     if (!in.next() || !in.is("size", 2) || !in.ints(1, {&rows, &columns}) || rows < 0 ||
-        columns < 0 || columns > kMaxColumns || rows > bytes.size())
+        columns < 0 || columns > kMaxColumns || rows > bytes.size() || qint64(rows) * columns > kMaxCells)
         return false;
 
     DataSource t(0, columns);

@@ -163,6 +163,34 @@ TEST_F(GrdFile, ForeignOrDamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(target.row_count(), 1);
 }
 
+// Runs let a few bytes a row stand for a whole row of cells: a file of well
+// under a megabyte must not make the reader build a table of billions.
+TEST_F(GrdFile, ASizeBeyondTheCellBoundIsRefusedBeforeAnythingIsBuilt) {
+    ASSERT_TRUE(DataSource(1, 1).save_file(path("one.grd")));
+    QList<QByteArray> lines = read_all(path("one.grd")).split('\n');
+    const int rows = 650, columns = 16384;  // 10,649,600 cells
+    QByteArray out;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("size\t")) {
+            out += "size\t" + QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
+        } else if (line.startsWith("widths\t")) {
+            out += line + "*" + QByteArray::number(columns) + "\n";
+        } else if (line.startsWith("row\t")) {
+            const QList<QByteArray> f = line.split('\t');  // row, height, formats
+            for (int r = 0; r < rows; ++r)
+                out += f[0] + "\t" + f[1] + "\t" + f[2] + "*" + QByteArray::number(columns) + "\n";
+        } else if (!line.isEmpty()) {
+            out += line + "\n";
+        }
+    }
+    ASSERT_LT(out.size(), 1 << 20);
+    write_all(path("huge.grd"), out);
+    DataSource target(2, 2);
+    target.set_text(1, 1, "kept");
+    EXPECT_FALSE(target.load_file(path("huge.grd")));
+    EXPECT_EQ(target.text(1, 1), "kept");
+}
+
 TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
     DataSource ds(1, 1);
     EXPECT_FALSE(ds.save_file(path("no/such/folder/x.grd")));
