@@ -20,6 +20,8 @@
 using namespace shell;
 using platform::ui::Script;
 
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // the cases name only the fields they check
+
 namespace {
 
 // What an opener saw when it ran.
