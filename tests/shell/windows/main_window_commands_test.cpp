@@ -180,9 +180,9 @@ TEST_F(MainWindowCommandsTest, EachCommandSetsItsValuesThenOpensItsWindowByName)
             EXPECT_EQ(o.unaudited_only, e.unaudited_only);
             EXPECT_EQ(o.audit_action, e.audit_action);
         }
-        if (c.compare_posting) EXPECT_EQ(o.posting_mode, e.posting_mode);
-        if (c.compare_ledger) EXPECT_EQ(o.ledger_mode, e.ledger_mode);
-        if (c.compare_card) EXPECT_EQ(o.card_edit_mode, e.card_edit_mode);
+        if (c.compare_posting) { EXPECT_EQ(o.posting_mode, e.posting_mode); }
+        if (c.compare_ledger) { EXPECT_EQ(o.ledger_mode, e.ledger_mode); }
+        if (c.compare_card) { EXPECT_EQ(o.card_edit_mode, e.card_edit_mode); }
     }
     EXPECT_TRUE(ui.boxes().empty());
 }
