@@ -35,7 +35,7 @@
 #include "shell/windows/messages.h"
 #include "shell/windows/new_set_window.h"
 #include "shell/windows/params_window.h"
-#include "shell/windows/program.h"
+#include "shell/shutdown.h"
 #include "shell/windows/set_select_window.h"
 #include "shell/settings.h"
 #include "shell/windows/small_windows.h"

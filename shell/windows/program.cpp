@@ -1,28 +1,13 @@
 #include "shell/windows/program.h"
 
 #include <QApplication>
-#include <QVariantList>
-#include <climits>
 
-#include "platform/db/connection.h"
-#include "platform/db/recordset.h"
-#include "platform/paths.h"
-#include "platform/text/numbers.h"
-#include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
 #include "shell/windows/main_window.h"
-#include "shell/mnemonic.h"
-#include "shell/settings.h"
 
 namespace shell {
-
-namespace {
-
-constexpr int kMinExitDelayMs = 1500;
-
-}  // namespace
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -38,36 +23,6 @@ int program_entry(int argc, char** argv) {
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     window->show();
     return QApplication::exec();
-}
-
-QString automatic_backup_at_exit(platform::text::OleDate today) {
-    // Without a year folder (a new set was made and none opened since) there
-    // is nothing to back up and no key to date the backup by.
-    if (g_logged_in != 1 || g_set_folder_copy.isEmpty()) return {};
-    const BackupSettings s = read_backup_settings(g_set_folder_copy);
-    if (!backup_due(s, today)) return {};
-    if (!back_up_set(g_set_folder_copy, s.path, today))
-        return QStringLiteral("自动备份失败，未能写入") + backup_archive_path(s.path, g_set_folder_copy, today);
-    return {};
-}
-
-int exit_delay_ms() {
-    if (g_logged_in != 1) return kMinExitDelayMs;
-    const double ms = platform::text::leading_number(read_backup_settings(g_set_folder_copy).delay);
-    return ms < kMinExitDelayMs ? kMinExitDelayMs : static_cast<int>(std::min<double>(ms, INT_MAX));
-}
-
-void recompute_mnemonic_codes(platform::db::Connection& c) {
-    platform::db::Recordset rs(c);
-    if (!rs.open(QStringLiteral("select 科目名称 from 会计科目"))) return;
-    platform::db::Transaction t(c);
-    for (; !rs.eof(); rs.move_next()) {
-        QString name;
-        rs.read_text(QStringLiteral("科目名称"), name);
-        c.execute(QStringLiteral("update 会计科目 set 记忆码=? where 科目名称=?"),
-                  {account_mnemonic_code(name), name});
-    }
-    t.commit();
 }
 
 }  // namespace shell

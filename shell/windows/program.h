@@ -1,31 +1,13 @@
 #pragma once
-// The accounting program's start and end: the process entry, and the plain
-// routines of the shut-down (mnemonic codes, the automatic backup of the open
-// year folder, the exit delay) that the main window runs when it closes.
-#include <QString>
-
-#include "platform/text/dates.h"
-
-namespace platform::db {
-class Connection;
-}
+// The accounting program's start and end: the process entry; the plain
+// routines of the shut-down that the main window runs when it closes are in
+// shell/shutdown.h.
+#include "shell/shutdown.h"
 
 namespace shell {
 
 // The process entry: program-wide values in their start state, the main
 // window created and shown, the event loop until that window is destroyed.
 int program_entry(int argc, char** argv);
-
-// The automatic backup at exit for the open year folder (g_set_folder_copy)
-// while a user is logged in. The last-backup date is written only once the
-// archive is whole. The text to show when the backup failed, else empty.
-QString automatic_backup_at_exit(platform::text::OleDate today);
-
-// The exit delay in milliseconds: the whole number of 备份延迟时间 while a
-// user is logged in, never below 1500.
-int exit_delay_ms();
-
-// Writes every account's mnemonic code, all in one transaction.
-void recompute_mnemonic_codes(platform::db::Connection& c);
 
 }  // namespace shell

@@ -1,102 +1,12 @@
 #include "accounts/account_rename.h"
 #include "accounts/windows/account_settings_window.h"
 
-#include <algorithm>
-
 #include "platform/db/sql_error_box.h"
-#include "platform/text/gb18030.h"
 #include "platform/ui/script.h"
-#include "../rename_books_fixture.h"
+#include "../rename_fixture.h"
 
 namespace accounts {
 namespace {
-
-class RenameTest : public bookstest::BooksTest {
-protected:
-    // The chart rows under a top-level account: "code|name|parent|mnemonic".
-    QStringList chart_under(const QString& top) {
-        return rows(QStringLiteral("select 科目代码,科目名称,上级科目,记忆码 from 会计科目 where 科目名称 like ? order by 科目名称"),
-                    {top + "\\%"});
-    }
-    // Every book column holds exactly these names.
-    void expect_books_hold(const QStringList& names) {
-        for (const auto& [table, column] : bookstest::kBookNameColumns)
-            EXPECT_EQ(names_in(table, column), names) << table << "." << column;
-    }
-};
-
-TEST_F(RenameTest, MiddleLevelAccountTakesItsDescendantsAlongThroughEveryTable) {
-    add_account("5602001", "管理费用\\办公费", "管理费用", "损益类", 1);
-    add_account("5602001001", "管理费用\\办公费\\文具", "管理费用\\办公费", "损益类", 2);
-    add_account("5602001001001", "管理费用\\办公费\\文具\\笔", "管理费用\\办公费\\文具", "损益类", 3);
-    add_account("5602002", "管理费用\\办公费用", "管理费用", "损益类", 1);
-    for (const char* name : {"管理费用\\办公费", "管理费用\\办公费\\文具", "管理费用\\办公费\\文具\\笔",
-                             "管理费用\\办公费用", "管理费用"})
-        name_in_every_column(QString::fromUtf8(name));
-
-    std::vector<std::pair<int, int>> steps;
-    const ChangeResult r = change_account(
-        db_, {"管理费用\\办公费", "管理费用\\", QStringLiteral(" 行政费\u3000"), "5602009", "贷", true},
-        [&](int done, int total) { steps.emplace_back(done, total); });
-
-    EXPECT_EQ(r.outcome, ChangeResult::Outcome::saved);
-    EXPECT_EQ(chart_under("管理费用"), QStringList({"5602002|管理费用\\办公费用|管理费用|",
-                                                    "5602009|管理费用\\行政费|管理费用|glfy\\hzf",
-                                                    "5602001001|管理费用\\行政费\\文具|管理费用\\行政费|",
-                                                    "5602001001001|管理费用\\行政费\\文具\\笔|管理费用\\行政费\\文具|"}));
-    EXPECT_EQ(rows("select 余额方向,数量 from 会计科目 where 科目名称='管理费用\\行政费'"), QStringList{"贷|True"});
-    expect_books_hold({"管理费用", "管理费用\\办公费用", "管理费用\\行政费", "管理费用\\行政费\\文具",
-                       "管理费用\\行政费\\文具\\笔"});
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back().first, steps.back().second);
-}
-
-TEST_F(RenameTest, RenamesOnlyTheAccountAndItsDescendantsNeverNamesThatMerelyBeginAlike) {
-    // A LIKE pattern would also take names with wildcards or other ASCII case.
-    const struct {
-        const char* old_name;
-        const char* new_name;
-        QStringList untouched;
-    } cases[] = {
-        {"甲公司", "乙公司", {"应收账款\\甲公司分部", "应收账款\\甲公司分部\\一部"}},
-        {"Co_1", "Co_2", {"应收账款\\Co11", "应收账款\\co_1", "应收账款\\co_1\\一部", "应收账款\\Co_1x\\一部"}},
-    };
-    for (const auto& c : cases) {
-        const QString old_name = "应收账款\\" + QString::fromUtf8(c.old_name);
-        const QString new_name = "应收账款\\" + QString::fromUtf8(c.new_name);
-        add_account("1122001", old_name, "应收账款", "资产类", 1);
-        name_in_every_column(old_name);
-        for (const QString& other : c.untouched) {
-            add_account("1122002", other, other.section('\\', 0, -2), "资产类", other.count('\\'));
-            name_in_every_column(other);
-        }
-
-        EXPECT_EQ(change_account(db_, {old_name, "应收账款\\", QString::fromUtf8(c.new_name), "1122001", "借"}).outcome,
-                  ChangeResult::Outcome::saved);
-
-        QStringList expected = c.untouched;
-        expected << new_name;
-        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
-            return platform::text::compare_gb18030(a.toStdString(), b.toStdString()) < 0;
-        });
-        expect_books_hold(expected);
-        EXPECT_EQ(accounts_named(old_name), 0);
-        for (const QString& other : c.untouched) EXPECT_EQ(accounts_named(other), 1) << other.toStdString();
-        exec("delete from 会计科目 where 科目名称 like '应收账款\\%'");
-        for (const auto& [table, column] : bookstest::kBookNameColumns) exec(QStringLiteral("delete from %1").arg(table));
-    }
-}
-
-TEST_F(RenameTest, TopLevelAccountRenamesItsGeneralLedgerRowsToo) {
-    add_account("9001", "测试费用", "", "损益类", 0);
-    add_account("9001001", "测试费用\\甲", "测试费用", "损益类", 1);
-    name_in_every_column("测试费用");
-    name_in_every_column("测试费用\\甲");
-    EXPECT_EQ(change_account(db_, {"测试费用", "", "试验费用", "9001", "借"}).outcome, ChangeResult::Outcome::saved);
-    expect_books_hold({"试验费用", "试验费用\\甲"});
-    EXPECT_EQ(rows("select 科目名称,上级科目 from 会计科目 where 科目名称 like '试验费用%' order by 科目名称"),
-              QStringList({"试验费用|", "试验费用\\甲|试验费用"}));
-}
 
 TEST_F(RenameTest, FailureHalfWayLeavesEveryTableAsItWasAndKeepsTheWindowOpen) {
     add_account("5602001", "管理费用\\办公费", "管理费用", "损益类", 1);
@@ -131,23 +41,6 @@ TEST_F(RenameTest, DuplicateNameIsRefusedWhileACodeOnlyChangeCarriesNothing) {
     EXPECT_TRUE(save_account_change(nullptr, db_, {"银行存款\\工行", "银行存款\\", "工行 ", "1002005", "贷"}));
     EXPECT_EQ(rows("select 科目代码,余额方向 from 会计科目 where 科目名称='银行存款\\工行'"), QStringList{"1002005|贷"});
     expect_books_hold({"银行存款\\工行"});
-}
-
-TEST_F(RenameTest, RevenueAccountTakesItsMirrorsAndTheirDescendantsAlong) {
-    add_account("5001001", "主营业务收入\\甲产品", "主营业务收入", "损益类", 1);
-    add_account("5401001", "主营业务成本\\甲产品", "主营业务成本", "损益类", 1);
-    add_account("1405001", "库存商品\\甲产品", "库存商品", "资产类", 1);
-    add_account("1405001001", "库存商品\\甲产品\\型号A", "库存商品\\甲产品", "资产类", 2);
-    for (const char* name : {"主营业务收入\\甲产品", "主营业务成本\\甲产品", "库存商品\\甲产品", "库存商品\\甲产品\\型号A"})
-        name_in_every_column(QString::fromUtf8(name));
-
-    EXPECT_EQ(change_account(db_, {"主营业务收入\\甲产品", "主营业务收入\\", "乙产品", "5001007", "贷"}).outcome,
-              ChangeResult::Outcome::saved);
-
-    EXPECT_EQ(chart_under("主营业务成本"), QStringList{"5401007|主营业务成本\\乙产品|主营业务成本|"});
-    EXPECT_EQ(chart_under("库存商品"), QStringList({"1405007|库存商品\\乙产品|库存商品|",
-                                                    "1405001001|库存商品\\乙产品\\型号A|库存商品\\乙产品|"}));
-    expect_books_hold({"库存商品\\乙产品", "库存商品\\乙产品\\型号A", "主营业务成本\\乙产品", "主营业务收入\\乙产品"});
 }
 
 TEST_F(RenameTest, MirrorWhoseNewNameIsTakenKeepsItsName) {

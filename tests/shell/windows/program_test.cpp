@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "../books_fixture.h"
+#include "../shutdown_fixture.h"
 #include "shell/windows/main_window.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/script.h"
@@ -17,68 +17,17 @@
 #include "shell/settings.h"
 
 using namespace shell;
-using platform::text::OleDate;
 using platform::ui::Script;
 
 namespace {
 
-OleDate day(int y, int m, int d) {
-    OleDate o = 0;
-    platform::text::ole_from_ymd(y, m, d, o);
-    return o;
-}
-
-TEST(ExitBackupRules, DueByFrequencyAndMode) {
-    const struct {
-        double frequency;
-        const char* mode;
-        int days_since;
-        bool due;
-    } cases[] = {
-        {2, "自动", 2, true}, {2, "自动", 1, false}, {0, "自动", 0, true},
-        {2, "手动", 30, false}, {2, "", 30, false}, {1.5, "自动", 1, false},
-    };
-    for (const auto& c : cases) {
-        BackupSettings s;
-        s.frequency = c.frequency;
-        s.mode = c.mode;
-        s.last_backup = day(2015, 3, 10);
-        EXPECT_EQ(backup_due(s, s.last_backup + c.days_since), c.due) << c.frequency << c.mode << c.days_since;
-    }
-}
-
-TEST(ExitBackupRules, ArchiveLiesDirectlyInTheBackupFolder) {
-    EXPECT_EQ(backup_archive_path("/home/a/备份/", "甲(2015)", day(2015, 3, 7)), "/home/a/备份/甲(2015)-20150307.zip");
-    EXPECT_EQ(backup_archive_path("/home/a/备份", "甲(2015)", day(2015, 12, 25)), "/home/a/备份/甲(2015)-20151225.zip");
-}
-
-class ShutDownTest : public testsupport::BooksTest {
+class ShutDownTest : public shutdowntest::ShutDownBooks {
 protected:
-    void set_backup(const QString& key, const QString& value) { write_setting("账套备份", key, value); }
-    QString backup_dir() const { return run_dir_.path() + "备份/"; }
     // Closes the window by its close box and runs the shut-down.
     void close_by_close_box(主窗口& w) { w.close(); }
-    QString today_text() const { return platform::text::ole_to_date_text(platform::text::today()); }
-    QStringList archives() const { return QDir(backup_dir()).entryList({"*.zip"}); }
 
     Script ui;
 };
-
-TEST_F(ShutDownTest, SettingsDefaultsWithoutAFile) {
-    const BackupSettings s = read_backup_settings("甲(2015)");
-    EXPECT_EQ(s.path, QDir::homePath() + "/备份/");
-    EXPECT_EQ(s.frequency, 2);
-    EXPECT_EQ(s.mode, "自动");
-    EXPECT_EQ(s.delay, "2000");
-    EXPECT_EQ(s.last_backup, day(2014, 10, 7));
-}
-
-TEST_F(ShutDownTest, ALastBackupDateThatIsNoDateCountsAsLongAgo) {
-    for (const char* stored : {"昨天", "2015年2月30日", "2015-03-01", ""}) {
-        set_backup("甲(2015)", stored);
-        EXPECT_EQ(read_backup_settings("甲(2015)").last_backup, day(2014, 10, 7)) << stored;
-    }
-}
 
 TEST_F(ShutDownTest, ExitWithoutALoginMakesNoBackupAndWaits1500) {
     set_backup("路径", backup_dir());
@@ -90,18 +39,6 @@ TEST_F(ShutDownTest, ExitWithoutALoginMakesNoBackupAndWaits1500) {
     EXPECT_EQ(ui.pauses()[0].ms, 1500);
     EXPECT_TRUE(ui.pauses()[0].processes_events);
     EXPECT_TRUE(archives().isEmpty());
-}
-
-TEST_F(ShutDownTest, ExitDelayOfTheSettings) {
-    log_in(2015, 3);
-    const struct {
-        const char* text;
-        int ms;
-    } cases[] = {{"500", 1500}, {"abc", 1500}, {"3000", 3000}, {"2500ms", 2500}};
-    for (const auto& c : cases) {
-        set_backup("备份延迟时间", c.text);
-        EXPECT_EQ(exit_delay_ms(), c.ms) << c.text;
-    }
 }
 
 TEST_F(ShutDownTest, DueBackupIsWrittenWholeAndDated) {
@@ -121,41 +58,6 @@ TEST_F(ShutDownTest, DueBackupIsWrittenWholeAndDated) {
     EXPECT_EQ(entries->front().name, "vnzb.vk");
     EXPECT_EQ(read_setting("账套备份", kFolder), today_text());
     EXPECT_EQ(ui.pauses().at(0).ms, 2000);
-}
-
-TEST_F(ShutDownTest, NoBackupWhenNotDueOrManual) {
-    make_year_folder();
-    log_in(2015, 3);
-    set_backup("路径", backup_dir());
-    set_backup(kFolder, platform::text::ole_to_date_text(platform::text::today() - 1));
-    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
-    set_backup(kFolder, "2014年10月7日");
-    set_backup("方式", "手动");
-    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
-    EXPECT_TRUE(archives().isEmpty());
-    EXPECT_EQ(read_setting("账套备份", kFolder), "2014年10月7日");
-}
-
-TEST_F(ShutDownTest, FailedBackupIsNotRecordedAndSaysWhatFailed) {
-    log_in(2015, 3);  // the year folder does not exist: nothing to pack
-    set_backup("路径", backup_dir());
-    set_backup("频率", "0");
-    set_backup(kFolder, "2015年3月1日");
-    const QString failure = automatic_backup_at_exit(platform::text::today());
-    EXPECT_TRUE(failure.startsWith("自动备份失败")) << failure.toStdString();
-    EXPECT_TRUE(failure.contains(backup_dir())) << failure.toStdString();
-    EXPECT_EQ(read_setting("账套备份", kFolder), "2015年3月1日");
-    EXPECT_TRUE(archives().isEmpty());
-}
-
-TEST_F(ShutDownTest, NoFolderNoBackupAndNoEmptyKey) {
-    log_in(2015, 3);
-    g_set_folder_copy.clear();
-    set_backup("路径", backup_dir());
-    set_backup("频率", "0");
-    EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
-    EXPECT_TRUE(archives().isEmpty());
-    EXPECT_EQ(read_setting("账套备份", "路径"), backup_dir()) << "the section is still there";
 }
 
 TEST_F(ShutDownTest, MnemonicCodesAreRecomputedAtExit) {
@@ -277,13 +179,6 @@ TEST_F(CloseSetTest, ACancelledRestoreLeavesTheSetOpenOnItsConnection) {
     EXPECT_EQ(ui.dialogs().count("备份/恢复"), 1);
     EXPECT_EQ(g_logged_in, 1);
     EXPECT_TRUE(w.数据库连接1.is_open());
-}
-
-TEST(CompactionMessages, OneForEachResult) {
-    EXPECT_EQ(compaction_message(0), "压缩成功！");
-    EXPECT_EQ(compaction_message(1), "对不起，创建系统对象失败！");
-    EXPECT_EQ(compaction_message(2), "对不起，您所选定文件格式错误");
-    EXPECT_EQ(compaction_message(3), "对不起，请先关闭数据库");
 }
 
 }  // namespace

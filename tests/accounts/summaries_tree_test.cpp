@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "accounts/windows/summary_window.h"
-#include "../chart_fixture.h"
+#include "accounts/summaries.h"
+#include "chart_fixture.h"
 
 namespace accounts {
 namespace {
