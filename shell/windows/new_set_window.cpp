@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/globals.h"
+#include "shell/windows/hover_help.h"
 #include "shell/windows/login_window.h"
 #include "shell/windows/set_select_window.h"
 #include "shell/windows/small_windows.h"
@@ -64,7 +65,6 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     setObjectName(QStringLiteral("新建套账"));
     setWindowTitle(QStringLiteral("新建套账"));
     setFixedSize(470, 330);
-    setMouseTracking(true);
 
     place_label(this, QStringLiteral("单位名称："), {20, 20, 90, 24});
     单位名称编辑框 = place<QLineEdit>(this, "单位名称编辑框", {110, 20, 340, 24});
@@ -104,10 +104,9 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     编辑框1 = place<QPlainTextEdit>(this, "编辑框1", {10, 10, 450, 250});
     编辑框1->setReadOnly(true);
     编辑框1->setPlainText(help_text());
-    编辑框1->hide();
+    install_hover_help(this, 帮助, 编辑框1);
 
     for (QLineEdit* name_box : {单位名称编辑框, 套账名称编辑框}) name_box->installEventFilter(this);
-    帮助->installEventFilter(this);
 
     const QDate today = platform::text::now().date();
     启用日期框->setDate(QDate(today.year(), today.month(), 1));
@@ -164,10 +163,6 @@ bool 新建套账::ok_clicked() {
 }
 
 bool 新建套账::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == 帮助) {
-        if (event->type() == QEvent::Enter) 编辑框1->show();
-        return QDialog::eventFilter(watched, event);
-    }
     auto* box = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         // Characters that cannot stand in a folder name are not taken as typed.
@@ -178,11 +173,6 @@ bool 新建套账::eventFilter(QObject* watched, QEvent* event) {
         box->setText((box == 单位名称编辑框 ? 套账名称编辑框 : 单位名称编辑框)->text());
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void 新建套账::mouseMoveEvent(QMouseEvent* event) {
-    编辑框1->hide();
-    QDialog::mouseMoveEvent(event);
 }
 
 void open_new_set_window(QWidget* owner) {

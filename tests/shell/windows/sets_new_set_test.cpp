@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/db/connection.h"
@@ -12,6 +14,7 @@
 #include "shell/windows/new_set_window.h"
 #include "shell/passwords.h"
 #include "../sets_test_support.h"
+#include "support/hover_help_check.h"
 #include "support/test_env.h"
 
 namespace {
@@ -178,6 +181,11 @@ TEST_F(SetsNewSet, NameBoxesRefuseFolderCharactersAsTyped) {
     w.套账名称编辑框->setText("  ");
     QTest::mouseClick(w.套账名称编辑框, Qt::LeftButton);
     EXPECT_EQ(w.套账名称编辑框->text(), "co1");
+}
+
+TEST_F(SetsNewSet, TheHelpTextShowsWhileThePointerIsOverHelp) {
+    新建套账 w;
+    testsupport::expect_hover_help(w, w.帮助, w.编辑框1, w.确定, [&w] { return w.编辑框1->isVisible(); });
 }
 
 TEST_F(SetsNewSet, ASetWhoseRowsCannotBeWrittenIsNotCreated) {
