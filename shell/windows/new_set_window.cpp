@@ -14,6 +14,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
+#include "shell/windows/date_box.h"
 #include "shell/globals.h"
 #include "shell/windows/hover_help.h"
 #include "shell/windows/login_window.h"
@@ -81,7 +82,7 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     place_label(this, QStringLiteral("密码重复："), {20, 180, 90, 24});
     密码效验编辑框 = place_password_box(this, "密码效验编辑框", {110, 180, 130, 24});
     place_label(this, QStringLiteral("启用日期："), {20, 212, 90, 24});
-    启用日期框 = place<QDateEdit>(this, "启用日期框", {110, 212, 130, 24});
+    启用日期框 = place<DateBox>(this, "启用日期框", {110, 212, 130, 24});
     启用日期框->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     place_label(this, QStringLiteral("(某月1日)"), {245, 212, 80, 24});
 
