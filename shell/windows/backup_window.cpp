@@ -46,19 +46,19 @@ public:
 
     // Places `days` over the blanks of the caption, with room for kRoomyDays.
     void hold(QLineEdit* days) {
-        const QFontMetrics text = fontMetrics();
+        const QFontMetrics caption = fontMetrics();
         const QFontMetrics digits = days->fontMetrics();
         // What the box needs around its text: frame and margins.
         const int chrome = days->minimumSizeHint().width() - digits.maxWidth();
         const int room = digits.horizontalAdvance(kRoomyDays) + chrome + 4;
-        const int blank = std::max(text.horizontalAdvance(u' '), 1);
+        const int blank = std::max(caption.horizontalAdvance(u' '), 1);
         blanks_ = std::max<int>(kScheduleCaption.count(u' '), (room + blank - 1) / blank);
         QStyleOptionButton option;
         initStyleOption(&option);
         const int left = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).left();
         // A pixel clear of the characters on either side.
-        days->setGeometry(left + text.horizontalAdvance(shown_caption().left(caption_gap())) + 1, 0,
-                          text.horizontalAdvance(QString(blanks_, u' ')) - 2, QCheckBox::sizeHint().height());
+        days->setGeometry(left + caption.horizontalAdvance(shown_caption().left(caption_gap())) + 1, 0,
+                          caption.horizontalAdvance(QString(blanks_, u' ')) - 2, QCheckBox::sizeHint().height());
         updateGeometry();
         update();
     }
