@@ -6,8 +6,8 @@
 
 namespace accounts {
 
-// Shows `box` (hidden at first) while the mouse moves over `button`; a move
-// over the free area of `window` hides it again.
+// Shows `box` (hidden at first) while the mouse is over `button`; a move
+// over the free area of `window` hides it again (shell/windows/hover_help.h).
 void install_hover_help(QWidget* window, QWidget* button, QWidget* box);
 
 }  // namespace accounts

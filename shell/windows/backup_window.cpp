@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/text/dates.h"
 #include "platform/ui/ui.h"
@@ -16,6 +19,7 @@
 #include "shell/backup.h"
 #include "shell/windows/controls.h"
 #include "shell/db_access.h"
+#include "shell/windows/elided_label.h"
 #include "shell/windows/folder_edit.h"
 #include "shell/globals.h"
 #include "shell/windows/messages.h"
@@ -29,6 +33,71 @@ const QString kBackupCaption = QStringLiteral("备份       一次设置之后�
 // The check box's caption leaves room for the number of days, which a text
 // box inside the caption shows.
 const QString kScheduleCaption = QStringLiteral("每隔     天自动备份一次本账套");
+// The folder label widens the window up to this width; a longer folder is shortened.
+constexpr int kWidestFolderLabel = 480;
+const QString kRoomyDays = QStringLiteral("000");  // the days box shows at least this many digits
+
+// The check box of the automatic backup. Its caption is kScheduleCaption; it
+// is drawn with the blanks after "每隔" widened to the room the days box
+// inside it needs.
+class ScheduleCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    // Places `days` over the blanks of the caption, with room for kRoomyDays.
+    void hold(QLineEdit* days) {
+        const QFontMetrics caption = fontMetrics();
+        const QFontMetrics digits = days->fontMetrics();
+        // What the box needs around its text: frame and margins.
+        const int chrome = days->minimumSizeHint().width() - digits.maxWidth();
+        const int room = digits.horizontalAdvance(kRoomyDays) + chrome + 4;
+        const int blank = std::max(caption.horizontalAdvance(u' '), 1);
+        blanks_ = std::max<int>(kScheduleCaption.count(u' '), (room + blank - 1) / blank);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int left = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).left();
+        // A pixel clear of the characters on either side.
+        days->setGeometry(left + caption.horizontalAdvance(shown_caption().left(caption_gap())) + 1, 0,
+                          caption.horizontalAdvance(QString(blanks_, u' ')) - 2, QCheckBox::sizeHint().height());
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics m = fontMetrics();
+        return QCheckBox::sizeHint() + QSize(m.horizontalAdvance(shown_caption()) - m.horizontalAdvance(text()), 0);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_CheckBox, shown_option());
+    }
+    bool hitButton(const QPoint& pos) const override {
+        const QStyleOptionButton option = shown_option();
+        return style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, this).contains(pos);
+    }
+
+private:
+    int caption_gap() const { return std::max<int>(text().indexOf(u' '), 0); }
+    QString shown_caption() const {
+        const QString caption = text();
+        const int gap = caption_gap();
+        int end = gap;
+        while (end < caption.size() && caption[end] == u' ') ++end;
+        if (end == gap) return caption;
+        return caption.left(gap) + QString(std::max(blanks_, end - gap), u' ') + caption.mid(end);
+    }
+    QStyleOptionButton shown_option() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shown_caption();
+        return option;
+    }
+
+    int blanks_ = 0;
+};
 
 }  // namespace
 
@@ -40,20 +109,17 @@ const QString kScheduleCaption = QStringLiteral("每隔     天自动备份一�
     分组框1 = named(new QGroupBox(QStringLiteral("将当前套账："), this), QStringLiteral("分组框1"));
     备份单选框 = named(new QRadioButton(QStringLiteral("备份"), 分组框1), QStringLiteral("备份单选框"));
     恢复单选框 = named(new QRadioButton(QStringLiteral("恢复"), 分组框1), QStringLiteral("恢复单选框"));
-    选择框1 = named(new QCheckBox(kScheduleCaption, this), QStringLiteral("选择框1"));
+    auto* schedule = named(new ScheduleCheckBox(kScheduleCaption, this), QStringLiteral("选择框1"));
+    选择框1 = schedule;
     编辑框2 = named(new QLineEdit(backup_frequency_setting(), 选择框1), QStringLiteral("编辑框2"));
-    标签1 = named(new QLabel(this), QStringLiteral("标签1"));
+    标签1 = named(new ElidedLabel(kWidestFolderLabel, this), QStringLiteral("标签1"));
     确定 = named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("确定"));
     关闭 = named(new QPushButton(QStringLiteral("关闭"), this), QStringLiteral("关闭"));
     选择框1->setChecked(automatic_backup_setting());
 
     // The days box covers the blanks of the caption, right after "每隔".
-    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, 选择框1) +
-                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, 选择框1);
-    const QFontMetrics metrics = 选择框1->fontMetrics();
-    编辑框2->setGeometry(indicator + metrics.horizontalAdvance(QStringLiteral("每隔")), 0,
-                        metrics.horizontalAdvance(QStringLiteral("     ")), 选择框1->sizeHint().height());
     编辑框2->setAlignment(Qt::AlignCenter);
+    schedule->hold(编辑框2);
 
     auto* layout = new QVBoxLayout(this);
     auto* path_row = new QHBoxLayout;
@@ -91,8 +157,8 @@ void 备份恢复窗口::show_mode(bool restore) {
     编辑框1->setEnabled(!restore);
     (restore ? 恢复单选框 : 备份单选框)->setChecked(true);
     setWindowTitle(restore ? kRestoreMode : kBackupCaption);
-    标签1->setText(QStringLiteral("被") + (restore ? kRestoreMode : QStringLiteral("备份")) + QStringLiteral("账套：") +
-                   set_folder_path(set_folder_));
+    标签1->set_whole_text(QStringLiteral("被") + (restore ? kRestoreMode : QStringLiteral("备份")) +
+                          QStringLiteral("账套：") + set_folder_path(set_folder_));
 }
 
 bool 备份恢复窗口::may_restore() {

@@ -16,6 +16,7 @@ class QRadioButton;
 
 namespace shell {
 
+class ElidedLabel;
 class FolderEdit;
 
 class 备份恢复窗口 : public QDialog {
@@ -32,7 +33,7 @@ public:
     QRadioButton* 恢复单选框 = nullptr;
     QCheckBox* 选择框1 = nullptr;
     QLineEdit* 编辑框2 = nullptr;
-    QLabel* 标签1 = nullptr;
+    ElidedLabel* 标签1 = nullptr;  // shortened in the middle when the folder does not fit
     QPushButton* 确定 = nullptr;
     QPushButton* 关闭 = nullptr;
 

@@ -15,7 +15,9 @@
 #include "platform/text/clock.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
+#include "shell/windows/date_box.h"
 #include "shell/globals.h"
+#include "shell/windows/hover_help.h"
 #include "shell/windows/login_window.h"
 #include "shell/windows/set_select_window.h"
 #include "shell/windows/small_windows.h"
@@ -65,7 +67,6 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     setObjectName(QStringLiteral("新建套账"));
     setWindowTitle(QStringLiteral("新建套账"));
     setFixedSize(470, 330);
-    setMouseTracking(true);
 
     place_label(this, QStringLiteral("单位名称："), {20, 20, 90, 24});
     单位名称编辑框 = place<QLineEdit>(this, "单位名称编辑框", {110, 20, 340, 24});
@@ -82,7 +83,7 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     place_label(this, QStringLiteral("密码重复："), {20, 180, 90, 24});
     密码效验编辑框 = place_password_box(this, "密码效验编辑框", {110, 180, 130, 24});
     place_label(this, QStringLiteral("启用日期："), {20, 212, 90, 24});
-    启用日期框 = place<QDateEdit>(this, "启用日期框", {110, 212, 130, 24});
+    启用日期框 = place<DateBox>(this, "启用日期框", {110, 212, 130, 24});
     启用日期框->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     place_label(this, QStringLiteral("(某月1日)"), {245, 212, 80, 24});
 
@@ -105,10 +106,9 @@ void store_and_show(QWidget* owner, const QString& text, platform::ui::Icon icon
     编辑框1 = place<QPlainTextEdit>(this, "编辑框1", {10, 10, 450, 250});
     编辑框1->setReadOnly(true);
     编辑框1->setPlainText(help_text());
-    编辑框1->hide();
+    install_hover_help(this, 帮助, 编辑框1);
 
     for (QLineEdit* name_box : {单位名称编辑框, 套账名称编辑框}) name_box->installEventFilter(this);
-    帮助->installEventFilter(this);
 
     const QDate today = platform::text::now().date();
     启用日期框->setDate(QDate(today.year(), today.month(), 1));
@@ -165,10 +165,6 @@ bool 新建套账::ok_clicked() {
 }
 
 bool 新建套账::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == 帮助) {
-        if (event->type() == QEvent::Enter) 编辑框1->show();
-        return QDialog::eventFilter(watched, event);
-    }
     auto* box = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         // Characters that cannot stand in a folder name are not taken as typed.
@@ -179,11 +175,6 @@ bool 新建套账::eventFilter(QObject* watched, QEvent* event) {
         box->setText((box == 单位名称编辑框 ? 套账名称编辑框 : 单位名称编辑框)->text());
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void 新建套账::mouseMoveEvent(QMouseEvent* event) {
-    编辑框1->hide();
-    QDialog::mouseMoveEvent(event);
 }
 
 void open_new_set_window(QWidget* owner) {

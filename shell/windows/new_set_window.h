@@ -40,7 +40,6 @@ public:
     QPlainTextEdit* 编辑框1 = nullptr;  // the help text, shown while the pointer is over 帮助
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

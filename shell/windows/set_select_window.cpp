@@ -1,6 +1,5 @@
 #include "shell/windows/set_select_window.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +18,7 @@
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/flow_refresh.h"
+#include "shell/windows/hover_help.h"
 #include "shell/globals.h"
 #include "shell/windows/login_window.h"
 #include "shell/windows/main_window.h"
@@ -51,7 +51,6 @@ QString help_text() {
 
 选择套账::选择套账(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("选择套账"));
-    setMouseTracking(true);
     套账列表框 = place<QListWidget>(this, "套账列表框", {70, kListTop, kWidth - 80, 190});
     套账列表框bk = place<QListWidget>(this, "套账列表框bk", {70, kListTop, kWidth - 80, 190});
     套账列表框bk->hide();
@@ -61,7 +60,7 @@ QString help_text() {
     编辑框1->setReadOnly(true);
     编辑框1->setPlainText(help_text());
     帮助 = place_button(this, "帮助", QStringLiteral("帮助"), {40, 0, 80, 28});
-    帮助->installEventFilter(this);
+    install_hover_help(this, 帮助, [this](bool shown) { show_help(shown); });
     新建 = place_button(this, "新建", QStringLiteral("新建"), {141, 0, 80, 28});
     打开 = place_button(this, "打开", QStringLiteral("打开"), {242, 0, 80, 28});
     打开->setDefault(true);
@@ -105,16 +104,6 @@ void 选择套账::resizeEvent(QResizeEvent* event) {
 }
 
 void 选择套账::show_help(bool shown) { 编辑框1->move(shown ? kHelpInView : kWidth, 编辑框1->y()); }
-
-void 选择套账::mouseMoveEvent(QMouseEvent* event) {
-    show_help(false);
-    QDialog::mouseMoveEvent(event);
-}
-
-bool 选择套账::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == 帮助 && event->type() == QEvent::Enter) show_help(true);
-    return QDialog::eventFilter(watched, event);
-}
 
 QStringList 选择套账::folders() const {
     QStringList all;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "../opening_fixture.h"
+#include "support/hover_help_check.h"
 
 namespace {
 
@@ -68,6 +70,14 @@ TEST_F(EntryDialog, OpensWithTheRowsFiguresAndDirection) {
     初始化录入窗口 credit;
     EXPECT_TRUE(side(credit, "单选框2")->isChecked());
     EXPECT_TRUE(box(credit, "编辑框6")->isEnabled());
+}
+
+TEST_F(EntryDialog, TheHelpBoxShowsWhileThePointerIsOverHelp) {
+    request_row();
+    初始化录入窗口 d;
+    auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("帮助编辑框"));
+    testsupport::expect_hover_help(d, d.findChild<QPushButton*>(QStringLiteral("帮助")), box,
+                                   d.findChild<QPushButton*>(QStringLiteral("按钮1")), [box] { return box->isVisible(); });
 }
 
 TEST_F(EntryDialog, AnEmptyRowAsksForADirectionFirst) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "shell/windows/window_openers.h"
+#include "support/hover_help_check.h"
 
 namespace {
 
@@ -77,6 +79,12 @@ TEST_F(OpeningWindow, EntryStaysLockedUntilTheChartIsConfirmed) {
     EXPECT_TRUE(list(w)->isEnabled());
     EXPECT_TRUE(control(w, "保存修改")->isEnabled());
     EXPECT_TRUE(control(w, "启用套账")->isEnabled());
+}
+
+TEST_F(OpeningWindow, TheHelpBoxShowsWhileThePointerIsOverHelp) {
+    账务初始化窗口 w;
+    auto* box = control<QPlainTextEdit>(w, "帮助编辑框");
+    testsupport::expect_hover_help(w, control(w, "帮助"), box, list(w), [box] { return box->isVisible(); });
 }
 
 TEST_F(OpeningWindow, FiguresGoOnLeafAccountsThroughTheEntryDialog) {

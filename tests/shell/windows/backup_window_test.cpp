@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "platform/ui/script.h"
 #include "shell/backup.h"
 #include "shell/windows/backup_window.h"
+#include "shell/windows/elided_label.h"
 #include "shell/windows/folder_edit.h"
 #include "shell/settings.h"
 #include "../../platform/zip/test_files.h"
@@ -136,11 +138,11 @@ TEST_F(BackupWindowTest, TheModeFollowsTheRadioButtonsAndRestoringIsTheSuperviso
     EXPECT_TRUE(w.恢复单选框->isChecked());
     EXPECT_FALSE(w.编辑框1->isEnabled());
     EXPECT_EQ(w.windowTitle(), "恢复");
-    EXPECT_EQ(w.标签1->text(), "被恢复账套：" + f);
+    EXPECT_EQ(w.标签1->whole_text(), "被恢复账套：" + f);
     w.备份单选框->click();
     EXPECT_TRUE(w.编辑框1->isEnabled());
     EXPECT_EQ(w.windowTitle(), kBackupCaption);
-    EXPECT_EQ(w.标签1->text(), "被备份账套：" + f);
+    EXPECT_EQ(w.标签1->whole_text(), "被备份账套：" + f);
     EXPECT_TRUE(ui.boxes().empty());
 
     g_user_role = 0;
@@ -156,6 +158,75 @@ TEST_F(BackupWindowTest, TheModeFollowsTheRadioButtonsAndRestoringIsTheSuperviso
     EXPECT_TRUE(ui.asked().empty());
     EXPECT_FALSE(accepted);
     EXPECT_EQ(g_logged_in, 1);
+}
+
+TEST_F(BackupWindowTest, TheDaysBoxHoldsThreeDigitsAndALongFolderIsShortenedInTheMiddle) {
+    g_backup_window_mode = "备份";
+    // Two folders too long for the label: the window and its other controls
+    // come out the same for both.
+    const auto geometry_of = [](备份恢复窗口& w) {
+        QList<QRect> all{w.rect()};
+        for (QWidget* c : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != w.标签1) all << c->geometry();
+        return all;
+    };
+    QList<QRect> first;
+    for (const int length : {60, 120}) {
+        g_set_folder_copy = QString(length, u'账') + "(2015)";
+        备份恢复窗口 w;
+        w.show();
+        const QString whole = "被备份账套：" + set_folder_path(g_set_folder_copy);
+        const QString shown = w.标签1->text();
+        EXPECT_EQ(w.标签1->whole_text(), whole);
+        EXPECT_EQ(w.标签1->toolTip(), whole);
+        EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.section(u'…', 0, 0)));
+        EXPECT_TRUE(whole.endsWith(shown.section(u'…', 1)));
+        EXPECT_TRUE(shown.endsWith("(2015)"));
+        EXPECT_LE(w.标签1->fontMetrics().horizontalAdvance(shown), w.标签1->contentsRect().width());
+        EXPECT_LE(w.标签1->geometry().right(), w.width());
+        if (first.isEmpty())
+            first = geometry_of(w);
+        else
+            EXPECT_EQ(geometry_of(w), first);
+    }
+
+    // A text that fits is shown whole, without a tooltip, also after the
+    // label was too narrow for it.
+    ElidedLabel label(480);
+    label.set_whole_text("被备份账套：/a/甲(2015)");
+    label.show();
+    for (const int width : {400, 60, 400}) {
+        label.resize(width, label.height());
+        const bool fits = width == 400;
+        EXPECT_EQ(label.text() == label.whole_text(), fits) << width;
+        EXPECT_EQ(label.toolTip(), fits ? QString() : label.whole_text()) << width;
+    }
+    EXPECT_EQ(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(label.whole_text()));
+
+    g_set_folder_copy = kFolder;
+    备份恢复窗口 w;
+    w.show();
+
+    // Three digits fit the days box: with the cursor after the last one the
+    // first one is still in view.
+    w.编辑框2->setText("365");
+    w.编辑框2->end(false);
+    w.grab();  // the box scrolls its text as it paints
+    const QRect cursor = w.编辑框2->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GE(cursor.center().x() - w.编辑框2->fontMetrics().horizontalAdvance("365"), 0);
+    EXPECT_LT(cursor.center().x(), w.编辑框2->width());
+    // The box covers blanks of the caption only: without the box, no caption
+    // text shows where it stands.
+    w.编辑框2->hide();
+    const QImage caption = w.选择框1->grab().toImage();
+    const QRect under = w.编辑框2->geometry();
+    const QRgb background = caption.pixel(under.topLeft());
+    int ink = 0;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x) ink += caption.pixel(x, y) != background;
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(w.选择框1->text(), "每隔     天自动备份一次本账套");
 }
 
 TEST_F(BackupWindowTest, BackupPacksTheWholeFolderClosesTheSetAndRecordsTheDay) {

@@ -1,7 +1,11 @@
 // 新建套账: the set made from the template, the refusals, failed creation.
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/db/connection.h"
@@ -12,6 +16,7 @@
 #include "shell/windows/new_set_window.h"
 #include "shell/passwords.h"
 #include "../sets_test_support.h"
+#include "support/hover_help_check.h"
 #include "support/test_env.h"
 
 namespace {
@@ -178,6 +183,55 @@ TEST_F(SetsNewSet, NameBoxesRefuseFolderCharactersAsTyped) {
     w.套账名称编辑框->setText("  ");
     QTest::mouseClick(w.套账名称编辑框, Qt::LeftButton);
     EXPECT_EQ(w.套账名称编辑框->text(), "co1");
+}
+
+TEST_F(SetsNewSet, TheStartDateTakesADateTypedSectionBySection) {
+    struct Case {
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"201551", QDate(2015, 5, 1)},       // each section moves on by itself
+        {"2015/5/1", QDate(2015, 5, 1)},     // a separator after a section that moved on
+        {"2015/05/01", QDate(2015, 5, 1)},   //
+        {"2015/1/1", QDate(2015, 1, 1)},     // the month 1 waits for a second digit
+        {"2015/10/1", QDate(2015, 10, 1)},   //
+        {"2015/12/1", QDate(2015, 12, 1)},   //
+        {"2015-3-1", QDate(2015, 3, 1)},     // other separators
+        {"2015.1.1", QDate(2015, 1, 1)},     //
+        {"2015 11 1", QDate(2015, 11, 1)},   //
+        {"2015年6月1", QDate(2015, 6, 1)},  //
+        {"2015/5/2", QDate(2015, 5, 2)},     // taken as typed; 确定 refuses it
+    };
+    for (const Case& c : cases) {
+        新建套账 w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // The date box is reached with the tab key from the box before it.
+        w.密码效验编辑框->setFocus();
+        QTest::keyClick(w.密码效验编辑框, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.启用日期框);
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(w.启用日期框, char(ch.unicode()));
+            } else {  // what an input method sends
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(w.启用日期框, &press);
+            }
+        }
+        EXPECT_EQ(w.启用日期框->date(), c.date) << c.typed;
+    }
+    // The arrow keys still step the section the cursor is in.
+    新建套账 w;
+    w.启用日期框->setDate(QDate(2015, 5, 1));
+    w.启用日期框->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(w.启用日期框, Qt::Key_Up);
+    EXPECT_EQ(w.启用日期框->date(), QDate(2015, 6, 1));
+}
+
+TEST_F(SetsNewSet, TheHelpTextShowsWhileThePointerIsOverHelp) {
+    新建套账 w;
+    testsupport::expect_hover_help(w, w.帮助, w.编辑框1, w.确定, [&w] { return w.编辑框1->isVisible(); });
 }
 
 TEST_F(SetsNewSet, ASetWhoseRowsCannotBeWrittenIsNotCreated) {

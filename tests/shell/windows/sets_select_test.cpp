@@ -13,6 +13,7 @@
 #include "shell/windows/set_select_window.h"
 #include "shell/settings.h"
 #include "../sets_test_support.h"
+#include "support/hover_help_check.h"
 #include "support/test_env.h"
 
 namespace {
@@ -49,6 +50,15 @@ TEST_F(SetsSelect, ListsOneNamePerSetAndDatesNewFoldersTwoDaysBack) {
     EXPECT_EQ(w.打开->y(), 190 + 13);
     EXPECT_EQ(w.height(), 190 + 13 + 60);
     EXPECT_EQ(w.编辑框1->x(), 363);
+}
+
+TEST_F(SetsSelect, TheHelpTextComesIntoViewWhileThePointerIsOverHelp) {
+    make_folders({"abc(2015)"});
+    选择套账 w;
+    testsupport::expect_hover_help(w, w.帮助, w.编辑框1, w.套账列表框, [&w] {
+        EXPECT_TRUE(w.编辑框1->x() == 3 || w.编辑框1->x() == 363) << w.编辑框1->x();
+        return w.编辑框1->x() == 3;
+    });
 }
 
 TEST_F(SetsSelect, MoreThanNineNamesGetTheTallList) {
