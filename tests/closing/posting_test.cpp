@@ -9,6 +9,7 @@
 #include "posting_fixture.h"
 #include "shell/globals.h"
 #include "support/books_generator.h"
+#include "support/ledger_invariants.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST_F(Posting, JanuaryPostsItsLinesWithTheirOpeningRowsAndMarksEveryPage) {
     EXPECT_EQ(r.pages, 4);
     EXPECT_EQ(r.rows, 9);
     EXPECT_EQ(ledger(), kJanuaryLedger);
+    EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
     EXPECT_EQ(query("select distinct 登账 from 凭证库"), QStringList{kOperator});
     const closing::VoucherCounts after = closing::count_vouchers(c_, g_current_period);
     EXPECT_EQ((std::array{after.total, after.posted, after.unaudited}), (std::array{4, 4, 0}));
@@ -169,6 +171,7 @@ TEST_F(Posting, AFailingInsertRollsTheWholeRunBack) {
     raw("DROP TRIGGER fail_insert");
     EXPECT_EQ(post().outcome, PostingOutcome::Posted);
     EXPECT_EQ(ledger(), kJanuaryLedger);
+    EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
 }
 
 TEST_F(Posting, CountsDecideTheOperations) {
@@ -256,7 +259,35 @@ TEST_F(Posting, GeneratedMonthPostsEveryLineAndBalances) {
         EXPECT_EQ(postingtest::query_rows(c, "select count(*) from (select 科目 from 明细账 where 摘要='年初余额' "
                                              "group by 科目 having count(*)<>1)"),
                   QStringList{"0"});
+        EXPECT_EQ(testsupport::ledger_invariant_violations(c), QStringList{});
     }
+}
+
+// The checker itself finds what it is for.
+TEST_F(Posting, InvariantCheckerFindsBrokenBooks) {
+    open_books(1, 3, january_openings());
+    add_january_vouchers();
+    exec("update 凭证库 set 日期=#2015-3-5# where 月编号=1");
+    exec("update 凭证库 set 日期=#2015-3-10# where 月编号=2");
+    exec("update 凭证库 set 日期=#2015-3-15# where 月编号=3");
+    exec("update 凭证库 set 日期=#2015-3-20# where 月编号=4");
+    ASSERT_EQ(post().outcome, PostingOutcome::Posted);
+    // Months 1 and 2 count as closed for the checker.
+    const QStringList missing = testsupport::month_marker_violations(c_);
+    EXPECT_FALSE(missing.isEmpty());
+    EXPECT_TRUE(missing.join(u'\n').contains("库存现金: 0 本月合计 rows on 2015-01-31"));
+
+    exec("update 基本信息 set 会计期间=#2015-1-1#");
+    EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
+    exec("update 明细账 set 借方=23000 where 摘要='销售商品' and 科目='应收账款'");
+    EXPECT_EQ(testsupport::posted_page_violations(c_).size(), 2);
+    EXPECT_EQ(testsupport::trial_balance_violations(c_).size(), 1);
+    exec("insert into 明细账(凭证日期,凭证编号,摘要,科目) values(#2014-12-31#,1,'早于年初','库存现金')");
+    EXPECT_EQ(testsupport::ledger_order_violations(c_), QStringList{"库存现金: the opening row is not its first row"});
+    exec("update 总账库 set 借方=1 where 科目='库存现金'");
+    EXPECT_EQ(testsupport::general_ledger_violations(c_).size(), 1);
+    exec("update 科目余额表 set 方向='贷' where 科目='库存现金'");
+    EXPECT_EQ(testsupport::balance_table_violations(c_).size(), 1);
 }
 
 }  // namespace
