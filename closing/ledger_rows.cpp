@@ -42,7 +42,11 @@ bool ensure_opening_rows(Connection& c, const QString& account, const LedgerDate
     if (checked && checked->contains(account)) return true;
     {
         shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("SELECT 编号 FROM 明细账 where 科目=? and 摘要='年初余额'"), {account}))
+        // The opening row is dated 1 January of the start year, and no row
+        // of the account comes before it: the date bound keeps the test to
+        // the index of 明细账(科目, 凭证日期) instead of every row of the account.
+        if (!rs.open(QStringLiteral("SELECT 编号 FROM 明细账 where 科目=? and 凭证日期<=? and 摘要='年初余额'"),
+                     {account, ole_to_iso(dates.start_year_first_day)}))
             return false;
         if (!rs.eof()) {
             if (checked) checked->insert(account);
