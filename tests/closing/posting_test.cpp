@@ -3,7 +3,10 @@
 // time, the lines it skips, its guards, and a run that fails half-way.
 #include <sqlite3.h>
 
+#include <QProcess>
+
 #include <cmath>
+#include <map>
 
 #include "closing/posting.h"
 #include "posting_fixture.h"
@@ -288,6 +291,57 @@ TEST_F(Posting, InvariantCheckerFindsBrokenBooks) {
     EXPECT_EQ(testsupport::general_ledger_violations(c_).size(), 1);
     exec("update 科目余额表 set 方向='贷' where 科目='库存现金'");
     EXPECT_EQ(testsupport::balance_table_violations(c_).size(), 1);
+}
+
+// A year of generated vouchers posted month by month: each account's balance
+// in the ledger (opening row and posted rows) is the one hledger computes
+// from the same books' journal.
+TEST_F(Posting, PostedBalancesAgreeWithHledger) {
+    testsupport::BooksSpec spec;
+    spec.accounts = 120;
+    spec.voucher_pages = 300;
+    spec.audited = true;
+    spec.seed = 17;
+    const testsupport::GeneratedBooks books = testsupport::generate_books(spec);
+    ASSERT_TRUE(books.ok) << books.error.toStdString();
+    shell::Connection c;
+    ASSERT_TRUE(shell::connect_data_set(c, books.folder));
+    g_operator_name = kOperator;
+    for (int month = 1; month <= 12; ++month) {
+        ASSERT_TRUE(platform::text::ole_from_ymd(2015, month, 1, g_current_period));
+        ASSERT_EQ(closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome, PostingOutcome::Posted);
+    }
+    EXPECT_EQ(postingtest::query_rows(c, "select count(*) from 凭证库 where 登账='-'"), QStringList{"0"});
+    EXPECT_EQ(testsupport::ledger_invariant_violations(c), QStringList{});
+
+    const QString journal = run_dir_.path() + "books.journal";
+    QString error;
+    ASSERT_TRUE(testsupport::write_journal(c, journal, &error)) << error.toStdString();
+    QProcess hledger;
+    hledger.start("hledger", {"-f", journal, "balance", "--flat", "-N", "-O", "csv"});
+    ASSERT_TRUE(hledger.waitForStarted(10000)) << "hledger is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(hledger.waitForFinished(120000));
+    ASSERT_EQ(hledger.exitCode(), 0) << hledger.readAllStandardError().toStdString();
+    std::map<QString, double> read;
+    for (QString line : QString::fromUtf8(hledger.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+        line.remove(u'"');
+        const QStringList f = line.split(u',');
+        ASSERT_EQ(f.size(), 2) << line.toStdString();
+        read[f[0]] = f[1].toDouble();
+    }
+    int compared = 0;
+    for (const QString& row : postingtest::query_rows(
+             c, "select 科目,sum(借方)-sum(贷方) from 明细账 where 凭证编号<>9999 or 摘要='年初余额' group by 科目")) {
+        const QStringList f = row.split(u'|');
+        const double balance = f[1].toDouble();
+        const QString account = testsupport::journal_account_name(f[0]);
+        if (std::fabs(balance) < 0.005) continue;
+        ASSERT_TRUE(read.count(account)) << account.toStdString();
+        EXPECT_NEAR(read[account], balance, 0.005) << account.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(read.size()));
+    EXPECT_GT(compared, 20);
 }
 
 }  // namespace
