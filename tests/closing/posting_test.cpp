@@ -9,7 +9,7 @@
 #include <map>
 
 #include "closing/posting.h"
-#include "posting_fixture.h"
+#include "support/fixture_books.h"
 #include "shell/globals.h"
 #include "support/books_generator.h"
 #include "support/ledger_invariants.h"
@@ -18,10 +18,10 @@ namespace {
 
 using closing::ButtonState;
 using closing::PostingOutcome;
-using postingtest::kOperator;
-using postingtest::Line;
+using fixturebooks::kOperator;
+using fixturebooks::Line;
 
-class Posting : public postingtest::PostingBooks {
+class Posting : public fixturebooks::FixtureBooks {
 protected:
     closing::PostingResult post() { return closing::post_audited_vouchers(c_, closing::posting_run_of_login()); }
     void raw(const char* sql) {
@@ -238,7 +238,7 @@ TEST_F(Posting, GeneratedMonthPostsEveryLineAndBalances) {
         const QString range = QStringLiteral("凭证日期>=#2015-%1-1# and 凭证日期<#2015-%2-1#").arg(month).arg(month + 1);
         int lines = 0;
         for (int i = 1; i <= 7; ++i)
-            lines += postingtest::query_rows(c, QStringLiteral("select count(*) from 凭证库 where month(日期)=%1 and 科目%2<>'' "
+            lines += fixturebooks::query_rows(c, QStringLiteral("select count(*) from 凭证库 where month(日期)=%1 and 科目%2<>'' "
                                                                "and not (abs(借方金额%2)>0.0000001 and abs(贷方金额%2)>0.0000001)")
                                                     .arg(month).arg(i))
                          .value(0)
@@ -247,19 +247,19 @@ TEST_F(Posting, GeneratedMonthPostsEveryLineAndBalances) {
         ASSERT_EQ(r.outcome, PostingOutcome::Posted);
         EXPECT_GT(r.rows, 0);
         EXPECT_EQ(r.rows, lines);
-        EXPECT_EQ(postingtest::query_rows(c, "select count(*) from 明细账 where 凭证编号<>9999 and " + range),
+        EXPECT_EQ(fixturebooks::query_rows(c, "select count(*) from 明细账 where 凭证编号<>9999 and " + range),
                   QStringList{QString::number(lines)});
         // Generated vouchers balance, so the month's posted rows do too.
         const QStringList sums =
-            postingtest::query_rows(c, "select sum(借方),sum(贷方) from 明细账 where 凭证编号<>9999 and " + range);
+            fixturebooks::query_rows(c, "select sum(借方),sum(贷方) from 明细账 where 凭证编号<>9999 and " + range);
         ASSERT_EQ(sums.size(), 1);
         const QStringList both = sums[0].split(u'|');
         EXPECT_NEAR(both[0].toDouble(), both[1].toDouble(), 1e-7);
-        EXPECT_EQ(postingtest::query_rows(c, QStringLiteral("select count(*) from 凭证库 where month(日期)=%1 and 登账<>'王记账'")
+        EXPECT_EQ(fixturebooks::query_rows(c, QStringLiteral("select count(*) from 凭证库 where month(日期)=%1 and 登账<>'王记账'")
                                                   .arg(month)),
                   QStringList{"0"});
         // Every posted account has exactly one opening row.
-        EXPECT_EQ(postingtest::query_rows(c, "select count(*) from (select 科目 from 明细账 where 摘要='年初余额' "
+        EXPECT_EQ(fixturebooks::query_rows(c, "select count(*) from (select 科目 from 明细账 where 摘要='年初余额' "
                                              "group by 科目 having count(*)<>1)"),
                   QStringList{"0"});
         EXPECT_EQ(testsupport::ledger_invariant_violations(c), QStringList{});
@@ -311,7 +311,7 @@ TEST_F(Posting, PostedBalancesAgreeWithHledger) {
         ASSERT_TRUE(platform::text::ole_from_ymd(2015, month, 1, g_current_period));
         ASSERT_EQ(closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome, PostingOutcome::Posted);
     }
-    EXPECT_EQ(postingtest::query_rows(c, "select count(*) from 凭证库 where 登账='-'"), QStringList{"0"});
+    EXPECT_EQ(fixturebooks::query_rows(c, "select count(*) from 凭证库 where 登账='-'"), QStringList{"0"});
     EXPECT_EQ(testsupport::ledger_invariant_violations(c), QStringList{});
 
     const QString journal = run_dir_.path() + "books.journal";
@@ -330,7 +330,7 @@ TEST_F(Posting, PostedBalancesAgreeWithHledger) {
         read[f[0]] = f[1].toDouble();
     }
     int compared = 0;
-    for (const QString& row : postingtest::query_rows(
+    for (const QString& row : fixturebooks::query_rows(
              c, "select 科目,sum(借方)-sum(贷方) from 明细账 where 凭证编号<>9999 or 摘要='年初余额' group by 科目")) {
         const QStringList f = row.split(u'|');
         const double balance = f[1].toDouble();

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <sqlite3.h>
 
-#include "../posting_fixture.h"
+#include "support/fixture_books.h"
 #include "closing/windows/posting_window.h"
 #include "closing/windows/window_openers.h"
 #include "platform/ui/script.h"
@@ -19,10 +19,10 @@ namespace {
 using closing::凭证记账窗口;
 using platform::ui::Script;
 
-class PostingWindow : public postingtest::PostingBooks {
+class PostingWindow : public fixturebooks::FixtureBooks {
 protected:
     void SetUp() override {
-        PostingBooks::SetUp();
+        FixtureBooks::SetUp();
         g_user_role = 1;
     }
     static QStringList counts(const 凭证记账窗口& w) {
@@ -175,7 +175,7 @@ TEST_F(PostingWindow, ClosingRefreshesTheMainWindowAndGoes) {
     shell::主窗口 main;
     g_logged_in = 1;
     g_set_folder = "测试(2015)";
-    g_operator_name = postingtest::kOperator;
+    g_operator_name = fixturebooks::kOperator;
     closing::install_window_openers();
     g_posting_window_mode = "凭证登帐";
     QPointer<QDialog> seen;

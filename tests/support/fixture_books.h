@@ -1,8 +1,10 @@
 #pragma once
-// A small year data set for the posting tests: the template's chart with
-// 管理费用\办公费 added and quantities on 库存商品, opening figures enabled
-// through the enabling routine, and voucher pages stored in 凭证库 as the
-// voucher window stores them.
+// Fixture books for the tests of posting, closing and the books: a year data
+// set made from the template (TempRunDir::make_year_folder) with the
+// template's chart, 管理费用\办公费 added and quantities on 库存商品,
+// opening figures saved and enabled through the enabling routines, and
+// voucher pages stored in 凭证库 row by row as the voucher window stores
+// them. Library `fixture_books` (links accounts and shell).
 #include <QStringList>
 
 #include <vector>
@@ -12,7 +14,7 @@
 #include "shell/db_access.h"
 #include "support/test_env.h"
 
-namespace postingtest {
+namespace fixturebooks {
 
 // Every row of a query, its fields joined by "|" (numbers as the program
 // writes them, dates as "Y-M-D").
@@ -28,7 +30,7 @@ struct Line {
 
 inline const QString kOperator = QStringLiteral("王记账");
 
-class PostingBooks : public testsupport::RunDirTest {
+class FixtureBooks : public testsupport::RunDirTest {
 protected:
     // The set "测试(2015)": the template chart plus 管理费用\办公费.
     void SetUp() override;
@@ -57,4 +59,4 @@ protected:
     shell::Connection c_;
 };
 
-}  // namespace postingtest
+}  // namespace fixturebooks

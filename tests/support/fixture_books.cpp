@@ -1,11 +1,11 @@
-#include "posting_fixture.h"
+#include "support/fixture_books.h"
 
 #include "accounts/enable_set.h"
 #include "platform/text/numbers.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
 
-namespace postingtest {
+namespace fixturebooks {
 
 QStringList query_rows(shell::Connection& c, const QString& sql, const QVariantList& params) {
     shell::Recordset rs(c);
@@ -37,7 +37,7 @@ QStringList query_rows(shell::Connection& c, const QString& sql, const QVariantL
     return rows;
 }
 
-void PostingBooks::SetUp() {
+void FixtureBooks::SetUp() {
     const QString folder = QStringLiteral("测试(2015)");
     ASSERT_TRUE(run_dir_.make_year_folder(folder));
     ASSERT_TRUE(shell::connect_data_set(c_, folder)) << c_.error_list().toStdString();
@@ -50,7 +50,7 @@ void PostingBooks::SetUp() {
     g_operator_name = kOperator;
 }
 
-void PostingBooks::open_books(int start_month, int period_month, const accounts::OpeningRows& openings) {
+void FixtureBooks::open_books(int start_month, int period_month, const accounts::OpeningRows& openings) {
     exec(QStringLiteral("update 基本信息 set 启用日期=#2015-%1-1#").arg(start_month));
     accounts::OpeningRows rows = openings;
     ASSERT_TRUE(accounts::save_opening_rows(c_, rows));
@@ -58,14 +58,14 @@ void PostingBooks::open_books(int start_month, int period_month, const accounts:
     set_period(period_month);
 }
 
-void PostingBooks::set_period(int month) {
+void FixtureBooks::set_period(int month) {
     platform::text::OleDate period = 0;
     ASSERT_TRUE(platform::text::ole_from_ymd(2015, month, 1, period));
     g_current_period = period;
     exec(QStringLiteral("update 基本信息 set 会计期间=#2015-%1-1#").arg(month));
 }
 
-accounts::OpeningRows PostingBooks::january_openings() {
+accounts::OpeningRows FixtureBooks::january_openings() {
     auto row = [](const char* account, QStringList figures) {
         accounts::OpeningRow r;
         r[accounts::kAccountColumn] = QString::fromUtf8(account);
@@ -78,7 +78,7 @@ accounts::OpeningRows PostingBooks::january_openings() {
             row("实收资本", {"0", "104000", "贷", "0", "0", "0", "0"})};
 }
 
-void PostingBooks::add_page(int month, int day, int number, const std::vector<Line>& lines, int page, int pages,
+void FixtureBooks::add_page(int month, int day, int number, const std::vector<Line>& lines, int page, int pages,
                             bool audited) {
     shell::Recordset rs(c_);
     ASSERT_TRUE(rs.open_table("凭证库"));
@@ -101,7 +101,7 @@ void PostingBooks::add_page(int month, int day, int number, const std::vector<Li
     ASSERT_TRUE(ok) << c_.error_list().toStdString();
 }
 
-void PostingBooks::add_january_vouchers() {
+void FixtureBooks::add_january_vouchers() {
     // Stored out of number order: posting goes by 月编号.
     add_page(1, 10, 2, {{"购办公用品", "管理费用\\办公费", 1000, 0, 0}, {"购办公用品", "库存现金", 0, 1000, 0}});
     add_page(1, 5, 1,
@@ -112,15 +112,15 @@ void PostingBooks::add_january_vouchers() {
     add_page(1, 20, 4, {{"结转成本", "主营业务成本", 800, 0, 0}, {"结转成本", "库存商品", 0, 800, 8}});
 }
 
-void PostingBooks::exec(const QString& sql) {
+void FixtureBooks::exec(const QString& sql) {
     ASSERT_TRUE(c_.execute(sql)) << sql.toStdString() << c_.error_list().toStdString();
 }
 
-QStringList PostingBooks::ledger(int after) {
+QStringList FixtureBooks::ledger(int after) {
     return query("select 凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 from 明细账 where 编号>? order by 编号", {after});
 }
 
-QStringList PostingBooks::dump() {
+QStringList FixtureBooks::dump() {
     QStringList out;
     for (const char* sql : {"select * from 明细账 order by 编号", "select * from 凭证库 order by 月编号,页号,日期",
                             "select 科目名称,是否启用 from 会计科目 order by 科目代码", "select * from 总账库 order by 编号",
@@ -129,4 +129,4 @@ QStringList PostingBooks::dump() {
     return out;
 }
 
-}  // namespace postingtest
+}  // namespace fixturebooks
