@@ -53,7 +53,9 @@ struct LedgerDates {
 LedgerDates ledger_dates_of_login();
 
 // Makes sure `account` has its opening row before its first posted row: when
-// 明细账 holds no "年初余额" row of it, inserts a zero opening row dated
+// 明细账 holds no "年初余额" row of it (opening rows are dated 1 January of
+// the start year and sort first, so only rows up to that day are looked at,
+// through the index on 科目 and 凭证日期), inserts a zero opening row dated
 // 1 January of the start year; from a February start on a zero "本年累计"
 // dated the day before the start month (the row enabling writes for
 // accounts with figures); then a zero "本月合计" and "本年累计" at the end
