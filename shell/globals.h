@@ -109,6 +109,7 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 // --- Subsystem 4: posting and period-end closing ----------------------------
 #define VARNEL_CLOSING_VALUES(X)                                                                              \
     X(QString, g_posting_window_mode)                /* "凭证登帐", "结转损益" or "期末结账" */               \
+    X(int, g_carry_forward_auto_post)                /* 凭证.自动结转凭证自动记账 */                       \
     X(int, g_carry_forward_two_vouchers)             /* 凭证.结转损益只生成两张凭证 */
 
 // --- Subsystem 5: books and balance analysis --------------------------------

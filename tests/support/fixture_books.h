@@ -1,0 +1,62 @@
+#pragma once
+// Fixture books for the tests of posting, closing and the books: a year data
+// set made from the template (TempRunDir::make_year_folder) with the
+// template's chart, 管理费用\办公费 added and quantities on 库存商品,
+// opening figures saved and enabled through the enabling routines, and
+// voucher pages stored in 凭证库 row by row as the voucher window stores
+// them. Library `fixture_books` (links accounts and shell).
+#include <QStringList>
+
+#include <vector>
+
+#include "accounts/opening_balances.h"
+#include "closing/ledger_rows.h"
+#include "shell/db_access.h"
+#include "support/test_env.h"
+
+namespace fixturebooks {
+
+// Every row of a query, its fields joined by "|" (numbers as the program
+// writes them, dates as "Y-M-D").
+QStringList query_rows(shell::Connection& c, const QString& sql, const QVariantList& params = {});
+
+struct Line {
+    QString summary;
+    QString account;
+    double debit = 0;
+    double credit = 0;
+    double quantity = 0;
+};
+
+inline const QString kOperator = QStringLiteral("王记账");
+
+class FixtureBooks : public testsupport::RunDirTest {
+protected:
+    // The set "测试(2015)": the template chart plus 管理费用\办公费.
+    void SetUp() override;
+    // Sets 启用日期 to the first of `start_month` 2015, enables the set with
+    // `openings` (accounts::OpeningRow lists) and makes `period_month` the
+    // open month; the operator is kOperator.
+    void open_books(int start_month, int period_month, const accounts::OpeningRows& openings = {});
+    // The openings of the January example: cash 2,000, bank 100,000, stock
+    // 2,000 for 20 units, capital 104,000.
+    static accounts::OpeningRows january_openings();
+    // Stores one page (audited by "李审核" unless `audited` is false).
+    void add_page(int month, int day, int number, const std::vector<Line>& lines, int page = 1, int pages = 1,
+                  bool audited = true);
+    // The four vouchers of the January example.
+    void add_january_vouchers();
+    // Moves the open month (g_current_period) to `month` of 2015.
+    void set_period(int month);
+
+    void exec(const QString& sql);
+    QStringList query(const QString& sql, const QVariantList& params = {}) { return query_rows(c_, sql, params); }
+    // 明细账 from row `after` on (by 编号): date|number|summary|account|qd|d|qc|c.
+    QStringList ledger(int after = 0);
+    // Every stored table that posting writes, as rows, to compare before and after.
+    QStringList dump();
+
+    shell::Connection c_;
+};
+
+}  // namespace fixturebooks
