@@ -85,7 +85,7 @@ sqlite3* TableFile::open_handle(const QString& path, bool writable) {
     sqlite3* db = nullptr;
     const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return nullptr;
     }
     // Nothing stored in the file may run: no triggers, no views, no
@@ -102,7 +102,9 @@ sqlite3* TableFile::open_handle(const QString& path, bool writable) {
     const bool table = check && sqlite3_step(check.get()) == SQLITE_ROW &&
                        !check.text(0).trimmed().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive);
     if (!table) {
-        sqlite3_close(db);
+        // The check statement is still open here: close_v2 frees the handle
+        // once it is finalised.
+        sqlite3_close_v2(db);
         return nullptr;
     }
     return db;
@@ -112,7 +114,7 @@ bool TableFile::needs_password(const QString& path) {
     sqlite3* db = open_handle(path, false);
     if (!db) return false;
     const bool protected_file = !stored_hash(db).isEmpty();
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     return protected_file;
 }
 
@@ -122,7 +124,7 @@ bool TableFile::open(const QString& path, const QString& password) {
     if (!db) return false;
     const QString hash = stored_hash(db);
     if (!hash.isEmpty() && !password_matches(password, hash)) {
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return false;
     }
     db_ = db;
@@ -135,7 +137,7 @@ bool TableFile::open(const QString& path, const QString& password) {
 }
 
 void TableFile::close() {
-    if (db_) sqlite3_close(db_);
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
     fields_.clear();
@@ -226,7 +228,7 @@ bool TableFile::create(const QString& path, const std::vector<TableField>& field
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return false;
     }
     QString sql = QStringLiteral("CREATE TABLE table_data (");
@@ -243,7 +245,7 @@ bool TableFile::create(const QString& path, const std::vector<TableField>& field
         Statement insert(db, QStringLiteral("INSERT INTO table_password (hash) VALUES (?)"));
         ok = ok && insert && insert.bind_text(1, hash) && sqlite3_step(insert.get()) == SQLITE_DONE;
     }
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     if (!ok) QFile::remove(path);
     return ok;
 }
