@@ -1,8 +1,10 @@
 // The accounting program: the shell with the windows of every subsystem.
 #include "accounts/windows/window_openers.h"
 #include "shell/windows/program.h"
+#include "vouchers/windows/window_openers.h"
 
 int main(int argc, char** argv) {
     accounts::install_window_openers();
+    vouchers::install_window_openers();
     return shell::program_entry(argc, argv);
 }
