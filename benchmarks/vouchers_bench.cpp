@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -93,7 +95,9 @@ void BM_SaveFivePageVoucher(benchmark::State& state) {
     Books& b = year_books();
     log_in(b);
     Connection c;
-    if (!shell::connect_data_set(c, b.made.folder)) std::abort();
+    if (!shell::connect_data_set(c, b.made.folder)) {
+        qFatal("%s: %s", qPrintable(b.made.folder), qPrintable(c.error_list()));
+    }
     const int number = next_voucher_number(c, 2015, 6);
     clear_page_buffer(c);
     PageTexts shown;
@@ -106,8 +110,7 @@ void BM_SaveFivePageVoucher(benchmark::State& state) {
         for (int n = 0; n < kLinesPerPage; ++n)
             page.lines[n] = {QStringLiteral("基准摘要"), n % 2 ? QStringLiteral("银行存款") : QStringLiteral("库存现金"),
                              n % 2 ? QString() : QStringLiteral("100"), n % 2 ? QStringLiteral("100") : QString(), {}};
-        page.lines[6] = {QStringLiteral("基准摘要"), QStringLiteral("银行存款"), {}, QStringLiteral("100"), {}};
-        page.lines[5] = {QStringLiteral("基准摘要"), QStringLiteral("库存现金"), QStringLiteral("100"), {}, {}};
+        page.lines[6] = {};  // six lines in use, balanced
         page.preparer = g_operator_name;
         page.auditor = page.poster = QStringLiteral("-");
         write_page_to_temp(c, page);
@@ -126,16 +129,18 @@ void BM_SaveFivePageVoucher(benchmark::State& state) {
         if (done.outcome != SaveOutcome::saved) std::abort();
     }
     state.counters["pages"] = 5;
+    state.counters["book_pages"] = b.made.pages;
 }
 BENCHMARK(BM_SaveFivePageVoucher)->Unit(benchmark::kMillisecond);
 
-// The same rows through SQLite alone: removing the voucher's rows and adding
+// The same rows through SQLite's own calls: removing the voucher's rows and adding
 // five pages from a temporary table, in one transaction.
 void BM_SaveFivePageVoucherRawSqlite(benchmark::State& state) {
     Books& b = year_books();
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(shell::year_database_path(b.made.folder));
-    if (sqlite3_open(path.constData(), &db) != SQLITE_OK) std::abort();
+    // The connection only for its handle (the file's collations are registered on it).
+    Connection c;
+    if (!shell::connect_data_set(c, b.made.folder)) std::abort();
+    sqlite3* db = c.handle();
     sqlite3_exec(db,
                  "CREATE TEMP TABLE t AS SELECT * FROM 凭证库 WHERE 0;"
                  "INSERT INTO t(月编号,日期,摘要1,科目1,借方金额1,页号,总页号) VALUES"
@@ -153,7 +158,6 @@ void BM_SaveFivePageVoucherRawSqlite(benchmark::State& state) {
         if (rc != SQLITE_OK) std::abort();
     }
     sqlite3_exec(db, "DELETE FROM 凭证库 WHERE 月编号=9999", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_SaveFivePageVoucherRawSqlite)->Unit(benchmark::kMillisecond);
 
