@@ -33,7 +33,7 @@ using namespace platform::text;
 namespace {
 
 constexpr int kWidth = 710;
-constexpr int kHeight = 456;
+constexpr int kHeight = 486;
 constexpr int kClock1Period = 300;
 constexpr int kClock2Period = 500;
 
@@ -142,6 +142,12 @@ void 凭证窗口::build() {
     打印日期编辑框 = cell(this, QStringLiteral("打印日期编辑框"), {564, 360, 130, 24});
     for (QLineEdit* box : {附件数编辑框, 编制编辑框, 审核编辑框, 登账编辑框, 打印日期编辑框}) box->setReadOnly(true);
 
+    // The account last chosen and its movement in the period (filled by the line cells).
+    shell::place_label(this, QStringLiteral("标签9"), QStringLiteral("科目:"), {8, 390, 250, 20});
+    shell::place_label(this, QStringLiteral("标签10"), QStringLiteral("数量:"), {260, 390, 120, 20});
+    shell::place_label(this, QStringLiteral("标签2"), QStringLiteral("本期借方发生:"), {384, 390, 160, 20});
+    shell::place_label(this, QStringLiteral("标签8"), QStringLiteral("本期贷方发生:"), {546, 390, 160, 20});
+
     图片框sh = shell::place_label(this, QStringLiteral("图片框sh"), QString(), {440, 150, 110, 110});
     图片框sh->setPixmap(stamp_picture(QStringLiteral("已审核"), {110, 110}));
     图片框dz = shell::place_label(this, QStringLiteral("图片框dz"), QString(), {560, 150, 110, 110});
@@ -169,12 +175,12 @@ void 凭证窗口::build() {
                                {&按钮2, "按钮2", "关闭"}};
     int left = 4;
     for (const auto& b : row1) {
-        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 392, 68, 26});
+        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 418, 68, 26});
         left += 70;
     }
     left = 4;
     for (const auto& b : row2) {
-        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 422, 68, 26});
+        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 450, 68, 26});
         left += 70;
     }
     数字全选选择框 = shell::place<QCheckBox>(this, QStringLiteral("数字全选选择框"), {600, 8, 90, 20});

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "../voucher_fixture.h"
 #include "platform/ui/script.h"
@@ -546,4 +547,34 @@ TEST_F(VoucherWindowTest, OpenedByNameAndClosed) {
     // One unaudited page: audit enabled by the refresh (编制凭证 is left as it was outside December).
     EXPECT_EQ(main.flow_buttons(), (shell::FlowButtons{false, true, false, false, false}));
     shell::set_window_opener("凭证窗口", nullptr);
+}
+
+// A new voucher whose number another writer took while it was typed is
+// stored under the next number, shown in 月编号编辑框; the date box changes the
+// day of the voucher shown; the hidden opening stands out of sight.
+TEST_F(VoucherWindowTest, NumberTakenMeanwhileDateBoxAndHiddenPlacement) {
+    g_voucher_new_entry_mode = 1;
+    g_voucher_window_hidden = 1;
+    open();
+    EXPECT_LT(w->x() + w->width(), 0);
+    answer_day("10");
+    w->新建凭证->click();
+    ASSERT_EQ(w->月编号编辑框->text(), "1");
+    type_line(1, "库存现金", "20", "");
+    type_line(2, "银行存款", "", "20");
+    store_voucher("2015-03-01", 1, 55);  // another window's voucher 1
+    answer_day("12");
+    QTest::mouseClick(w->日期编辑框, Qt::LeftButton);
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月12日");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    EXPECT_EQ(stored("月编号,日期,借方金额1"), (QStringList{"1|2015-03-01|55", "2|2015-03-12|20"}));
+    // Adding a page refused outside the period.
+    w->科目[6]->setText("管理费用");
+    w->借方金额[6]->setText("1");
+    log_in(2015, 4);
+    w->添加页->click();
+    EXPECT_EQ(g_last_message, "当前会计期间[2015年4月],凭证修改只能操作当前会计期间的凭证！");
+    EXPECT_EQ(page_label(), "1/1");
 }
