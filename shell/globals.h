@@ -104,7 +104,31 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(QString, g_audit_action)                       /* "审核" or "撤销": what 凭证窗口 audits */             \
     /* account sets and login: login clears it */                                                         \
     X(int, g_voucher_window_hidden)                  /* 1: 凭证窗口 works unseen (printing all vouchers) */   \
-    X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */
+    X(int, g_open_voucher_other_year)                /* 1: read the requested voucher from its own year */    \
+    /* the open-one-voucher request */                                                                        \
+    X(int, g_open_voucher_request)                   /* 1: 凭证窗口 opens the voucher below */                \
+    X(platform::text::OleDate, g_open_voucher_date)  /* 日期 of the requested voucher */                      \
+    X(QString, g_open_voucher_number)                /* 月编号 of the requested voucher, as text */           \
+    X(int, g_open_voucher_page)                      /* page of the request (written, not read) */            \
+    X(int, g_open_voucher_page_count)                /* page count of the request (written, not read) */      \
+    X(int, g_open_voucher_print_and_close)           /* 1: print the requested voucher and close */           \
+    /* options read when 凭证窗口 opens */                                                                    \
+    X(int, g_delete_voucher_renumbers)               /* 凭证.删除一张凭证后自动重新编号 */                    \
+    X(int, g_delete_voucher_removes_note)            /* 凭证.删除出库凭证后自动删除对应出库单 */              \
+    X(QString, g_voucher_export_folder)              /* 凭证.默认导出位置, ending in "/" */                   \
+    /* the voucher shown by 凭证窗口 */                                                                       \
+    X(platform::text::OleDate, g_voucher_date)       /* 日期 of the voucher shown */                          \
+    X(int, g_voucher_number)                         /* 月编号 of the voucher shown */                        \
+    X(int, g_voucher_page)                           /* 页号 of the page shown (标签4) */                     \
+    X(int, g_voucher_page_count)                     /* 总页号 of the voucher shown (标签6) */                \
+    X(int, g_voucher_selected_line)                  /* line 1 to 7 last selected, 0 none */                  \
+    X(int, g_voucher_filling)                        /* 1 while a page or the buffer is rewritten */          \
+    X(int, g_voucher_just_deleted)                   /* 1: the voucher shown was just deleted */              \
+    X(QString, g_voucher_debit_total_text)           /* 借方金额合计编辑框 as last computed */                \
+    X(QString, g_voucher_credit_total_text)          /* 贷方金额合计编辑框 as last computed */                \
+    /* 凭证日期窗口 */                                                                                        \
+    X(int, g_picked_day)                             /* the day chosen */                                     \
+    X(int, g_day_dialog_cancelled)                   /* 1: left by 取消 */
 
 // --- Subsystem 4: posting and period-end closing ----------------------------
 #define VARNEL_CLOSING_VALUES(X)                                                                              \

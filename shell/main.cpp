@@ -2,9 +2,11 @@
 #include "accounts/windows/window_openers.h"
 #include "closing/windows/window_openers.h"
 #include "shell/windows/program.h"
+#include "vouchers/windows/window_openers.h"
 
 int main(int argc, char** argv) {
     accounts::install_window_openers();
+    vouchers::install_window_openers();
     closing::install_window_openers();
     return shell::program_entry(argc, argv);
 }

@@ -1,0 +1,580 @@
+// 凭证窗口 through its controls: opening modes, pages, saving, new, next and
+// previous voucher, the day dialog and the timers.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "../voucher_fixture.h"
+#include "platform/ui/script.h"
+#include "shell/settings.h"
+#include "shell/flow_buttons.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/params_window.h"
+#include "shell/windows/window_openers.h"
+#include "vouchers/voucher_texts.h"
+#include "vouchers/windows/voucher_day_dialog.h"
+#include "vouchers/windows/voucher_window.h"
+#include "vouchers/windows/window_openers.h"
+
+using namespace vouchers;
+using testsupport::StoredLine;
+
+namespace {
+
+OleDate day(int y, int m, int d) {
+    OleDate o = 0;
+    platform::text::ole_from_ymd(y, m, d, o);
+    return o;
+}
+
+class VoucherWindowTest : public testsupport::VoucherBooksTest {
+protected:
+    void TearDown() override {
+        if (w) delete w.data();
+    }
+    凭证窗口& open() {
+        w = new 凭证窗口(nullptr);
+        return *w;
+    }
+    凭证窗口& open_audit() {
+        g_voucher_new_entry_mode = 0;
+        g_voucher_unaudited_only = 1;
+        return open();
+    }
+    凭证窗口& open_request(OleDate date, const QString& number) {
+        g_voucher_new_entry_mode = 0;
+        g_open_voucher_request = 1;
+        g_open_voucher_date = date;
+        g_open_voucher_number = number;
+        return open();
+    }
+    // The enabled buttons among the window's command buttons.
+    QStringList enabled() const {
+        QStringList out;
+        for (const char* name : {"新建凭证", "添加页", "翻到上张", "翻到下张", "上一页", "下一页", "按钮1", "按钮3",
+                                 "删除页按钮", "保存", "删除凭证", "打印预览", "打印当前", "审核或撤销", "审撤全部"})
+            if (w->findChild<QPushButton*>(name)->isEnabled()) out << name;
+        return out;
+    }
+    QString page_label() const { return w->标签4->text() + "/" + w->标签6->text(); }
+    // The day dialog answered with `day` and 确定 (or 取消).
+    void answer_day(const QString& text, bool ok = true) {
+        ui.dialog([text, ok](QDialog& d) {
+            d.findChild<QLineEdit*>("日期输入框")->setText(text);
+            d.findChild<QPushButton*>(ok ? "确定" : "取消")->click();
+        });
+    }
+    void type_line(int n, const QString& account, const QString& debit, const QString& credit) {
+        w->摘要[n - 1]->setText("摘要");
+        w->科目[n - 1]->setText(account);
+        w->借方金额[n - 1]->setText(debit);
+        w->贷方金额[n - 1]->setText(credit);
+    }
+
+    platform::ui::Script ui;
+    QPointer<凭证窗口> w;
+};
+
+}  // namespace
+
+TEST_F(VoucherWindowTest, NewEntryModeShowsNoVoucher) {
+    store_voucher("2015-03-02", 1);
+    g_voucher_new_entry_mode = 1;
+    open();
+    EXPECT_EQ(w->objectName(), "凭证窗口");
+    EXPECT_EQ(w->windowTitle(), "凭证窗口");
+    EXPECT_EQ(w->width(), 710);
+    EXPECT_EQ(enabled(), QStringList{"新建凭证"});
+    EXPECT_EQ(w->摘要[0]->text(), "");
+    EXPECT_TRUE(w->时钟1->isActive());
+    EXPECT_EQ(w->时钟1->interval(), 300);
+    EXPECT_TRUE(w->时钟2->isActive());
+    EXPECT_EQ(w->帮助编辑框->x(), 710);
+    EXPECT_EQ(w->单位标签->text(), "单位：测试公司");
+    EXPECT_EQ(w->科目[2]->geometry(), QRect(173, 157, 239, 35));
+}
+
+TEST_F(VoucherWindowTest, AuditOpeningsThatFindNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> books;
+    };
+    const std::vector<Case> cases = {
+        {"empty month", [] {}},
+        {"all audited", [this] { store_voucher("2015-03-02", 1, 100, "李四"); }},
+        {"another month only", [this] { store_voucher("2015-04-02", 1); }},
+    };
+    for (const auto& c : cases) {
+        exec("delete from 凭证库");
+        c.books();
+        open_audit();
+        // The line buttons and printing are left as they were.
+        EXPECT_EQ(enabled(), (QStringList{"新建凭证", "按钮1", "按钮3", "打印预览", "打印当前"})) << c.name;
+        EXPECT_EQ(w->科目[0]->text(), "") << c.name;
+        delete w.data();
+        EXPECT_EQ(g_voucher_unaudited_only, 0) << "destroying the window clears it";
+    }
+}
+
+TEST_F(VoucherWindowTest, OpensTheMonthsFirstVoucherAtItsFirstPage) {
+    store_voucher("2015-03-09", 1);
+    store_page("2015-03-02", 5, 1, 1, {{"库存现金", 1500, 0}, {"银行存款", 0, 1500}});
+    store_page("2015-03-02", 3, 2, 2, {{"银行存款", 0, 12.5}});
+    store_page("2015-03-02", 3, 1, 2, {{"库存现金", 12.5, 0}});
+    g_voucher_new_entry_mode = 0;
+    open();
+    EXPECT_EQ(w->月编号编辑框->text(), "3");
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月2日");
+    EXPECT_EQ(page_label(), "1/2");
+    EXPECT_EQ(w->借方金额[0]->text(), "12.5");
+    EXPECT_EQ(w->贷方金额[0]->text(), "");
+    EXPECT_EQ(w->数量[0]->text(), "");
+    EXPECT_EQ(w->打印日期编辑框->text(), "");
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "");
+    EXPECT_FALSE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    EXPECT_TRUE(w->删除页按钮->isEnabled());
+    EXPECT_EQ(g_voucher_number, 3);
+    EXPECT_EQ(g_voucher_date, day(2015, 3, 2));
+}
+
+TEST_F(VoucherWindowTest, RequestedVouchers) {
+    for (int p = 1; p <= 3; ++p) store_page("2015-03-05", 4, p, 3, {{"库存现金", 10, 0}});
+    exec("update 凭证库 set 借方合计=30, 贷方合计=30 where 页号=3");
+    store_page("2015-03-06", 5, 1, 1, {{"库存商品", 0, 8}, {"主营业务成本", 8, 0}}, "-", "-", 2);
+    exec("update 凭证库 set 摘要1='自动出库凭证:出库单2' where 月编号=5");
+
+    open_request(day(2015, 3, 5), "4");
+    EXPECT_EQ(page_label(), "1/3");
+    EXPECT_FALSE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "");
+    EXPECT_EQ(g_open_voucher_request, 0);
+    delete w.data();
+
+    open_request(day(2015, 3, 6), "5");
+    EXPECT_FALSE(w->保存->isEnabled()) << "a stock-out voucher";
+    EXPECT_TRUE(w->删除凭证->isEnabled());
+    delete w.data();
+
+    for (const char* missing : {"9", "4 or 1=1", ""}) {
+        open_request(day(2015, 3, 5), missing);
+        EXPECT_EQ(w->科目[0]->text(), "") << missing;
+        EXPECT_EQ(g_open_voucher_request, 0);
+        EXPECT_FALSE(w->保存->isEnabled());
+        delete w.data();
+    }
+    // The month's vouchers again from the menu.
+    open_audit();
+    EXPECT_EQ(w->月编号编辑框->text(), "4");
+}
+
+// A request of another year reads that year read-only: changing controls
+// disabled, paging within that year, no file written.
+TEST_F(VoucherWindowTest, OtherYearIsReadOnly) {
+    const QString earlier = QStringLiteral("测试公司(2014)");
+    ASSERT_TRUE(run_dir_.make_year_folder(earlier));
+    platform::db::Connection old;
+    ASSERT_TRUE(shell::connect_data_set(old, earlier));
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(old.execute("insert into 凭证库(月编号,日期,页号,总页号,科目1,借方金额1,审核,登账) values(?,?,1,1,?,5,'-','-')",
+                                {n, "2014-06-0" + QString::number(n), QString("旧科目%1").arg(n)}));
+    old.close();
+    const QString file = shell::year_database_path(earlier);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    g_set_base_name = "测试公司";
+    g_open_voucher_other_year = 1;
+    open_request(day(2014, 6, 1), "1");
+    EXPECT_EQ(w->科目[0]->text(), "旧科目1");
+    EXPECT_EQ(enabled(), (QStringList{"翻到上张", "翻到下张", "打印预览", "打印当前"}));
+    w->翻到下张->click();
+    EXPECT_EQ(w->科目[0]->text(), "旧科目2");
+    EXPECT_FALSE(w->保存->isEnabled());
+    EXPECT_FALSE(w->删除凭证->isEnabled());
+    w->save_clicked();
+    EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    EXPECT_TRUE(stored().isEmpty()) << "nothing reached this year";
+}
+
+TEST_F(VoucherWindowTest, ExportFolderAndOptions) {
+    const std::vector<std::pair<QString, QString>> cases = {{"/data/导出", "/data/导出/"}, {"/data/导出/", "/data/导出/"}};
+    for (const auto& [setting, folder] : cases) {
+        ASSERT_TRUE(shell::write_setting("凭证", "默认导出位置", setting));
+        ASSERT_TRUE(shell::write_setting("凭证", "删除一张凭证后自动重新编号", "假"));
+        open();
+        EXPECT_EQ(g_voucher_export_folder, folder);
+        EXPECT_EQ(g_delete_voucher_renumbers, 0);
+        EXPECT_EQ(g_delete_voucher_removes_note, 1) << "a missing key counts as 真";
+        EXPECT_TRUE(w->数字全选选择框->isChecked());
+        delete w.data();
+    }
+    ASSERT_TRUE(shell::delete_setting("凭证", "默认导出位置"));
+    open();
+    QString home = shell::default_voucher_export_folder();
+    if (!home.endsWith('/')) home += '/';
+    EXPECT_EQ(g_voucher_export_folder, home);
+}
+
+TEST_F(VoucherWindowTest, StampsAndMarks) {
+    store_page("2015-03-02", 1, 1, 1, {{"库存现金", 1, 0}, {"银行存款", 0, 1}}, "李四", "-");
+    store_page("2015-03-03", 2, 1, 1, {{"库存现金", 1, 0}, {"银行存款", 0, 1}}, "李四", "王五");
+    store_page("2015-03-04", 3, 1, 1, {{"库存现金", 1, 0}, {"银行存款", 0, 1}});
+    open_audit();  // none unaudited but 3
+    EXPECT_EQ(w->月编号编辑框->text(), "3");
+    EXPECT_FALSE(w->图片框sh->isVisibleTo(w));
+    EXPECT_FALSE(w->图片框dz->isVisibleTo(w));
+    w->voucher_previous_voucher_clicked();
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    EXPECT_FALSE(w->图片框sh->isVisibleTo(w));
+    EXPECT_TRUE(w->图片框dz->isVisibleTo(w));
+    EXPECT_FALSE(w->保存->isEnabled());
+    w->voucher_previous_voucher_clicked();
+    EXPECT_TRUE(w->图片框sh->isVisibleTo(w));
+    EXPECT_FALSE(w->图片框dz->isVisibleTo(w));
+    EXPECT_EQ(enabled(), (QStringList{"新建凭证", "翻到上张", "翻到下张", "打印预览", "打印当前", "审核或撤销", "审撤全部"}));
+    w->voucher_previous_voucher_clicked();
+    EXPECT_EQ(g_last_message, kNoPreviousMessage);
+    EXPECT_EQ(w->月编号编辑框->text(), "1");
+    EXPECT_FALSE(w->翻到上张->isEnabled());
+    EXPECT_TRUE(w->翻到下张->isEnabled());
+    EXPECT_EQ(ui.dialogs().count("信息"), 1);
+}
+
+TEST_F(VoucherWindowTest, PagingWritesBackAndDeletingPages) {
+    for (int p = 1; p <= 3; ++p) store_page("2015-03-05", 1, p, 3, {{QString("科目%1").arg(p), 0, 0}});
+    open_audit();
+    EXPECT_EQ(page_label(), "1/3");
+    w->摘要[0]->setText("改过的第一页");
+    w->下一页->click();
+    EXPECT_EQ(page_label(), "2/3");
+    EXPECT_TRUE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    w->下一页->click();
+    EXPECT_EQ(page_label(), "3/3");
+    EXPECT_TRUE(w->上一页->isEnabled());
+    EXPECT_FALSE(w->下一页->isEnabled());
+    w->上一页->click();
+    w->上一页->click();
+    EXPECT_EQ(w->摘要[0]->text(), "改过的第一页");
+
+    // Deleting page 2 of 3: pages 1 and 2 left, page 1 shown.
+    w->下一页->click();
+    w->删除页按钮->click();
+    EXPECT_EQ(page_label(), "1/2");
+    EXPECT_FALSE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    w->下一页->click();
+    EXPECT_EQ(w->科目[0]->text(), "科目3");
+    w->删除页按钮->click();
+    w->删除页按钮->click();  // the only page
+    EXPECT_EQ(g_last_message, kOnePageMessage);
+    EXPECT_EQ(page_label(), "1/1");
+    EXPECT_EQ(stored("页号").size(), 3) << "nothing stored before a save";
+
+    // A voucher of a closed month.
+    log_in(2015, 4);
+    w->删除页按钮->click();
+    EXPECT_EQ(g_last_message, "当前会计期间[2015年4月],凭证修改只能操作当前会计期间的凭证！");
+}
+
+TEST_F(VoucherWindowTest, NewVoucherNumbersAndSaves) {
+    for (int n : {1, 2, 5}) store_voucher("2015-03-02", n);
+    g_voucher_new_entry_mode = 1;
+    open();
+    answer_day("15");
+    w->新建凭证->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "6");
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月15日");
+    EXPECT_EQ(page_label(), "1/1");
+    EXPECT_EQ(w->编制编辑框->text(), "张三");
+    EXPECT_EQ(w->审核编辑框->text(), "-");
+    EXPECT_FALSE(w->时钟1->isActive());
+    EXPECT_EQ(enabled(), (QStringList{"添加页", "按钮1", "按钮3", "删除页按钮", "保存"}));
+    type_line(1, "库存现金", "100", "");
+    type_line(2, "银行存款", "", "100");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_TRUE(w->时钟1->isActive());
+    EXPECT_EQ(stored("月编号,日期,科目1,借方合计"), (QStringList{"1|2015-03-02|库存现金|0", "2|2015-03-02|库存现金|0",
+                                                        "5|2015-03-02|库存现金|0", "6|2015-03-15|库存现金|100"}));
+    // Saving again replaces it: still one voucher 6.
+    w->摘要[0]->setText("再存");
+    w->保存->click();
+    EXPECT_EQ(stored("月编号,摘要1").last(), "6|再存");
+    EXPECT_EQ(stored().size(), 4);
+    EXPECT_TRUE(w->翻到上张->isEnabled());
+    w->voucher_previous_voucher_clicked();
+    EXPECT_EQ(w->月编号编辑框->text(), "5");
+}
+
+TEST_F(VoucherWindowTest, NewVoucherInAnEmptyMonthAndCancelled) {
+    g_voucher_new_entry_mode = 1;
+    open();
+    answer_day("3");
+    w->新建凭证->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "1");
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月3日");
+
+    // Another voucher shown, then a new one cancelled in the day dialog.
+    store_voucher("2015-03-04", 1);
+    store_voucher("2015-03-05", 2);
+    delete w.data();
+    open_audit();
+    w->翻到下张->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    answer_day("9", false);
+    w->新建凭证->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "3");
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月5日");
+    EXPECT_EQ(w->科目[0]->text(), "");
+    EXPECT_FALSE(w->保存->isEnabled());
+    EXPECT_TRUE(w->翻到上张->isEnabled());
+    EXPECT_TRUE(w->新建凭证->isEnabled());
+    EXPECT_EQ(g_day_dialog_cancelled, 1);
+    w->翻到上张->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "1");
+}
+
+TEST_F(VoucherWindowTest, SaveRefusals) {
+    store_voucher("2015-03-04", 1);
+    store_voucher("2015-02-04", 7);
+    open_audit();
+    // An amount without account on page 1, saved from page 2.
+    w->借方金额[2]->setText("10");
+    w->科目[6]->setText("管理费用");
+    w->借方金额[6]->setText("5");
+    w->添加页->click();
+    EXPECT_EQ(page_label(), "2/2");
+    type_line(1, "银行存款", "", "15");
+    const QStringList before = stored();
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kIncompleteMessage);
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(w->图片框sh->isVisibleTo(w));
+    // Mended on page 1: saved.
+    w->上一页->click();
+    w->科目[2]->setText("应收账款");
+    w->下一页->click();
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_EQ(stored("月编号,页号,总页号,借方合计").mid(0, 2), (QStringList{"1|1|2|0", "1|2|2|115"}));
+
+    // Changed by another window meanwhile.
+    exec("update 凭证库 set 摘要1='别人改的' where 日期='2015-03-04' and 页号=1");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kChangedElsewhereMessage);
+    EXPECT_EQ(stored("摘要1").first(), "别人改的");
+
+    // A voucher of another month: the period message.
+    delete w.data();
+    open_request(day(2015, 2, 4), "7");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, "当前会计期间[2015年3月],凭证保存只能操作当前会计期间的凭证！");
+}
+
+TEST_F(VoucherWindowTest, AddPage) {
+    for (int p = 1; p <= 3; ++p) store_page("2015-03-05", 1, p, 3, {{QString("科目%1").arg(p), 0, 0}});
+    open_audit();
+    w->下一页->click();
+    w->科目[6]->setText("管理费用");
+    w->添加页->click();
+    EXPECT_EQ(g_last_message, kLineSevenIncompleteMessage);
+    EXPECT_EQ(page_label(), "2/3");
+    w->借方金额[6]->setText("7");
+    w->添加页->click();
+    EXPECT_EQ(page_label(), "3/4");
+    EXPECT_EQ(w->科目[6]->text(), "");
+    EXPECT_TRUE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    w->下一页->click();
+    EXPECT_EQ(page_label(), "4/4");
+    EXPECT_EQ(w->科目[0]->text(), "科目3");
+    w->上一页->click();
+    w->上一页->click();
+    EXPECT_EQ(w->科目[6]->text(), "管理费用");
+}
+
+TEST_F(VoucherWindowTest, NextAndPreviousVoucher) {
+    store_voucher("2015-03-02", 1);
+    store_page("2015-03-03", 2, 2, 2, {{"银行存款", 0, 5}});
+    store_page("2015-03-03", 2, 1, 2, {{"库存现金", 5, 0}});
+    store_voucher("2015-03-09", 4);  // 3 is missing
+    open_audit();
+    w->摘要[0]->setText("没保存的");
+    w->翻到下张->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    EXPECT_EQ(page_label(), "1/2");
+    EXPECT_FALSE(w->上一页->isEnabled());
+    EXPECT_TRUE(w->下一页->isEnabled());
+    w->下一页->click();
+    w->翻到下张->click();
+    EXPECT_EQ(g_last_message, kNoNextMessage);
+    EXPECT_FALSE(w->翻到下张->isEnabled());
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    w->翻到上张->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "1");
+    EXPECT_EQ(w->摘要[0]->text(), "摘要") << "unsaved typing is dropped";
+    EXPECT_EQ(page_label(), "1/1");
+    EXPECT_EQ(stored("摘要1").first(), "摘要");
+}
+
+TEST_F(VoucherWindowTest, DayDialog) {
+    struct Case {
+        const char* period;  // yyyy-mm
+        int new_entry;
+        const char* voucher_date;
+        const char* opens_with;
+        const char* typed;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"2015-04", 1, "", "30", "35", "30"},          {"2016-02", 1, "", "29", "0", "1"},
+        {"2015-12", 0, "2015年12月5日", "5", "-3", "1"}, {"2015-04", 0, "2015年4月5日", "5", "ab", "1"},
+        {"2015-04", 0, "2015年4月5日", "5", "", "1"},    {"2015-04", 0, "2015年4月5日", "5", "12.7", "12.7"},
+        {"2015-03", 0, "2015年2月5日", "5", "30", "28"},
+    };
+    for (const auto& c : cases) {
+        const QStringList ym = QString(c.period).split('-');
+        log_in(ym[0].toInt(), ym[1].toInt());
+        g_voucher_new_entry_mode = c.new_entry;
+        凭证日期窗口 d(nullptr, QString::fromUtf8(c.voucher_date));
+        EXPECT_EQ(d.日期输入框->text(), c.opens_with) << c.typed;
+        EXPECT_EQ(d.日期输入框->selectedText(), c.opens_with);
+        d.日期输入框->setText(c.typed);
+        EXPECT_EQ(d.日期输入框->text(), c.shows) << c.typed;
+    }
+    凭证日期窗口 d(nullptr, "2015年4月5日");
+    d.日期输入框->setText("12.7");
+    d.确定->click();
+    EXPECT_EQ(g_picked_day, 12);
+    EXPECT_EQ(g_day_dialog_cancelled, 0);
+    凭证日期窗口 cancel(nullptr, "2015年4月5日");
+    cancel.日期输入框->setText("15");
+    cancel.取消->click();
+    EXPECT_EQ(g_picked_day, 15);
+    EXPECT_EQ(g_day_dialog_cancelled, 1);
+}
+
+TEST_F(VoucherWindowTest, TimerTicks) {
+    store_page("2015-03-02", 1, 1, 2, {{"库存现金", 0, 0}});
+    store_page("2015-03-02", 1, 2, 2, {{"库存现金", 1234.5, 0}, {"银行存款", 0, 1234.5}});
+    store_page("2015-03-03", 2, 1, 1, {{"库存现金", 1, 0}, {"银行存款", 0, 1}}, "李四", "王五");
+    open_audit();
+    const std::vector<std::pair<QString, QString>> pads = {
+        {"12", "12.00"}, {"12.5", "12.50"}, {"-3", "-3.00"}, {"1,000", "1,000.00"},
+        {"12.345", "12.345"}, {"12.", "12."}, {"0.00", "0.00"}, {"", ""}, {"  ", "  "}};
+    for (size_t i = 0; i < pads.size(); ++i) {
+        QLineEdit* box = i < 7 ? w->借方金额[i] : w->贷方金额[i - 7];
+        box->setText(pads[i].first);
+    }
+    w->clock1_tick();
+    for (size_t i = 0; i < pads.size(); ++i) {
+        QLineEdit* box = i < 7 ? w->借方金额[i] : w->贷方金额[i - 7];
+        EXPECT_EQ(box->text(), pads[i].second) << pads[i].first.toStdString();
+    }
+    // Totals: page 1 of 2 empty; page 2 both pages.
+    delete w.data();
+    open_audit();
+    w->clock2_tick();
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "");
+    w->下一页->click();
+    w->clock1_tick();
+    EXPECT_EQ(w->借方金额[0]->text(), "1234.50");
+    w->clock2_tick();
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "1234.50");
+    w->借方金额[1]->setText("100");
+    w->借方金额[2]->setText("50.5");
+    w->clock2_tick();
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "1385.00");
+    EXPECT_EQ(g_voucher_debit_total_text, "1385.00");
+    EXPECT_EQ(w->贷方金额合计编辑框->text(), "1234.50");
+    g_voucher_filling = 1;
+    w->借方金额[1]->clear();
+    w->clock2_tick();
+    EXPECT_EQ(w->借方金额合计编辑框->text(), "1385.00") << "no total while a page is filled";
+    g_voucher_filling = 0;
+
+    // Quantity boxes.
+    w->数量[1]->setText("5");
+    w->科目[1]->setText("库存商品");
+    w->借方金额[1]->clear();
+    w->贷方金额[1]->setText("100.00");
+    w->clock1_tick();
+    EXPECT_TRUE(w->数量[1]->isVisibleTo(w));
+    EXPECT_EQ(w->数量[1]->x(), 556);
+    w->贷方金额[1]->clear();
+    w->clock1_tick();
+    EXPECT_EQ(w->数量[1]->x(), 556) << "keeps its last place";
+    w->数量[1]->setText("0");
+    w->clock1_tick();
+    EXPECT_FALSE(w->数量[1]->isVisibleTo(w));
+
+    // A posted voucher: 保存 disabled by the next tick.
+    w->翻到下张->click();
+    w->保存->setEnabled(true);
+    w->clock1_tick();
+    EXPECT_FALSE(w->保存->isEnabled());
+}
+
+// The main window's commands open the window by name; 关闭 destroys it and
+// recomputes the workflow buttons.
+TEST_F(VoucherWindowTest, OpenedByNameAndClosed) {
+    store_voucher("2015-03-02", 1);
+    vouchers::install_window_openers();
+    shell::主窗口 main;
+    log_in(2015, 3);
+    g_voucher_unaudited_only = 1;
+    g_voucher_new_entry_mode = 0;
+    ASSERT_TRUE(shell::open_window("凭证窗口", &main, shell::Modality::modeless));
+    w = main.findChild<凭证窗口*>("凭证窗口");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    bool found = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        found = found || (top->objectName() == "凭证窗口" && shell::kWindowsBlockingClose.contains(top->objectName()));
+    EXPECT_TRUE(found);
+    main.set_all_flow_buttons_enabled(false);
+    w->按钮2->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(g_voucher_unaudited_only, 0);
+    // One unaudited page: audit enabled by the refresh (编制凭证 is left as it was outside December).
+    EXPECT_EQ(main.flow_buttons(), (shell::FlowButtons{false, true, false, false, false}));
+    shell::set_window_opener("凭证窗口", nullptr);
+}
+
+// A new voucher whose number another writer took while it was typed is
+// stored under the next number, shown in 月编号编辑框; the date box changes the
+// day of the voucher shown; the hidden opening stands out of sight.
+TEST_F(VoucherWindowTest, NumberTakenMeanwhileDateBoxAndHiddenPlacement) {
+    g_voucher_new_entry_mode = 1;
+    g_voucher_window_hidden = 1;
+    open();
+    EXPECT_LT(w->x() + w->width(), 0);
+    answer_day("10");
+    w->新建凭证->click();
+    ASSERT_EQ(w->月编号编辑框->text(), "1");
+    type_line(1, "库存现金", "20", "");
+    type_line(2, "银行存款", "", "20");
+    store_voucher("2015-03-01", 1, 55);  // another window's voucher 1
+    answer_day("12");
+    QTest::mouseClick(w->日期编辑框, Qt::LeftButton);
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月12日");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    EXPECT_EQ(stored("月编号,日期,借方金额1"), (QStringList{"1|2015-03-01|55", "2|2015-03-12|20"}));
+    // Adding a page refused outside the period.
+    w->科目[6]->setText("管理费用");
+    w->借方金额[6]->setText("1");
+    log_in(2015, 4);
+    w->添加页->click();
+    EXPECT_EQ(g_last_message, "当前会计期间[2015年4月],凭证修改只能操作当前会计期间的凭证！");
+    EXPECT_EQ(page_label(), "1/1");
+}

@@ -1,0 +1,70 @@
+#pragma once
+// How the voucher window writes and reads the texts of its cells: amounts
+// shown without zeros, completed to two decimals while browsing, the day of a
+// voucher's date text, the month check of the accounting period, and the
+// messages the window shows.
+#include <QString>
+#include <QStringView>
+
+#include "platform/text/dates.h"
+
+namespace vouchers {
+
+// A number as a cell shows it: at most 13 significant digits, no thousands
+// separator, and the empty text for 0 (1500 → "1500", 12.5 → "12.5").
+QString blank_if_zero_text(double value);
+
+// Completes an amount text to two decimals the way the browsing timer does:
+// a text without "." that is not blank (half- or full-width spaces) gets
+// ".00"; then a text ending in one decimal gets "0". Nothing is ever removed:
+// "12" → "12.00", "12.5" → "12.50", "1,000" → "1,000.00", "12.345", "12." and
+// "0.00" stay, blanks stay.
+QString pad_amount_text(const QString& text);
+
+// A total as the total boxes show it: its number text, padded.
+QString total_text(double value);
+
+// The number of days of a month (Gregorian leap rule).
+int month_length(int year, int month);
+
+// The day part of a date text "<Y>年<M>月<D>日": what follows the first "月"
+// up to the closing "日" ("2015年12月31日" → "31"); empty when there is no "月".
+QString day_part_of_date_text(const QString& date_text);
+
+// The day box's rule: a number above `limit` becomes the limit, one not above
+// zero (also an empty text or letters) becomes "1"; otherwise the text stays.
+QString clamp_day_text(const QString& text, int limit);
+
+// Whether the date text names a day in the month of the period (the years
+// are not compared: a year data set holds one year). An empty or unreadable
+// date is not in the period.
+bool date_text_in_period(const QString& date_text, platform::text::OleDate period);
+
+// "当前会计期间[2015年3月],凭证<what>只能操作当前会计期间的凭证！" with
+// <what> "修改" or "保存".
+QString period_message(platform::text::OleDate period, const QString& what);
+
+// Whether a voucher was generated from a stock-out note: the first 12 GBK
+// bytes of its first summary read "自动出库凭证".
+bool is_stock_out_summary(const QString& summary1);
+
+// A status mark is set when it is neither "-" nor empty.
+bool mark_set(const QString& mark);
+
+// A number of the voucher given as text (a request, a cell) when it is a
+// whole number; false for anything else, so such a text never reaches SQL.
+bool whole_number(const QString& text, int& out);
+
+inline const QString kSavedMessage = QStringLiteral("当前凭证保存成功！");
+inline const QString kSaveFailedMessage = QStringLiteral("当前凭证保存失败！");
+inline const QString kIncompleteMessage = QStringLiteral("当前凭证填制不完整或不平衡，不能被保存！");
+inline const QString kChangedElsewhereMessage = QStringLiteral("当前凭证已被其他操作改动，请重新打开后再修改！");
+inline const QString kOnePageMessage =
+    QStringLiteral("只有当凭证页面多于1页时，才可删除页！一张凭证仅1页时只能通过删除凭证按钮来删除。");
+inline const QString kLineSevenIncompleteMessage = QStringLiteral("凭证录入不全不能增加下页!");
+inline const QString kNoPreviousMessage = QStringLiteral("本月向上已无凭证！");
+inline const QString kNoNextMessage = QStringLiteral("本月向下已无凭证！");
+inline const QString kDeletedMessage = QStringLiteral("凭证已经删除！");
+inline const QString kStockOutPrefix = QStringLiteral("自动出库凭证");
+
+}  // namespace vouchers

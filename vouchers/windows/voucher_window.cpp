@@ -1,0 +1,685 @@
+#include "vouchers/windows/voucher_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/ui.h"
+#include "shell/db_access.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/windows/controls.h"
+#include "shell/windows/external_programs.h"
+#include "shell/windows/flow_refresh.h"
+#include "shell/windows/messages.h"
+#include "shell/windows/params_window.h"
+#include "vouchers/voucher_texts.h"
+#include "vouchers/windows/voucher_day_dialog.h"
+
+namespace vouchers {
+
+using namespace platform::text;
+
+namespace {
+
+constexpr int kWidth = 710;
+constexpr int kHeight = 486;
+constexpr int kClock1Period = 300;
+constexpr int kClock2Period = 500;
+
+const char* const kHelpText =
+    "1.编制凭证：点[新建凭证]，选定日期后逐行录入摘要、科目和金额，一页写满七行后可点[添加后页]续页，"
+    "最后点[保存]。\n"
+    "2.借贷必须平衡，每行有科目就要有金额，有金额就要有科目，否则不能保存。\n"
+    "3.未审核的凭证可以直接修改后保存；已审核的凭证要先撤销审核才能修改。\n"
+    "4.[上一张]、[下一张]在本月凭证间翻看，[上一页]、[下一页]在一张凭证的各页间翻看。\n"
+    "5.双击摘要栏可调用常用摘要，单击科目栏可选择会计科目。\n"
+    "6.删除凭证、审核和打印请用相应按钮。";
+
+// A stamp of our own: a red ring with its word.
+QPixmap stamp_picture(const QString& word, QSize size) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(200, 30, 30));
+    pen.setWidth(3);
+    p.setPen(pen);
+    p.drawEllipse(QRect(QPoint(2, 2), size - QSize(4, 4)));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(size.height() / 4);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, word);
+    return pm;
+}
+
+QLineEdit* cell(QWidget* parent, const QString& name, const QRect& where) {
+    return shell::place<QLineEdit>(parent, name, where);
+}
+
+}  // namespace
+
+凭证窗口::凭证窗口(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    open_in_mode();
+}
+
+凭证窗口::~凭证窗口() { g_voucher_unaudited_only = 0; }
+
+void 凭证窗口::build() {
+    shell::name_window(this, QStringLiteral("凭证窗口"), {kWidth, kHeight});
+    单位标签 = shell::place_label(this, QStringLiteral("单位标签"), QString(), {8, 8, 300, 20});
+    auto* title = shell::place_label(this, QStringLiteral("标签1"), QStringLiteral("记 账 凭 证"), {280, 8, 150, 30});
+    QFont big = title->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    title->setFont(big);
+    透明标签1 = shell::place_label(this, QStringLiteral("透明标签1"), QString(), {560, 8, 140, 20});
+    透明标签1->hide();
+    shell::place_label(this, QStringLiteral("日期："), {200, 42, 40, 22});
+    日期编辑框 = cell(this, QStringLiteral("日期编辑框"), {240, 40, 140, 24});
+    日期编辑框->setReadOnly(true);
+    日期编辑框->installEventFilter(this);
+    shell::place_label(this, QStringLiteral("凭证号："), {420, 42, 52, 22});
+    月编号编辑框 = cell(this, QStringLiteral("月编号编辑框"), {472, 40, 50, 24});
+    月编号编辑框->setReadOnly(true);
+    标签4 = shell::place_label(this, QStringLiteral("标签4"), QStringLiteral("1"), {560, 42, 24, 22});
+    shell::place_label(this, QStringLiteral("标签5"), QStringLiteral("/"), {584, 42, 10, 22});
+    标签6 = shell::place_label(this, QStringLiteral("标签6"), QStringLiteral("1"), {594, 42, 24, 22});
+    shell::place_label(this, QStringLiteral("标签7"), QStringLiteral("页"), {618, 42, 20, 22});
+
+    外形框1 = shell::place<QFrame>(this, QStringLiteral("外形框1"), {4, 66, 700, 256});
+    外形框1->setFrameShape(QFrame::Box);
+    外形框1->lower();
+    外形框1->setMouseTracking(true);
+    外形框1->installEventFilter(this);
+    shell::place_label(this, QStringLiteral("摘要"), {8, 70, 166, 22});
+    shell::place_label(this, QStringLiteral("会计科目"), {173, 70, 239, 22});
+    shell::place_label(this, QStringLiteral("借方金额"), {409, 70, 146, 22});
+    shell::place_label(this, QStringLiteral("贷方金额"), {554, 70, 140, 22});
+    for (int n = 1; n <= kLinesPerPage; ++n) {
+        const int top = 93 + 32 * (n - 1);
+        const QString s = QString::number(n);
+        摘要[n - 1] = cell(this, "摘要" + s + "编辑框", {8, top, n == 1 ? 167 : 166, 33});
+        科目[n - 1] = cell(this, "科目" + s + "编辑框", {173, top, 239, n == 3 || n == 6 ? 35 : 33});
+        借方金额[n - 1] = cell(this, "借方金额" + s + "编辑框", {409, top, 146, 33});
+        贷方金额[n - 1] = cell(this, "贷方金额" + s + "编辑框", {554, top, 140, 33});
+        数量[n - 1] = cell(this, "数量" + s + "编辑框", {411, 90 + 32 * (n - 1), 60, 14});
+        数量[n - 1]->hide();
+        数量[n - 1]->setEnabled(false);
+        for (QLineEdit* amount : {借方金额[n - 1], 贷方金额[n - 1]}) amount->installEventFilter(this);
+    }
+    shell::place_label(this, QStringLiteral("标签11"),
+                       QStringLiteral("1.损益结转凭证不要手工编  2.凭证冲销用负数 3.删一行/插一行要先选中某行摘要栏 "
+                                      "4.贷方录= 会填入借方合计数,借方类似"),
+                       {8, 326, 396, 34})
+        ->setWordWrap(true);
+    借方金额合计编辑框 = cell(this, QStringLiteral("借方金额合计编辑框"), {409, 326, 146, 24});
+    贷方金额合计编辑框 = cell(this, QStringLiteral("贷方金额合计编辑框"), {554, 326, 140, 24});
+    for (QLineEdit* total : {借方金额合计编辑框, 贷方金额合计编辑框}) total->setReadOnly(true);
+
+    shell::place_label(this, QStringLiteral("附件数："), {8, 362, 50, 22});
+    附件数编辑框 = cell(this, QStringLiteral("附件数编辑框"), {58, 360, 40, 24});
+    shell::place_label(this, QStringLiteral("编制："), {110, 362, 40, 22});
+    编制编辑框 = cell(this, QStringLiteral("编制编辑框"), {150, 360, 80, 24});
+    shell::place_label(this, QStringLiteral("审核："), {240, 362, 40, 22});
+    审核编辑框 = cell(this, QStringLiteral("审核编辑框"), {280, 360, 80, 24});
+    shell::place_label(this, QStringLiteral("记账："), {370, 362, 40, 22});
+    登账编辑框 = cell(this, QStringLiteral("登账编辑框"), {410, 360, 80, 24});
+    shell::place_label(this, QStringLiteral("打印日期："), {500, 362, 64, 22});
+    打印日期编辑框 = cell(this, QStringLiteral("打印日期编辑框"), {564, 360, 130, 24});
+    for (QLineEdit* box : {附件数编辑框, 编制编辑框, 审核编辑框, 登账编辑框, 打印日期编辑框}) box->setReadOnly(true);
+
+    // The account last chosen and its movement in the period (filled by the line cells).
+    shell::place_label(this, QStringLiteral("标签9"), QStringLiteral("科目:"), {8, 390, 250, 20});
+    shell::place_label(this, QStringLiteral("标签10"), QStringLiteral("数量:"), {260, 390, 120, 20});
+    shell::place_label(this, QStringLiteral("标签2"), QStringLiteral("本期借方发生:"), {384, 390, 160, 20});
+    shell::place_label(this, QStringLiteral("标签8"), QStringLiteral("本期贷方发生:"), {546, 390, 160, 20});
+
+    图片框sh = shell::place_label(this, QStringLiteral("图片框sh"), QString(), {440, 150, 110, 110});
+    图片框sh->setPixmap(stamp_picture(QStringLiteral("已审核"), {110, 110}));
+    图片框dz = shell::place_label(this, QStringLiteral("图片框dz"), QString(), {560, 150, 110, 110});
+    图片框dz->setPixmap(stamp_picture(QStringLiteral("已记账"), {110, 110}));
+    for (QLabel* stamp : {图片框sh, 图片框dz}) {
+        stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stamp->hide();
+    }
+
+    struct ButtonSpec {
+        QPushButton** slot;
+        const char* name;
+        const char* caption;
+    };
+    const ButtonSpec row1[] = {{&新建凭证, "新建凭证", "新建凭证"}, {&添加页, "添加页", "添加后页"},
+                               {&翻到上张, "翻到上张", "上一张"},    {&翻到下张, "翻到下张", "下一张"},
+                               {&上一页, "上一页", "上一页"},        {&下一页, "下一页", "下一页"},
+                               {&按钮1, "按钮1", "上插一行"},        {&按钮3, "按钮3", "删除一行"},
+                               {&删除页按钮, "删除页按钮", "删除页"}, {&保存, "保存", "保存"}};
+    const ButtonSpec row2[] = {{&删除凭证, "删除凭证", "删除凭证"},       {&打印预览, "打印预览", "打印单页"},
+                               {&打印当前, "打印当前", "打印凭证"},       {&打印设置, "打印设置", "打印设置"},
+                               {&审核或撤销, "审核或撤销", "审/撤单张"},  {&审撤全部, "审撤全部", "审/撤全部"},
+                               {&按日期排序本月凭证, "按日期排序本月凭证", "重新编号"},
+                               {&导出按钮, "导出按钮", "导出EXCEL"},      {&计算器, "计算器", "计算器"},
+                               {&按钮2, "按钮2", "关闭"}};
+    int left = 4;
+    for (const auto& b : row1) {
+        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 418, 68, 26});
+        left += 70;
+    }
+    left = 4;
+    for (const auto& b : row2) {
+        *b.slot = shell::place_button(this, QString::fromUtf8(b.name), QString::fromUtf8(b.caption), {left, 450, 68, 26});
+        left += 70;
+    }
+    数字全选选择框 = shell::place<QCheckBox>(this, QStringLiteral("数字全选选择框"), {600, 8, 90, 20});
+    数字全选选择框->setText(QStringLiteral("数字全选"));
+    帮助 = shell::place_button(this, QStringLiteral("帮助"), QStringLiteral("帮助"), {650, 40, 50, 24});
+    帮助->installEventFilter(this);
+    帮助编辑框 = shell::place<QPlainTextEdit>(this, QStringLiteral("帮助编辑框"), {kWidth, 66, 700, 256});
+    帮助编辑框->setReadOnly(true);
+    帮助编辑框->setPlainText(QString::fromUtf8(kHelpText));
+    setMouseTracking(true);
+
+    connect(上一页, &QPushButton::clicked, this, [this] { previous_page_clicked(); });
+    connect(下一页, &QPushButton::clicked, this, [this] { next_page_clicked(); });
+    connect(删除页按钮, &QPushButton::clicked, this, [this] { delete_page_clicked(); });
+    connect(保存, &QPushButton::clicked, this, [this] { save_clicked(); });
+    connect(新建凭证, &QPushButton::clicked, this, [this] { new_voucher_clicked(); });
+    connect(添加页, &QPushButton::clicked, this, [this] { add_page_clicked(); });
+    connect(翻到下张, &QPushButton::clicked, this, [this] { next_voucher_clicked(); });
+    connect(翻到上张, &QPushButton::clicked, this, [this] { voucher_previous_voucher_clicked(); });
+    connect(按钮2, &QPushButton::clicked, this, [this] { close_clicked(); });
+    connect(计算器, &QPushButton::clicked, this, [this] { shell::start_calculator(this); });
+    connect(帮助, &QPushButton::clicked, this, [this] { 帮助编辑框->move(4, 帮助编辑框->y()); });
+
+    时钟1 = new QTimer(this);
+    时钟1->setObjectName(QStringLiteral("时钟1"));
+    时钟1->setInterval(kClock1Period);
+    connect(时钟1, &QTimer::timeout, this, [this] { clock1_tick(); });
+    时钟2 = new QTimer(this);
+    时钟2->setObjectName(QStringLiteral("时钟2"));
+    时钟2->setInterval(kClock2Period);
+    connect(时钟2, &QTimer::timeout, this, [this] { clock2_tick(); });
+}
+
+void 凭证窗口::open_in_mode() {
+    // Placement.
+    if (g_voucher_window_hidden == 1) {
+        move(-width() - 300, 0);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    g_voucher_just_deleted = 0;
+    // Options, a missing key counting as "真".
+    数字全选选择框->setChecked(shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("单击金额全选"), true));
+    for (const auto& box : shell::kOptionBoxes) {
+        const QString key = QString::fromUtf8(box.key);
+        const bool on = shell::read_setting_bool(QString::fromUtf8(box.section), key, true);
+        if (key == QStringLiteral("删除一张凭证后自动重新编号")) g_delete_voucher_renumbers = on ? 1 : 0;
+        if (key == QStringLiteral("删除出库凭证后自动删除对应出库单")) g_delete_voucher_removes_note = on ? 1 : 0;
+    }
+    g_voucher_export_folder = shell::read_setting(QStringLiteral("凭证"), QStringLiteral("默认导出位置"),
+                                                  shell::default_voucher_export_folder());
+    if (!g_voucher_export_folder.endsWith(u'/')) g_voucher_export_folder += u'/';
+
+    g_voucher_selected_line = 0;
+    帮助编辑框->move(kWidth, 帮助编辑框->y());
+    单位标签->setText(QStringLiteral("单位：") + g_company_name);
+    shell::connect_data_set(数据库连接1, g_set_folder);
+    create_page_buffer(数据库连接1);
+    时钟1->start();
+    时钟2->start();
+
+    if (g_voucher_new_entry_mode != 0) {
+        新建凭证->setEnabled(true);
+        for (QPushButton* b : {保存, 添加页, 审核或撤销, 审撤全部, 翻到上张, 翻到下张, 上一页, 下一页, 删除凭证, 删除页按钮,
+                               按钮1, 按钮3, 打印预览, 打印当前})
+            b->setEnabled(false);
+        return;
+    }
+    保存->setEnabled(true);
+    VoucherKey key;
+    bool found = false;
+    if (g_open_voucher_request == 1) {
+        if (g_open_voucher_other_year == 1) {
+            // Another year's books: read through a read-only connection of its own.
+            int y, m, d;
+            ymd_from_ole(g_open_voucher_date, y, m, d);
+            other_year_ = true;
+            pages_ = &账龄分析库连接;
+            账龄分析库连接.open(shell::year_database_path(QStringLiteral("%1(%2)").arg(g_set_base_name).arg(y)),
+                               shell::database_password(), platform::db::OpenMode::ReadOnly);
+        }
+        found = pages_->is_open() && find_requested_voucher(*pages_, g_open_voucher_date, g_open_voucher_number, key);
+    } else {
+        int y, m, d;
+        ymd_from_ole(g_current_period, y, m, d);
+        found = find_first_voucher(数据库连接1, y, m, g_voucher_unaudited_only == 1, key);
+    }
+    if (found) found = show_voucher(key);
+    g_open_voucher_request = 0;
+    g_open_voucher_print_and_close = 0;
+    if (!found) {
+        新建凭证->setEnabled(true);
+        for (QPushButton* b : {添加页, 审核或撤销, 审撤全部, 翻到上张, 翻到下张, 上一页, 下一页, 删除凭证, 删除页按钮, 保存})
+            b->setEnabled(false);
+    } else {
+        for (QPushButton* b : {新建凭证, 翻到上张, 翻到下张, 打印预览, 打印当前, 审核或撤销, 审撤全部}) b->setEnabled(true);
+        apply_paging_rule();
+        set_changing_buttons_for_shown_voucher();
+    }
+    if (标签4->text() != 标签6->text()) {
+        借方金额合计编辑框->clear();
+        贷方金额合计编辑框->clear();
+    }
+    if (other_year_) disable_for_read_only();
+    if (is_stock_out_summary(摘要[0]->text())) 保存->setEnabled(false);
+}
+
+void 凭证窗口::disable_for_read_only() {
+    for (QPushButton* b : {新建凭证, 保存, 添加页, 审核或撤销, 审撤全部, 删除凭证, 删除页按钮, 按日期排序本月凭证, 按钮1, 按钮3})
+        b->setEnabled(false);
+}
+
+void 凭证窗口::set_changing_buttons_for_shown_voucher() {
+    const bool audited = mark_set(审核编辑框->text());
+    for (QPushButton* b : {保存, 添加页, 按钮1, 按钮3, 删除凭证}) b->setEnabled(!audited);
+    删除页按钮->setEnabled(!audited && g_voucher_page_count > 1);
+    if (other_year_) disable_for_read_only();
+}
+
+void 凭证窗口::show_page(const PageTexts& p) {
+    日期编辑框->setText(p.date);
+    月编号编辑框->setText(p.number);
+    标签4->setText(QString::number(p.page));
+    标签6->setText(QString::number(p.page_count));
+    for (int i = 0; i < kLinesPerPage; ++i) {
+        摘要[i]->setText(p.lines[i].summary);
+        科目[i]->setText(p.lines[i].account);
+        借方金额[i]->setText(p.lines[i].debit);
+        贷方金额[i]->setText(p.lines[i].credit);
+        数量[i]->setText(p.lines[i].quantity);
+    }
+    借方金额合计编辑框->setText(p.debit_total);
+    贷方金额合计编辑框->setText(p.credit_total);
+    附件数编辑框->setText(p.attachments);
+    登账编辑框->setText(p.poster);
+    审核编辑框->setText(p.auditor);
+    编制编辑框->setText(p.preparer);
+    打印日期编辑框->setText(p.print_date);
+    apply_stamp_rule();
+}
+
+PageTexts 凭证窗口::shown_page() const {
+    PageTexts p;
+    p.date = 日期编辑框->text();
+    p.number = 月编号编辑框->text();
+    p.page = static_cast<int>(leading_number(标签4->text()));
+    p.page_count = static_cast<int>(leading_number(标签6->text()));
+    for (int i = 0; i < kLinesPerPage; ++i)
+        p.lines[i] = {摘要[i]->text(), 科目[i]->text(), 借方金额[i]->text(), 贷方金额[i]->text(), 数量[i]->text()};
+    p.debit_total = 借方金额合计编辑框->text();
+    p.credit_total = 贷方金额合计编辑框->text();
+    p.attachments = 附件数编辑框->text();
+    p.preparer = 编制编辑框->text();
+    p.auditor = 审核编辑框->text();
+    p.poster = 登账编辑框->text();
+    p.print_date = 打印日期编辑框->text();
+    return p;
+}
+
+void 凭证窗口::clear_voucher_line_cells() {
+    for (int i = 0; i < kLinesPerPage; ++i)
+        for (QLineEdit* c : {摘要[i], 科目[i], 借方金额[i], 贷方金额[i], 数量[i]}) c->clear();
+}
+
+void 凭证窗口::take_state_from_cells() {
+    OleDate d = 0;
+    if (date_text_to_ole(日期编辑框->text(), d)) g_voucher_date = d;
+    g_voucher_number = static_cast<int>(leading_number(月编号编辑框->text()));
+    g_voucher_page = static_cast<int>(leading_number(标签4->text()));
+    g_voucher_page_count = static_cast<int>(leading_number(标签6->text()));
+}
+
+bool 凭证窗口::show_voucher(const VoucherKey& key) {
+    g_voucher_filling = 1;
+    PageTexts p;
+    const bool ok = copy_voucher_to_buffer(*pages_, key.date, key.number) && load_page_from_temp(*pages_, key.page, p);
+    if (ok) {
+        show_page(p);
+        take_state_from_cells();
+        voucher_stored_ = true;
+        loaded_ = stored_voucher_signature(*pages_, key.date, key.number);
+    }
+    g_voucher_filling = 0;
+    return ok;
+}
+
+void 凭证窗口::load_page(int page) {
+    时钟1->start(kClock1Period);
+    g_voucher_filling = 1;
+    PageTexts p;
+    if (load_page_from_temp(*pages_, page, p)) show_page(p);
+    apply_paging_rule();
+    take_state_from_cells();
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::write_back() {
+    // Another year's view stores nothing, its buffer included.
+    if (!other_year_) write_page_to_temp(*pages_, shown_page());
+}
+
+void 凭证窗口::apply_paging_rule() {
+    上一页->setEnabled(g_voucher_page > 1);
+    下一页->setEnabled(g_voucher_page < g_voucher_page_count);
+}
+
+void 凭证窗口::apply_stamp_rule() {
+    图片框sh->setVisible(mark_set(审核编辑框->text()));
+    if (mark_set(登账编辑框->text())) {
+        图片框sh->hide();
+        图片框dz->show();
+    } else {
+        图片框dz->hide();
+    }
+}
+
+void 凭证窗口::info(const QString& text) { shell::store_and_show_info_window(this, text); }
+
+bool 凭证窗口::in_period() const { return date_text_in_period(日期编辑框->text(), g_current_period); }
+
+bool 凭证窗口::line7_complete() const {
+    return !科目[6]->text().isEmpty() && (!借方金额[6]->text().isEmpty() || !贷方金额[6]->text().isEmpty());
+}
+
+void 凭证窗口::previous_page_clicked() {
+    g_voucher_selected_line = 0;
+    write_back();
+    if (g_voucher_page > 1) --g_voucher_page;
+    load_page(g_voucher_page);
+}
+
+void 凭证窗口::next_page_clicked() {
+    g_voucher_selected_line = 0;
+    write_back();
+    if (g_voucher_page < g_voucher_page_count) ++g_voucher_page;
+    load_page(g_voucher_page);
+}
+
+void 凭证窗口::delete_page_clicked() {
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("修改")));
+        return;
+    }
+    g_voucher_filling = 1;
+    if (leading_number(标签6->text()) - 1 > kAmountTolerance) {
+        delete_page(*pages_, g_voucher_page);
+        g_voucher_page = 1;
+        --g_voucher_page_count;
+        标签4->setText(QString::number(g_voucher_page));
+        标签6->setText(QString::number(g_voucher_page_count));
+        load_page(1);
+    } else {
+        info(kOnePageMessage);
+    }
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::save_clicked() {
+    if (other_year_) return;
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("保存")));
+        return;
+    }
+    图片框dz->hide();
+    图片框sh->hide();
+    g_voucher_filling = 1;
+    时钟1->start(kClock1Period);
+    write_back();
+    SaveRequest request;
+    request.shown = shown_page();
+    request.new_voucher = !voucher_stored_;
+    request.loaded = loaded_;
+    const SaveResult r = save_voucher(*pages_, request);
+    switch (r.outcome) {
+    case SaveOutcome::incomplete:
+        info(kIncompleteMessage);
+        g_voucher_filling = 0;
+        return;
+    case SaveOutcome::changed_elsewhere:
+        info(kChangedElsewhereMessage);
+        g_voucher_filling = 0;
+        return;
+    case SaveOutcome::failed:
+        info(kSaveFailedMessage);
+        g_voucher_filling = 0;
+        return;
+    case SaveOutcome::saved:
+        break;
+    }
+    月编号编辑框->setText(QString::number(r.number));
+    voucher_stored_ = true;
+    loaded_ = r.signature;
+    info(kSavedMessage);
+    翻到上张->setEnabled(true);
+    翻到下张->setEnabled(true);
+    take_state_from_cells();
+    apply_paging_rule();
+    for (QPushButton* b : {添加页, 保存, 新建凭证, 删除凭证, 打印预览, 打印当前, 审核或撤销, 审撤全部, 按钮1, 按钮3, 删除页按钮})
+        b->setEnabled(true);
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::new_voucher_clicked() {
+    图片框dz->hide();
+    图片框sh->hide();
+    时钟1->stop();
+    for (QPushButton* b : {保存, 添加页, 按钮1, 按钮3, 删除页按钮}) b->setEnabled(true);
+    for (QPushButton* b : {新建凭证, 翻到上张, 翻到下张, 删除凭证, 打印预览, 打印当前, 上一页, 下一页, 审核或撤销, 审撤全部})
+        b->setEnabled(false);
+    g_voucher_new_entry_mode = 1;
+    for (QLineEdit* q : 数量) q->hide();
+    透明标签1->hide();
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    月编号编辑框->setText(QString::number(next_voucher_number(数据库连接1, y, m)));
+    clear_voucher_line_cells();
+    g_voucher_page = g_voucher_page_count = 1;
+    标签4->setText(QStringLiteral("1"));
+    标签6->setText(QStringLiteral("1"));
+    借方金额合计编辑框->clear();
+    贷方金额合计编辑框->clear();
+    编制编辑框->setText(g_operator_name);
+    附件数编辑框->clear();
+    登账编辑框->setText(QStringLiteral("-"));
+    审核编辑框->setText(QStringLiteral("-"));
+    打印日期编辑框->clear();
+    凭证日期窗口 dialog(this, 日期编辑框->text());
+    // A dialog closed without either button counts as cancelled.
+    g_day_dialog_cancelled = 1;
+    platform::ui::exec_dialog(dialog);
+    if (g_day_dialog_cancelled == 1) {
+        新建凭证->setEnabled(true);
+        翻到上张->setEnabled(true);
+        for (QPushButton* b : {保存, 添加页, 按钮1, 按钮3, 删除页按钮}) b->setEnabled(false);
+        编制编辑框->clear();
+        // Nothing is shown that a save or a step could take for a stored voucher.
+        voucher_stored_ = false;
+        return;
+    }
+    日期编辑框->setText(QStringLiteral("%1年%2月%3日").arg(y).arg(m).arg(g_picked_day));
+    take_state_from_cells();
+    voucher_stored_ = false;
+    loaded_.clear();
+    g_voucher_filling = 1;
+    clear_page_buffer(数据库连接1);
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::add_page_clicked() {
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("修改")));
+        return;
+    }
+    if (!line7_complete()) {
+        info(kLineSevenIncompleteMessage);
+        return;
+    }
+    g_voucher_filling = 1;
+    write_back();
+    clear_voucher_line_cells();
+    insert_page_after(*pages_, g_voucher_page);
+    ++g_voucher_page;
+    ++g_voucher_page_count;
+    标签4->setText(QString::number(g_voucher_page));
+    标签6->setText(QString::number(g_voucher_page_count));
+    apply_paging_rule();
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::step_voucher(int step) {
+    g_voucher_selected_line = 0;
+    时钟1->start(kClock1Period);
+    VoucherKey key;
+    const bool found = find_adjacent_voucher(*pages_, g_voucher_date, g_voucher_number, step, key);
+    QPushButton* way = step > 0 ? 翻到下张 : 翻到上张;
+    QPushButton* back = step > 0 ? 翻到上张 : 翻到下张;
+    if (!found) {
+        way->setEnabled(false);
+        if (step < 0 && g_voucher_just_deleted == 1) {
+            g_last_message = kDeletedMessage;
+            clear_voucher_line_cells();
+            g_voucher_page = g_voucher_page_count = 1;
+            标签4->setText(QStringLiteral("1"));
+            标签6->setText(QStringLiteral("1"));
+            借方金额合计编辑框->clear();
+            贷方金额合计编辑框->clear();
+            编制编辑框->setText(g_operator_name);
+            附件数编辑框->clear();
+            登账编辑框->setText(QStringLiteral("-"));
+            审核编辑框->setText(QStringLiteral("-"));
+            打印日期编辑框->clear();
+            g_voucher_just_deleted = 0;
+            // The deleted voucher's pages never return through a save.
+            clear_page_buffer(*pages_);
+            voucher_stored_ = false;
+        } else {
+            g_last_message = step > 0 ? kNoNextMessage : kNoPreviousMessage;
+        }
+        info(g_last_message);
+        back->setEnabled(true);
+        return;
+    }
+    if (!show_voucher(key)) return;
+    apply_paging_rule();
+    set_changing_buttons_for_shown_voucher();
+    back->setEnabled(true);
+    way->setEnabled(true);
+    g_voucher_just_deleted = 0;
+    if (is_stock_out_summary(摘要[0]->text())) 保存->setEnabled(false);
+}
+
+void 凭证窗口::next_voucher_clicked() {
+    g_voucher_just_deleted = 0;
+    step_voucher(+1);
+}
+
+void 凭证窗口::voucher_previous_voucher_clicked() { step_voucher(-1); }
+
+void 凭证窗口::close_clicked() {
+    按钮2->setEnabled(false);
+    move(-width(), y());
+    close();  // destroyed: WA_DeleteOnClose
+    shell::refresh_flow_buttons();
+}
+
+void 凭证窗口::clock1_tick() {
+    if (mark_set(登账编辑框->text())) 保存->setEnabled(false);
+    for (auto* side : {&贷方金额, &借方金额})
+        for (QLineEdit* box : *side) {
+            const QString padded = pad_amount_text(box->text());
+            if (padded != box->text()) box->setText(padded);
+        }
+    for (int i = 0; i < kLinesPerPage; ++i) {
+        const QString q = 数量[i]->text();
+        if (!q.isEmpty() && q != QLatin1String("0") && !科目[i]->text().isEmpty()) {
+            数量[i]->show();
+            const auto filled = [](const QLineEdit* b) { return !b->text().isEmpty() && b->text() != QLatin1String("0"); };
+            if (filled(借方金额[i])) 数量[i]->move(411, 数量[i]->y());
+            else if (filled(贷方金额[i])) 数量[i]->move(556, 数量[i]->y());
+        } else {
+            数量[i]->hide();
+        }
+    }
+}
+
+void 凭证窗口::clock2_tick() {
+    if (g_voucher_filling == 1) return;
+    if (标签4->text() != 标签6->text()) {
+        借方金额合计编辑框->clear();
+        贷方金额合计编辑框->clear();
+        return;
+    }
+    g_voucher_filling = 1;
+    const RunningTotals t = running_totals(*pages_, shown_page());
+    借方金额合计编辑框->setText(t.debit);
+    贷方金额合计编辑框->setText(t.credit);
+    g_voucher_debit_total_text = 借方金额合计编辑框->text();
+    g_voucher_credit_total_text = 贷方金额合计编辑框->text();
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::date_box_pressed() {
+    // The day of the shown voucher, while it may be changed.
+    if (!保存->isEnabled() || 日期编辑框->text().isEmpty()) return;
+    凭证日期窗口 dialog(this, 日期编辑框->text());
+    g_day_dialog_cancelled = 1;
+    g_picked_day = static_cast<int>(leading_number(day_part_of_date_text(日期编辑框->text())));
+    platform::ui::exec_dialog(dialog);
+    OleDate date = 0;
+    if (!date_text_to_ole(日期编辑框->text(), date)) return;
+    int y, m, d;
+    ymd_from_ole(date, y, m, d);
+    OleDate picked = 0;
+    if (ole_from_ymd(y, m, g_picked_day, picked)) 日期编辑框->setText(ole_to_date_text(picked));
+}
+
+bool 凭证窗口::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (watched == 日期编辑框) date_box_pressed();
+        break;
+    case QEvent::FocusIn:
+        // No tick rewrites an amount under the cursor.
+        for (int i = 0; i < kLinesPerPage; ++i)
+            if (watched == 借方金额[i] || watched == 贷方金额[i]) 时钟1->stop();
+        break;
+    case QEvent::Enter:
+        if (watched == 帮助) 帮助编辑框->move(4, 帮助编辑框->y());
+        if (watched == 外形框1) 帮助编辑框->move(kWidth, 帮助编辑框->y());
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void open_voucher_window(QWidget* owner) {
+    auto* window = new 凭证窗口(owner);
+    window->show();
+}
+
+}  // namespace vouchers

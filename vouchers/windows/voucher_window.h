@@ -1,0 +1,103 @@
+#pragma once
+// 凭证窗口: one page of one voucher at a time, seven lines, with the header
+// (date, number, page) and the footer (totals, attachments, status marks).
+// It opens in one of its modes (new entry, the period's first voucher, the
+// first unaudited one, one requested voucher, possibly of another year,
+// read-only), pages through the voucher, adds and deletes pages, saves,
+// starts new vouchers and steps to the next and previous voucher. Its pages
+// live in the page buffer of its own connection (vouchers/voucher_book.h).
+#include <QWidget>
+#include <array>
+
+#include "platform/db/connection.h"
+#include "vouchers/voucher_book.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace vouchers {
+
+class 凭证窗口 : public QWidget {
+public:
+    explicit 凭证窗口(QWidget* owner);
+    ~凭证窗口() override;
+
+    // The line cells, line n at index n - 1.
+    std::array<QLineEdit*, kLinesPerPage> 摘要{}, 科目{}, 借方金额{}, 贷方金额{}, 数量{};
+    QLineEdit *日期编辑框 = nullptr, *月编号编辑框 = nullptr, *附件数编辑框 = nullptr;
+    QLineEdit *借方金额合计编辑框 = nullptr, *贷方金额合计编辑框 = nullptr;
+    QLineEdit *编制编辑框 = nullptr, *审核编辑框 = nullptr, *登账编辑框 = nullptr, *打印日期编辑框 = nullptr;
+    QLabel *标签4 = nullptr, *标签6 = nullptr, *单位标签 = nullptr, *透明标签1 = nullptr;
+    QLabel *图片框sh = nullptr, *图片框dz = nullptr;
+    QPlainTextEdit* 帮助编辑框 = nullptr;
+    QFrame* 外形框1 = nullptr;
+    QCheckBox* 数字全选选择框 = nullptr;
+    QPushButton *新建凭证 = nullptr, *添加页 = nullptr, *翻到上张 = nullptr, *翻到下张 = nullptr;
+    QPushButton *上一页 = nullptr, *下一页 = nullptr, *按钮1 = nullptr, *按钮3 = nullptr, *删除页按钮 = nullptr;
+    QPushButton *保存 = nullptr, *删除凭证 = nullptr, *打印预览 = nullptr, *打印当前 = nullptr, *打印设置 = nullptr;
+    QPushButton *审核或撤销 = nullptr, *审撤全部 = nullptr, *按日期排序本月凭证 = nullptr, *导出按钮 = nullptr;
+    QPushButton *计算器 = nullptr, *按钮2 = nullptr, *帮助 = nullptr;
+    QTimer* 时钟1 = nullptr;  // the cell refresh, 300 ms
+    QTimer* 时钟2 = nullptr;  // the running totals, 500 ms
+
+    // The commands (the buttons' handlers).
+    void previous_page_clicked();
+    void next_page_clicked();
+    void delete_page_clicked();
+    void save_clicked();
+    void new_voucher_clicked();
+    void add_page_clicked();
+    void next_voucher_clicked();
+    void voucher_previous_voucher_clicked();
+    void close_clicked();
+    // One tick of each timer.
+    void clock1_tick();
+    void clock2_tick();
+
+    // The shown page as its cells hold it.
+    PageTexts shown_page() const;
+    // Empties the 35 line cells, nothing else.
+    void clear_voucher_line_cells();
+    // The connection the pages are read from and buffered on.
+    Connection& pages() { return *pages_; }
+    bool read_only_view() const { return other_year_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void open_in_mode();
+    void show_page(const PageTexts& page);
+    // Copies the voucher into the buffer and shows its page; false when the copy failed.
+    bool show_voucher(const VoucherKey& key);
+    void load_page(int page);
+    void write_back();
+    void apply_paging_rule();
+    void apply_stamp_rule();
+    void take_state_from_cells();
+    void set_changing_buttons_for_shown_voucher();
+    void disable_for_read_only();
+    void info(const QString& text);
+    bool in_period() const;
+    bool line7_complete() const;
+    void step_voucher(int step);
+    void date_box_pressed();
+
+    platform::db::Connection 数据库连接1;
+    platform::db::Connection 账龄分析库连接;
+    Connection* pages_ = &数据库连接1;
+    bool other_year_ = false;
+    bool voucher_stored_ = false;   // the shown voucher is in 凭证库 (not a new one)
+    QByteArray loaded_;             // what the window loaded of it
+};
+
+// Opens 凭证窗口 without waiting (its opener).
+void open_voucher_window(QWidget* owner);
+
+}  // namespace vouchers
