@@ -22,8 +22,11 @@ QString first_day(int year, int month) {
 }
 
 // Dates are stored as "YYYY-MM-DD" texts, so a month is the range from its
-// first day up to the first day of the next month; the ledgers' indexes on
-// (科目, 凭证日期) then find the month's rows of each account directly.
+// first day up to the first day of the next month. The marker rows are read
+// from the month's rows (index on 摘要 and 凭证日期, or on 凭证日期 alone in
+// sets made before that index), each matched to its row of the table by
+// name: "a.科目=+b.科目" keeps the engine from walking every row of each
+// account instead.
 QVariantList month_range(int year, int month) { return {first_day(year, month), first_day(year, month + 1)}; }
 
 void exec(Connection& c, const QString& sql, const QVariantList& params = {}) {
@@ -68,16 +71,12 @@ void insert_rows_filtered(Connection& c, const BalanceFilter& filter) {
     }
 }
 
-// The year opening from the "年初余额" rows. They stand at the year's first
-// day (enabling and the year-end renewal date them so), which keeps the
-// lookup on the index instead of reading every ledger row of an account.
-void read_year_opening(Connection& c, int year) {
+// The year opening from the "年初余额" rows.
+void read_year_opening(Connection& c) {
     for (const QString& ledger : kLedgers)
-        exec(c,
-             "UPDATE 试算平衡表 AS a, " + ledger +
-                 " AS b SET a.年初余额借方 = b.借方, a.年初余额贷方 = b.贷方 where a.科目=b.科目 and "
-                 "b.摘要='年初余额' and b.凭证日期<?",
-             {QStringLiteral("%1-01-02").arg(year, 4, 10, QLatin1Char('0'))});
+        exec(c, "UPDATE 试算平衡表 AS a, " + ledger +
+                    " AS b SET a.年初余额借方 = b.借方, a.年初余额贷方 = b.贷方 where a.科目=+b.科目 and "
+                    "b.摘要='年初余额'");
 }
 
 // The "本年累计" rows of a closed month into the year to date.
@@ -86,7 +85,7 @@ void read_year_to_date(Connection& c, int year, int month) {
     for (const QString& ledger : kLedgers)
         exec(c,
              "UPDATE 试算平衡表 AS a, " + ledger +
-                 " AS b SET a.本年累计借方 = b.借方, a.本年累计贷方 = b.贷方 where a.科目=b.科目 and "
+                 " AS b SET a.本年累计借方 = b.借方, a.本年累计贷方 = b.贷方 where a.科目=+b.科目 and "
                  "b.摘要='本年累计' and b.凭证日期>=? and b.凭证日期<?",
              month_range(year, month));
 }
@@ -96,12 +95,12 @@ void read_closed_month(Connection& c, int year, int month) {
     for (const QString& ledger : kLedgers) {
         exec(c,
              "UPDATE 试算平衡表 AS a, " + ledger +
-                 " AS b SET a.本月发生借方 = b.借方, a.本月发生贷方 = b.贷方 where a.科目=b.科目 and "
+                 " AS b SET a.本月发生借方 = b.借方, a.本月发生贷方 = b.贷方 where a.科目=+b.科目 and "
                  "b.摘要='本月合计' and b.凭证日期>=? and b.凭证日期<?",
              month_range(year, month));
         exec(c,
              "UPDATE 试算平衡表 AS a, " + ledger +
-                 " AS b SET a.本年累计借方 = b.借方, a.本年累计贷方 = b.贷方 where a.科目=b.科目 and "
+                 " AS b SET a.本年累计借方 = b.借方, a.本年累计贷方 = b.贷方 where a.科目=+b.科目 and "
                  "b.摘要='本年累计' and b.凭证日期>=? and b.凭证日期<?",
              month_range(year, month));
     }
@@ -142,6 +141,21 @@ void add_open_month_movement(Connection& c, int year, int month) {
          params);
 }
 
+// A build runs as one change: one write of the file instead of one per
+// statement. When a statement failed (it is in the error box) the change is
+// undone and the table left empty, so no figures of an earlier build or half
+// of this one are read as this month's.
+template <class Build>
+void as_one_change(Connection& c, Build build) {
+    bool done = false;
+    {
+        platform::db::Transaction change(c);
+        build();
+        done = change.commit();
+    }
+    if (!done) exec(c, QStringLiteral("delete * from 试算平衡表"));
+}
+
 const QString kBalanceExpr = QStringLiteral("年初余额借方-年初余额贷方+本年累计借方-本年累计贷方");
 
 void compute_month_end(Connection& c, const QString& where = {}) {
@@ -162,7 +176,7 @@ void compute_month_opening(Connection& c, int year, int month) {
     for (const QString& ledger : kLedgers)
         exec(c,
              QStringLiteral("UPDATE 试算平衡表 AS a, %1 AS b SET a.本月期初余额借 = iif(%2>=0,%2,0),a.本月期初余额贷 = "
-                            "iif(%2<0,-(%2),0) where a.科目=b.科目 and b.摘要='本年累计' and b.凭证日期>=? and "
+                            "iif(%2<0,-(%2),0) where a.科目=+b.科目 and b.摘要='本年累计' and b.凭证日期>=? and "
                             "b.凭证日期<?")
                  .arg(ledger, net),
              month_range(year, month - 1));
@@ -199,10 +213,11 @@ bool year_carried_forward(Connection& c) {
 void build_statement_trial_balance(Connection& c, int year, int month, const BalanceFilter& filter) {
     // The analysis lists must not take this table for their build.
     g_analysis_trial_balance_built = 0;
+    as_one_change(c, [&] {
     exec(c, QStringLiteral("delete * from 试算平衡表"));
     if (g_trial_balance_mode == 1) insert_rows_filtered(c, filter);
     else insert_rows_all(c);
-    read_year_opening(c, year);
+    read_year_opening(c);
 
     const int open_month = month_of(g_current_period);
     if (month < open_month) {
@@ -217,12 +232,14 @@ void build_statement_trial_balance(Connection& c, int year, int month, const Bal
     }
     compute_month_end(c);
     compute_month_opening(c, year, month);
+    });
 }
 
 void build_analysis_trial_balance(Connection& c, int year, int month) {
+    as_one_change(c, [&] {
     exec(c, QStringLiteral("delete * from 试算平衡表"));
     insert_rows_all(c);
-    read_year_opening(c, year);
+    read_year_opening(c);
     // The last closed month: January is closed only once the period moved
     // on, so while it is open no rows match and the year to date stays 0.
     int closed = month - 1;
@@ -230,6 +247,7 @@ void build_analysis_trial_balance(Connection& c, int year, int month) {
     else if (month == 12) closed = year_carried_forward(c) ? 12 : 11;
     read_year_to_date(c, year, closed);
     compute_month_end(c);
+    });
     g_analysis_trial_balance_built = 1;
     g_analysis_open_month_added = 0;
 }
@@ -240,6 +258,7 @@ void add_open_month_receivable_payable_lines(Connection& c, int year, int month)
     if (month == 12 && year_carried_forward(c)) return;
     const QString subs = QStringLiteral("(%1 like '预付账款\\%' or %1 like '应付账款\\%' or %1 like '预收账款\\%' or "
                                         "%1 like '应收账款\\%')");
+    as_one_change(c, [&] {
     QVariantList params;
     const QString lines = voucher_lines(subs, params, year, month, false);
     exec(c,
@@ -248,6 +267,7 @@ void add_open_month_receivable_payable_lines(Connection& c, int year, int month)
              "where a.科目=b.科目",
          params);
     compute_month_end(c, " where " + subs.arg(QStringLiteral("科目")));
+    });
     g_analysis_open_month_added = 1;
 }
 

@@ -151,6 +151,12 @@ TEST_F(TrialBalanceTest, StatementBuildOfClosedAndOpenMonths) {
         EXPECT_EQ(g_analysis_trial_balance_built, 0);
         expect_rows(m.rows, ("month " + std::to_string(m.month)).c_str());
     }
+    // A set made before the template's index on 摘要 reads the same figures.
+    ASSERT_TRUE(db_.execute(QStringLiteral("drop index 明细账_摘要_凭证日期")));
+    for (const auto& m : months) {
+        statements::build_statement_trial_balance(db_, 2015, m.month);
+        expect_rows(m.rows, ("older set, month " + std::to_string(m.month)).c_str());
+    }
     EXPECT_EQ(platform::db::last_sql_error_text().toStdString(), "");
 }
 
