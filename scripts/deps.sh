@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
   hledger ledger  # read the journals of generated books in tests and benchmarks
+  clang libclang-rt-14-dev  # the fuzz target of the report formulas (libFuzzer and sanitizers)
 )
 
 if [ "${1:-}" = "--list" ]; then
