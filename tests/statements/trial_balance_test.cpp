@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -290,4 +291,22 @@ TEST_F(TrialBalanceTest, FormulasReadTheBuiltTable) {
     EXPECT_EQ(shown(QStringLiteral("取本年累计数(\"主营业务收入\",\"贷\")")), QStringLiteral("1000.00"));
     EXPECT_EQ(shown(QStringLiteral("取期末数(\"应收账款\\华东\",\"借\")")), QStringLiteral("0.00"));
     EXPECT_EQ(platform::db::last_sql_error_text().toStdString(), "");
+}
+
+// A statement that fails goes to the error box and leaves no build behind:
+// neither half of this one nor the last one, read as this month's.
+TEST_F(TrialBalanceTest, FailedBuildLeavesTheTableEmpty) {
+    standard_books();
+    statements::build_statement_trial_balance(db_, 2015, 1);
+    ASSERT_FALSE(accounts().isEmpty());
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_.handle(),
+                           "CREATE TRIGGER 拒绝 BEFORE UPDATE OF 本月发生借方 ON 试算平衡表 "
+                           "BEGIN SELECT RAISE(ABORT, '拒绝'); END",
+                           nullptr, nullptr, &err),
+              SQLITE_OK)
+        << (err ? err : "");
+    statements::build_statement_trial_balance(db_, 2015, 2);
+    EXPECT_NE(platform::db::last_sql_error_text(), QString());
+    EXPECT_TRUE(accounts().isEmpty());
 }
