@@ -5,7 +5,9 @@
 //   BM_ClosedMonthStatement: the trial balance of November built and a
 //     statement of 200 formula cells walked over it;
 //   BM_OpenMonthStatement: the same for the open month, its movement read
-//     from the voucher pages.
+//     from the voucher pages;
+//   BM_ClosedMonthStatementOlderSet: the closed month in a set made before
+//     the template had its index on 摘要 and 凭证日期.
 //   build/bin/statements_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -219,7 +221,15 @@ void statement(benchmark::State& state, int month) {
 void BM_ClosedMonthStatement(benchmark::State& state) { statement(state, 11); }
 void BM_OpenMonthStatement(benchmark::State& state) { statement(state, 12); }
 
+// A set made before the template's index on 摘要 and 凭证日期 (runs last: it
+// drops the index).
+void BM_ClosedMonthStatementOlderSet(benchmark::State& state) {
+    if (!books().c.execute(QStringLiteral("drop index if exists 明细账_摘要_凭证日期"))) std::abort();
+    statement(state, 11);
+}
+
 BENCHMARK(BM_ClosedMonthStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenMonthStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosedMonthStatementOlderSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
