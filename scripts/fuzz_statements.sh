@@ -17,5 +17,11 @@ fi
 cmake --build "$BUILD_DIR" -j4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/found"
+status=0
 "$BUILD_DIR/report_formula_fuzz" -max_total_time="${1:-5}" -timeout=1 -rss_limit_mb=2048 \
-  -artifact_prefix="$scratch/" "$scratch" fuzz_statements/corpus 2>&1 | tail -n 15
+  -artifact_prefix="$scratch/" "$scratch/found" fuzz_statements/corpus >"$scratch/log" 2>&1 || status=$?
+# the last lines, and the target's own finding or the sanitizer's report
+grep -E "slow input|gave|runtime error|ERROR: AddressSanitizer" "$scratch/log" | head -n 5 || true
+tail -n 4 "$scratch/log"
+exit "$status"
