@@ -10,3 +10,6 @@ bash scripts/build.sh
 bash scripts/check_deps.sh
 cd "${VARNEL_BUILD_DIR:-build}"
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+cd - >/dev/null
+# The report formula fuzz target, a few seconds over its corpus.
+bash scripts/fuzz_statements.sh 5

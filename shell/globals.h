@@ -142,7 +142,10 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */
 
 // --- Subsystem 6: financial statements and analysis -------------------------
-#define VARNEL_STATEMENTS_VALUES(X)
+#define VARNEL_STATEMENTS_VALUES(X)                                                                           \
+    X(int, g_trial_balance_mode)                     /* 1 while 3.科目余额表 is chosen or generated */        \
+    X(int, g_analysis_trial_balance_built)           /* 1 once the analysis build filled 试算平衡表 */        \
+    X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)

@@ -127,6 +127,9 @@ CREATE TABLE 明细账 (
 );
 CREATE INDEX 明细账_科目_凭证日期 ON 明细账 (科目 COLLATE GBK, 凭证日期);
 CREATE INDEX 明细账_凭证日期 ON 明细账 (凭证日期);
+-- The marker rows ("年初余额", "本月合计", "本年累计") of a month, read by the
+-- trial balance; sets made before it read them through the date index.
+CREATE INDEX 明细账_摘要_凭证日期 ON 明细账 (摘要 COLLATE GBK, 凭证日期);
 
 -- The general ledger: marker rows per top-level account. 凭证编号 is written
 -- only by the renewal of the next year's opening rows.

@@ -226,6 +226,8 @@ TEST(Template, LookupsUseTheIndexes) {
     const Case cases[] = {
         {"select * from 明细账 where 科目='库存现金' order by 凭证日期,编号", "明细账_科目_凭证日期"},
         {"select * from 明细账 where 凭证日期>='2015-01-01' and 凭证日期<='2015-01-31'", "明细账_凭证日期"},
+        {"select * from 明细账 where 摘要='本年累计' and 凭证日期>='2015-01-01' and 凭证日期<'2015-02-01'",
+         "明细账_摘要_凭证日期"},
         {"select * from 凭证库 where 日期='2015-01-05' and 月编号=3", "凭证库_日期_月编号"},
         {"select * from 会计科目 where 科目名称='银行存款'", "会计科目_科目名称"},
         {"select * from 会计科目 where 上级科目='应交税费' order by 科目名称", "会计科目_上级科目"},

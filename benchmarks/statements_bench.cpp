@@ -1,0 +1,235 @@
+// A statement over big books: 1,000,000 ledger rows (eleven closed months of
+// posted lines with their marker rows, as posting and closing write them)
+// on the generated chart of 2,000 added accounts, and 2,000 voucher pages in
+// the open month, December.
+//   BM_ClosedMonthStatement: the trial balance of November built and a
+//     statement of 200 formula cells walked over it;
+//   BM_OpenMonthStatement: the same for the open month, its movement read
+//     from the voucher pages;
+//   BM_ClosedMonthStatementOlderSet: the closed month in a set made before
+//     the template had its index on 摘要 and 凭证日期.
+//   build/bin/statements_bench
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/text/dates.h"
+#include "shell/db_access.h"
+#include "shell/globals.h"
+#include "statements/plain_cell_table.h"
+#include "statements/report_formula.h"
+#include "statements/trial_balance.h"
+#include "support/books_generator.h"
+
+namespace {
+
+constexpr int kLedgerRows = 1000000;
+constexpr int kClosedMonths = 11;
+constexpr int kYear = 2015;
+
+struct RunFolder {
+    QTemporaryDir dir;
+    RunFolder() {
+        QDir root(dir.path());
+        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
+            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
+                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
+            std::abort();
+        platform::set_run_dir_override(dir.path() + "/");
+    }
+};
+
+void raw(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "%s\n%s\n", sql, err ? err : "");
+        std::abort();
+    }
+}
+
+QString last_day(int month) {
+    platform::text::OleDate d = 0;
+    platform::text::ole_from_ymd(kYear, month + 1, 1, d);
+    return platform::text::ole_to_iso(d - 1);
+}
+
+struct Books {
+    RunFolder folder;
+    shell::Connection c;
+    QStringList leaves, tops;
+    statements::PlainCellTable formulas{200, 5};
+
+    Books() {
+        testsupport::BooksSpec spec;
+        spec.set_name = QStringLiteral("报表基准");
+        spec.accounts = testsupport::kMaxGeneratedAccounts;
+        spec.voucher_pages = 2000;
+        spec.audited = false;
+        const auto made = testsupport::generate_books(spec);
+        if (!made.ok || !shell::connect_data_set(c, made.folder)) std::abort();
+        sqlite3* db = c.handle();
+        // Every page into the open month.
+        raw(db, "update 凭证库 set 日期 = '2015-12' || substr(日期, 8)");
+        read_chart();
+        post_and_close(db);
+        platform::text::ole_from_ymd(kYear, 12, 1, g_current_period);
+        make_template();
+    }
+
+    void read_chart() {
+        shell::Recordset rs(c);
+        rs.open(QStringLiteral("select 科目名称, 科目级别, (select count(*) from 会计科目 s where s.上级科目=a.科目名称) as 下级 "
+                               "from 会计科目 a"));
+        for (; !rs.eof(); rs.move_next()) {
+            QString name;
+            int level = 0, below = 0;
+            rs.read_text(QStringLiteral("科目名称"), name);
+            rs.read_int(QStringLiteral("科目级别"), level);
+            rs.read_int(QStringLiteral("下级"), below);
+            if (level == 0) tops << name;
+            if (below == 0) leaves << name;
+        }
+    }
+
+    // Posted lines spread over the leaf accounts and the closed months, then
+    // each month's "本月合计" and "本年累计" rows per account in 明细账 and
+    // per top-level account in 总账库.
+    void post_and_close(sqlite3* db) {
+        raw(db, "begin");
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db,
+                           "insert into 明细账 (凭证日期,凭证编号,摘要,科目,借方,贷方) values (?,?,?,?,?,?)", -1,
+                           &ins, nullptr);
+        const auto insert = [&](const QString& date, int number, const QString& summary, const QString& account,
+                                double d, double cr) {
+            const QByteArray a = date.toUtf8(), s = summary.toUtf8(), k = account.toUtf8();
+            sqlite3_bind_text(ins, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 2, number);
+            sqlite3_bind_text(ins, 3, s.constData(), s.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, k.constData(), k.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 5, d);
+            sqlite3_bind_double(ins, 6, cr);
+            if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+            sqlite3_reset(ins);
+        };
+        std::mt19937 rng(7);
+        const int markers = leaves.size() * kClosedMonths * 2;
+        const int lines_per_month = (kLedgerRows - markers) / kClosedMonths;
+        QHash<QString, std::pair<double, double>> ytd;
+        QHash<QString, std::pair<double, double>> top_ytd;
+        for (int m = 1; m <= kClosedMonths; ++m) {
+            QHash<QString, std::pair<double, double>> month;
+            for (int i = 0; i < lines_per_month; ++i) {
+                const QString& a = leaves[rng() % leaves.size()];
+                const double amount = (rng() % 1000000) / 100.0;
+                const bool debit = rng() % 2;
+                insert(QStringLiteral("2015-%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(1 + rng() % 28, 2, 10, QLatin1Char('0')),
+                       i % 500 + 1, QStringLiteral("过账"), a, debit ? amount : 0, debit ? 0 : amount);
+                (debit ? month[a].first : month[a].second) += amount;
+            }
+            QHash<QString, std::pair<double, double>> top_month;
+            for (const QString& a : leaves) {
+                const auto mv = month.value(a);
+                auto& y = ytd[a];
+                y.first += mv.first;
+                y.second += mv.second;
+                insert(last_day(m), 9999, QStringLiteral("本月合计"), a, mv.first, mv.second);
+                insert(last_day(m), 9999, QStringLiteral("本年累计"), a, y.first, y.second);
+                const QString top = a.section(u'\\', 0, 0);
+                top_month[top].first += mv.first;
+                top_month[top].second += mv.second;
+            }
+            for (auto it = top_month.begin(); it != top_month.end(); ++it) {
+                auto& y = top_ytd[it.key()];
+                y.first += it->first;
+                y.second += it->second;
+                for (int k = 0; k < 2; ++k) {
+                    const QString sql = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values ('%1','%2',%3,%4,%5)")
+                                            .arg(last_day(m), k ? QStringLiteral("本年累计") : QStringLiteral("本月合计"),
+                                                 platform::db::sql_quote(it.key()))
+                                            .arg(k ? y.first : it->first, 0, 'f', 2)
+                                            .arg(k ? y.second : it->second, 0, 'f', 2);
+                    raw(db, sql.toUtf8().constData());
+                }
+            }
+        }
+        sqlite3_finalize(ins);
+        raw(db, "commit");
+    }
+
+    // 200 formula cells: balances, openings and movements of top-level and
+    // leaf accounts in sums of two or three terms, a few 求和 and keywords.
+    void make_template() {
+        std::mt19937 rng(11);
+        const QStringList functions = {QStringLiteral("取期末数"), QStringLiteral("选择取期末数"), QStringLiteral("取年初数"),
+                                       QStringLiteral("取本月数"), QStringLiteral("取本年累计数")};
+        int cells = 0;
+        for (int r = 1; r <= 200 && cells < 200; ++r) {
+            formulas.set_text(r, 1, QStringLiteral("项目%1").arg(r));
+            if (r % 20 == 0) {
+                formulas.set_text(r, 2, QStringLiteral("=求和(\"%1:%2\",\"3\")").arg(r - 19).arg(r - 1));
+                ++cells;
+                continue;
+            }
+            QString f = QStringLiteral("=");
+            const int terms = 2 + rng() % 2;
+            for (int t = 0; t < terms; ++t) {
+                const QStringList& pool = (rng() % 2) ? tops : leaves;
+                f += (t ? QStringLiteral("+") : QString()) +
+                     QStringLiteral("%1(\"%2\",\"%3\")")
+                         .arg(functions[rng() % functions.size()], pool[rng() % pool.size()],
+                              rng() % 2 ? QStringLiteral("借") : QStringLiteral("贷"));
+            }
+            formulas.set_text(r, 3, f);
+            ++cells;
+        }
+        formulas.set_text(1, 4, QStringLiteral("=YMD()"));
+    }
+};
+
+Books& books() {
+    static Books b;
+    return b;
+}
+
+void statement(benchmark::State& state, int month) {
+    Books& b = books();
+    statements::FormulaContext ctx;
+    ctx.year_text = QString::number(kYear);
+    ctx.month_text = QString::number(month);
+    ctx.figures = statements::trial_balance_lookup(b.c);
+    for (auto _ : state) {
+        statements::build_statement_trial_balance(b.c, kYear, month);
+        statements::PlainCellTable report(200, 5);
+        statements::fill_formula_cells(b.formulas, report, ctx);
+        benchmark::DoNotOptimize(report.text(200, 2));
+    }
+    if (!platform::db::last_sql_error_text().isEmpty())
+        state.SkipWithError(platform::db::last_sql_error_text().toStdString().c_str());
+    state.counters["accounts"] = b.leaves.size() + b.tops.size();
+}
+
+void BM_ClosedMonthStatement(benchmark::State& state) { statement(state, 11); }
+void BM_OpenMonthStatement(benchmark::State& state) { statement(state, 12); }
+
+// A set made before the template's index on 摘要 and 凭证日期 (runs last: it
+// drops the index).
+void BM_ClosedMonthStatementOlderSet(benchmark::State& state) {
+    if (!books().c.execute(QStringLiteral("drop index if exists 明细账_摘要_凭证日期"))) std::abort();
+    statement(state, 11);
+}
+
+BENCHMARK(BM_ClosedMonthStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMonthStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosedMonthStatementOlderSet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
