@@ -345,6 +345,20 @@ void 凭证窗口::clear_voucher_line_cells() {
         for (QLineEdit* c : {摘要[i], 科目[i], 借方金额[i], 贷方金额[i], 数量[i]}) c->clear();
 }
 
+void 凭证窗口::show_blank_voucher() {
+    clear_voucher_line_cells();
+    g_voucher_page = g_voucher_page_count = 1;
+    标签4->setText(QStringLiteral("1"));
+    标签6->setText(QStringLiteral("1"));
+    借方金额合计编辑框->clear();
+    贷方金额合计编辑框->clear();
+    编制编辑框->setText(g_operator_name);
+    附件数编辑框->clear();
+    登账编辑框->setText(QStringLiteral("-"));
+    审核编辑框->setText(QStringLiteral("-"));
+    打印日期编辑框->clear();
+}
+
 void 凭证窗口::take_state_from_cells() {
     OleDate d = 0;
     if (date_text_to_ole(日期编辑框->text(), d)) g_voucher_date = d;
@@ -496,17 +510,7 @@ void 凭证窗口::new_voucher_clicked() {
     int y, m, d;
     ymd_from_ole(g_current_period, y, m, d);
     月编号编辑框->setText(QString::number(next_voucher_number(数据库连接1, y, m)));
-    clear_voucher_line_cells();
-    g_voucher_page = g_voucher_page_count = 1;
-    标签4->setText(QStringLiteral("1"));
-    标签6->setText(QStringLiteral("1"));
-    借方金额合计编辑框->clear();
-    贷方金额合计编辑框->clear();
-    编制编辑框->setText(g_operator_name);
-    附件数编辑框->clear();
-    登账编辑框->setText(QStringLiteral("-"));
-    审核编辑框->setText(QStringLiteral("-"));
-    打印日期编辑框->clear();
+    show_blank_voucher();
     凭证日期窗口 dialog(this, 日期编辑框->text());
     // A dialog closed without either button counts as cancelled.
     g_day_dialog_cancelled = 1;
@@ -561,17 +565,7 @@ void 凭证窗口::step_voucher(int step) {
         way->setEnabled(false);
         if (step < 0 && g_voucher_just_deleted == 1) {
             g_last_message = kDeletedMessage;
-            clear_voucher_line_cells();
-            g_voucher_page = g_voucher_page_count = 1;
-            标签4->setText(QStringLiteral("1"));
-            标签6->setText(QStringLiteral("1"));
-            借方金额合计编辑框->clear();
-            贷方金额合计编辑框->clear();
-            编制编辑框->setText(g_operator_name);
-            附件数编辑框->clear();
-            登账编辑框->setText(QStringLiteral("-"));
-            审核编辑框->setText(QStringLiteral("-"));
-            打印日期编辑框->clear();
+            show_blank_voucher();
             g_voucher_just_deleted = 0;
             // The deleted voucher's pages never return through a save.
             clear_page_buffer(*pages_);

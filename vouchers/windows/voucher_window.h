@@ -63,6 +63,9 @@ public:
     PageTexts shown_page() const;
     // Empties the 35 line cells, nothing else.
     void clear_voucher_line_cells();
+    // One blank page of the prepared voucher: no lines, no totals, page 1 of 1,
+    // prepared by the operator, neither audited nor posted.
+    void show_blank_voucher();
     // The connection the pages are read from and buffered on.
     Connection& pages() { return *pages_; }
     bool read_only_view() const { return other_year_; }
