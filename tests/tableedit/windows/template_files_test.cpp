@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "statements/report_formula.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;
@@ -112,6 +113,50 @@ TEST_F(TableEditTest, AFailedSaveKeepsTheChangesAndExitAsksAgain) {
 // The accounting program reads what the editor writes: a statement template
 // saved unchanged is the same file, and a changed one differs only where it
 // was changed.
+namespace {
+
+// The statements window's view of a template: the cells of a grid data source.
+class GridCells : public statements::CellTable {
+public:
+    explicit GridCells(platform::grid::DataSource& ds) : ds_(ds) {}
+    int row_count() const override { return ds_.row_count(); }
+    int column_count() const override { return ds_.column_count(); }
+    QString text(int row, int column) const override { return ds_.text(row, column); }
+    void set_text(int row, int column, const QString& text) override { ds_.set_text(row, column, text); }
+
+private:
+    platform::grid::DataSource& ds_;
+};
+
+// Generates a statement from a template file as the accounting program does:
+// every formula cell evaluated over the same trial balance; the cells' texts
+// after generating, row by row.
+QStringList generated(const QString& path) {
+    platform::grid::DataSource formulas, report;
+    if (!formulas.load_file(path) || !report.load_file(path)) return {QStringLiteral("unreadable")};
+    GridCells formula_cells(formulas), report_cells(report);
+    statements::FormulaContext ctx;
+    ctx.year_text = QStringLiteral("2015");
+    ctx.month_text = QStringLiteral("3");
+    ctx.company = QStringLiteral("测试公司");
+    ctx.figures = [](const QString& account) -> std::optional<statements::TrialBalanceFigures> {
+        statements::TrialBalanceFigures f;
+        const double base = 100.0 * double(qHash(account) % 97 + 1);  // distinct figures per account
+        f.opening_debit = base;
+        f.closing_debit = base + 12.5;
+        f.closing_credit = base / 4;
+        return f;
+    };
+    ctx.cells = &report_cells;
+    statements::fill_formula_cells(formula_cells, report_cells, ctx);
+    QStringList texts;
+    for (int r = 1; r <= report.row_count(); ++r)
+        for (int c = 1; c <= report.column_count(); ++c) texts << report.text(r, c);
+    return texts;
+}
+
+}  // namespace
+
 TEST_F(TableEditTest, ASavedStatementTemplateIsWhatTheAccountingProgramReads) {
     const QString source = QStringLiteral(VARNEL_SOURCE_DIR) + "/tests/tableedit/data/1.资产负债表.grd";
     platform::grid::DataSource original;
@@ -125,6 +170,11 @@ TEST_F(TableEditTest, ASavedStatementTemplateIsWhatTheAccountingProgramReads) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
     };
     EXPECT_EQ(bytes(file("same.grd")), bytes(source));
+    // The statement generated from the saved template is the one from the original.
+    const QStringList figures = generated(source);
+    ASSERT_GT(figures.size(), 1);
+    EXPECT_FALSE(figures.contains(QStringLiteral("=DW()")));
+    EXPECT_EQ(generated(file("same.grd")), figures);
 
     grid().set_cursor(9, 3);
     ui.number(80);
@@ -136,6 +186,13 @@ TEST_F(TableEditTest, ASavedStatementTemplateIsWhatTheAccountingProgramReads) {
     ASSERT_TRUE(changed.load_file(file("changed.grd")));
     EXPECT_EQ(changed.text(9, 3), "=求和(\"4:7\",\"3\")");
     EXPECT_EQ(changed.row_height(9), 80);
+    // The changed formula generates its figure; every other cell is as before.
+    QStringList changed_figures = generated(file("changed.grd"));
+    ASSERT_EQ(changed_figures.size(), figures.size());
+    const int changed_index = (9 - 1) * changed.column_count() + (3 - 1);
+    EXPECT_NE(changed_figures[changed_index], figures[changed_index]);
+    changed_figures[changed_index] = figures[changed_index];
+    EXPECT_EQ(changed_figures, figures);
     changed.set_text(9, 3, original.text(9, 3));
     changed.set_row_height(9, 1, original.row_height(9));
     ASSERT_TRUE(changed.save_file(file("back.grd")));
