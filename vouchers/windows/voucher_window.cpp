@@ -24,6 +24,7 @@
 #include "shell/windows/messages.h"
 #include "shell/windows/params_window.h"
 #include "vouchers/voucher_texts.h"
+#include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_day_dialog.h"
 
 namespace vouchers {
@@ -74,9 +75,14 @@ QLineEdit* cell(QWidget* parent, const QString& name, const QRect& where) {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     open_in_mode();
+    renumber_listener_ = add_renumber_listener(
+        [this](int year, int month, const RenumberResult& r) { follow_renumbering(year, month, r); });
 }
 
-凭证窗口::~凭证窗口() { g_voucher_unaudited_only = 0; }
+凭证窗口::~凭证窗口() {
+    remove_renumber_listener(renumber_listener_);
+    g_voucher_unaudited_only = 0;
+}
 
 void 凭证窗口::build() {
     shell::name_window(this, QStringLiteral("凭证窗口"), {kWidth, kHeight});
@@ -201,6 +207,10 @@ void 凭证窗口::build() {
     connect(翻到下张, &QPushButton::clicked, this, [this] { next_voucher_clicked(); });
     connect(翻到上张, &QPushButton::clicked, this, [this] { voucher_previous_voucher_clicked(); });
     connect(按钮2, &QPushButton::clicked, this, [this] { close_clicked(); });
+    connect(删除凭证, &QPushButton::clicked, this, [this] { delete_voucher_clicked(); });
+    connect(审核或撤销, &QPushButton::clicked, this, [this] { audit_one_clicked(); });
+    connect(审撤全部, &QPushButton::clicked, this, [this] { audit_all_clicked(); });
+    connect(按日期排序本月凭证, &QPushButton::clicked, this, [this] { renumber_clicked(); });
     connect(计算器, &QPushButton::clicked, this, [this] { shell::start_calculator(this); });
     connect(帮助, &QPushButton::clicked, this, [this] { 帮助编辑框->move(4, 帮助编辑框->y()); });
 
@@ -570,6 +580,20 @@ void 凭证窗口::step_voucher(int step) {
             // The deleted voucher's pages never return through a save.
             clear_page_buffer(*pages_);
             voucher_stored_ = false;
+            loaded_.clear();
+            // No voucher shown: the edit guard refuses, and nothing can reach
+            // the voucher that now bears the deleted number.
+            日期编辑框->clear();
+            月编号编辑框->clear();
+            编制编辑框->clear();
+            for (QPushButton* b : {保存, 添加页, 删除凭证, 删除页按钮, 审核或撤销, 审撤全部, 翻到上张, 上一页, 下一页, 按钮1,
+                                   按钮3, 打印预览, 打印当前})
+                b->setEnabled(false);
+            新建凭证->setEnabled(!other_year_);
+            翻到下张->setEnabled(true);
+            按钮2->setEnabled(true);
+            info(g_last_message);
+            return;
         } else {
             g_last_message = step > 0 ? kNoNextMessage : kNoPreviousMessage;
         }
@@ -669,6 +693,200 @@ bool 凭证窗口::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void 凭证窗口::reload_signature() {
+    if (voucher_stored_) loaded_ = stored_voucher_signature(*pages_, g_voucher_date, g_voucher_number);
+}
+
+void 凭证窗口::delete_voucher_clicked() {
+    if (other_year_) return;
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("删除")));
+        return;
+    }
+    platform::ui::WaitCursor wait;
+    if (审核编辑框->text() != QLatin1String("-")) {
+        info(QStringLiteral("当前凭证已被审核无法删除！要删除凭证需先撤销审核"));
+        return;
+    }
+    int number = 0;
+    if (!voucher_stored_ || !whole_number(月编号编辑框->text(), number)) return;
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    const int note = voucher_note_number(*pages_, y, m, number);
+    QString question;
+    if (note != 0) {
+        question = QStringLiteral("该凭证对应出库单编号为【%1年%2月第%3号】是否要删除当前凭证？").arg(y).arg(m).arg(note) +
+                   (g_delete_voucher_removes_note == 1
+                        ? QStringLiteral("删除凭证时会自动删除出库单（可在套帐参数设置菜单设置）")
+                        : QStringLiteral("注意：对应出库单不会同时删除，要删对应出库单请手工去删（可在套帐参数设置菜单设置）"));
+    } else {
+        question = QStringLiteral("删除凭证需谨慎，是否要删除当前凭证？");
+    }
+    if (!platform::ui::ask_yes_no(this, question)) return;
+    DeleteRequest q;
+    q.year = y;
+    q.month = m;
+    q.number = number;
+    q.remove_note = g_delete_voucher_removes_note == 1;
+    q.renumber = g_delete_voucher_renumbers == 1;
+    switch (delete_voucher(*pages_, q)) {
+    case DeleteOutcome::deleted:
+        break;
+    case DeleteOutcome::audited:
+        info(QStringLiteral("当前凭证已被审核无法删除！要删除凭证需先撤销审核"));
+        return;
+    case DeleteOutcome::not_found:
+        info(kChangedElsewhereMessage);
+        return;
+    case DeleteOutcome::failed:
+        info(QStringLiteral("删除凭证失败！"));
+        return;
+    }
+    g_voucher_just_deleted = 1;
+    platform::ui::show_plain(this, QStringLiteral("已删除！"));
+    g_voucher_number = number;
+    step_voucher(-1);
+}
+
+void 凭证窗口::after_audit(bool audited) {
+    if (audited) {
+        for (QPushButton* b : {添加页, 保存, 删除凭证, 删除页按钮, 按钮1, 按钮3}) b->setEnabled(false);
+    } else {
+        for (QPushButton* b : {添加页, 保存, 删除凭证, 按钮1, 按钮3}) b->setEnabled(true);
+        删除页按钮->setEnabled(leading_number(标签6->text()) - 1 > kAmountTolerance);
+    }
+    if (other_year_) disable_for_read_only();
+}
+
+void 凭证窗口::audit_one_clicked() {
+    if (other_year_) return;
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("审核")));
+        return;
+    }
+    if (mark_set(登账编辑框->text())) {
+        info(QStringLiteral("已被登账，如要撤销审核需先撤销记账！"));
+        return;
+    }
+    const QString nothing = QStringLiteral("当前无可操作凭证，可点击[新建凭证]按钮添加凭证。");
+    if (编制编辑框->text().isEmpty()) {
+        info(nothing);
+        return;
+    }
+    const QString unbalanced = QStringLiteral("借、贷方不平！无法通过审核！。");
+    if (借方金额合计编辑框->text() != 贷方金额合计编辑框->text() || 贷方金额合计编辑框->text() == QLatin1String("0")) {
+        info(unbalanced);
+        return;
+    }
+    int number = 0;
+    if (!voucher_stored_ || !whole_number(月编号编辑框->text(), number)) {
+        info(nothing);
+        return;
+    }
+    g_voucher_filling = 1;
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    const bool audit = 审核编辑框->text() == QLatin1String("-");
+    const QString mark = audit ? g_operator_name : QStringLiteral("-");
+    switch (set_voucher_audit(*pages_, y, m, number, mark)) {
+    case AuditOutcome::done:
+        审核编辑框->setText(mark);
+        after_audit(audit);
+        reload_signature();
+        break;
+    case AuditOutcome::unbalanced:
+        info(unbalanced);
+        break;
+    case AuditOutcome::posted:
+        info(QStringLiteral("已被登账，如要撤销审核需先撤销记账！"));
+        break;
+    case AuditOutcome::not_found:
+        info(nothing);
+        break;
+    case AuditOutcome::failed:
+        break;
+    }
+    apply_stamp_rule();
+    翻到上张->setEnabled(true);
+    翻到下张->setEnabled(true);
+    g_voucher_new_entry_mode = 0;
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::audit_all_clicked() {
+    if (other_year_) return;
+    if (!in_period()) {
+        info(period_message(g_current_period, QStringLiteral("审核")));
+        return;
+    }
+    if (编制编辑框->text().isEmpty()) {
+        info(QStringLiteral("当前无可操作凭证。"));
+        return;
+    }
+    const bool audit = !图片框sh->isVisible();
+    g_voucher_filling = 1;
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    const QString mark = audit ? g_operator_name : QStringLiteral("-");
+    const MonthAuditResult r = set_month_audit(*pages_, y, m, mark);
+    if (r.ok) {
+        g_audit_action = audit ? QStringLiteral("撤销") : QStringLiteral("审核");
+        if (!mark_set(登账编辑框->text())) {
+            // The shown voucher takes the mark the month-wide statement left it.
+            PageTexts p;
+            if (voucher_stored_ && load_page_from_temp(*pages_, g_voucher_page, p)) 审核编辑框->setText(p.auditor);
+            else 审核编辑框->setText(mark);
+            after_audit(mark_set(审核编辑框->text()));
+        }
+        reload_signature();
+        if (r.unbalanced > 0)
+            info(QStringLiteral("本月有借、贷方不平的凭证【%1 】张,将无法通过审核！").arg(r.unbalanced));
+        else
+            info(audit ? QStringLiteral("本月记账凭证全部被【审核】全毕！") : QStringLiteral("本月记账凭证全部被【撤销】审核！"));
+    }
+    apply_stamp_rule();
+    for (QPushButton* b : {翻到上张, 翻到下张, 打印预览, 打印当前}) b->setEnabled(true);
+    g_voucher_new_entry_mode = 0;
+    g_voucher_filling = 0;
+}
+
+void 凭证窗口::renumber_clicked() {
+    if (other_year_) return;
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    RenumberResult r;
+    {
+        platform::ui::WaitCursor wait;
+        r = renumber_month_vouchers(*pages_, y, m);
+    }
+    switch (r.outcome) {
+    case RenumberOutcome::refused:
+        info(QStringLiteral("本月已有凭证被审核或登账!无法重新编号!如确需重排号请先撤消审核与记账."));
+        break;
+    case RenumberOutcome::failed:
+        info(QStringLiteral("重编凭证号失败！"));
+        break;
+    case RenumberOutcome::done:
+        info(QStringLiteral("重编凭证号完成."));
+        break;
+    }
+}
+
+void 凭证窗口::follow_renumbering(int year, int month, const RenumberResult& r) {
+    if (other_year_ || !voucher_stored_) return;  // a new voucher keeps its number
+    int y, m, d;
+    ymd_from_ole(g_voucher_date, y, m, d);
+    if (y != year || m != month) return;
+    const int number = r.new_number(g_voucher_date, g_voucher_number);
+    if (number == 0) return;
+    const int page = g_voucher_page;
+    VoucherKey key{g_voucher_date, number, 1};
+    if (!show_voucher(key)) return;
+    if (page > 1 && page <= g_voucher_page_count) load_page(page);
+    apply_paging_rule();
+    set_changing_buttons_for_shown_voucher();
 }
 
 void open_voucher_window(QWidget* owner) {

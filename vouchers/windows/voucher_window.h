@@ -55,6 +55,10 @@ public:
     void next_voucher_clicked();
     void voucher_previous_voucher_clicked();
     void close_clicked();
+    void delete_voucher_clicked();
+    void audit_one_clicked();
+    void audit_all_clicked();
+    void renumber_clicked();
     // One tick of each timer.
     void clock1_tick();
     void clock2_tick();
@@ -91,6 +95,14 @@ private:
     bool line7_complete() const;
     void step_voucher(int step);
     void date_box_pressed();
+    // After a change of the stored voucher's marks: the window's copy of
+    // what it loaded follows, so a later save is not taken for another's.
+    void reload_signature();
+    // Ends a command that changed the audit marks of the shown voucher.
+    void after_audit(bool audited);
+    // A renumbering of the month, whoever ran it: the shown voucher is
+    // reloaded under its new number.
+    void follow_renumbering(int year, int month, const struct RenumberResult& r);
 
     platform::db::Connection 数据库连接1;
     platform::db::Connection 账龄分析库连接;
@@ -98,6 +110,7 @@ private:
     bool other_year_ = false;
     bool voucher_stored_ = false;   // the shown voucher is in 凭证库 (not a new one)
     QByteArray loaded_;             // what the window loaded of it
+    int renumber_listener_ = 0;
 };
 
 // Opens 凭证窗口 without waiting (its opener).
