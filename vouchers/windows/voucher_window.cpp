@@ -695,6 +695,14 @@ bool 凭证窗口::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+QString audit_period_message() {
+    int y, m, d;
+    ymd_from_ole(g_current_period, y, m, d);
+    return QStringLiteral("当前会计期间[%1年%2月]凭证审核只能操作当前会计期间的凭证！").arg(y).arg(m);
+}
+}  // namespace
+
 void 凭证窗口::reload_signature() {
     if (voucher_stored_) loaded_ = stored_voucher_signature(*pages_, g_voucher_date, g_voucher_number);
 }
@@ -763,7 +771,7 @@ void 凭证窗口::after_audit(bool audited) {
 void 凭证窗口::audit_one_clicked() {
     if (other_year_) return;
     if (!in_period()) {
-        info(period_message(g_current_period, QStringLiteral("审核")));
+        info(audit_period_message());
         return;
     }
     if (mark_set(登账编辑框->text())) {
@@ -818,14 +826,14 @@ void 凭证窗口::audit_one_clicked() {
 void 凭证窗口::audit_all_clicked() {
     if (other_year_) return;
     if (!in_period()) {
-        info(period_message(g_current_period, QStringLiteral("审核")));
+        info(audit_period_message());
         return;
     }
     if (编制编辑框->text().isEmpty()) {
         info(QStringLiteral("当前无可操作凭证。"));
         return;
     }
-    const bool audit = !图片框sh->isVisible();
+    const bool audit = !图片框sh->isVisibleTo(this);
     g_voucher_filling = 1;
     int y, m, d;
     ymd_from_ole(g_current_period, y, m, d);
