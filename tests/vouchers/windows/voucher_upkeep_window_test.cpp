@@ -1,6 +1,7 @@
 // 凭证窗口's deletion, audit and renumbering through its controls, and the
 // main menu's renumbering command.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
 #include "vouchers/voucher_texts.h"
+#include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
 
@@ -334,4 +336,21 @@ TEST_F(VoucherUpkeepWindowTest, RenumberingFromTheMenu) {
     shell::current_connection().close();
     shell::set_window_opener("凭证窗口", nullptr);
     shell::set_window_opener("本月凭证按日期重新编号", nullptr);
+}
+
+// A new voucher not yet saved keeps its number through a renumbering.
+TEST_F(VoucherUpkeepWindowTest, ANewVoucherKeepsItsNumberThroughARenumbering) {
+    voucher("2015-03-05", 1);
+    voucher("2015-03-01", 2);
+    open(5, 1);
+    ui.dialog([](QDialog& d) {
+        d.findChild<QLineEdit*>("日期输入框")->setText("10");
+        d.findChild<QPushButton*>("确定")->click();
+    });
+    w->新建凭证->click();
+    ASSERT_EQ(w->月编号编辑框->text(), "3");
+    ASSERT_EQ(renumber_month_vouchers(books, 2015, 3).outcome, RenumberOutcome::done);
+    EXPECT_EQ(w->月编号编辑框->text(), "3");
+    EXPECT_EQ(w->日期编辑框->text(), "2015年3月10日");
+    EXPECT_EQ(numbers(), (QStringList{"1|2015-03-01", "2|2015-03-05"}));
 }
