@@ -1,4 +1,5 @@
-// The accounting program: the shell with the windows of every subsystem.
+// The accounting program: the shell with the windows of every subsystem. It
+// sits above every code folder, so it is the one place that knows them all.
 #include "accounts/windows/window_openers.h"
 #include "closing/windows/window_openers.h"
 #include "shell/windows/program.h"
