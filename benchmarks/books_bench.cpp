@@ -15,24 +15,11 @@
 #include "platform/paths.h"
 #include "shell/db_access.h"
 #include "support/books_generator.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 constexpr int kPages = 20000;
-
-// A run folder of its own with the template database.
-struct RunFolder {
-    QTemporaryDir dir;
-    RunFolder() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
-    }
-    QString path() const { return dir.path() + "/"; }
-};
 
 RunFolder& run_folder() {
     static RunFolder f;

@@ -29,24 +29,13 @@
 #include "statements/report_formula.h"
 #include "statements/trial_balance.h"
 #include "support/books_generator.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 constexpr int kLedgerRows = 1000000;
 constexpr int kClosedMonths = 11;
 constexpr int kYear = 2015;
-
-struct RunFolder {
-    QTemporaryDir dir;
-    RunFolder() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
-    }
-};
 
 void raw(sqlite3* db, const char* sql) {
     char* err = nullptr;

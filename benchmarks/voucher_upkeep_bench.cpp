@@ -17,22 +17,11 @@
 #include "shell/globals.h"
 #include "support/books_generator.h"
 #include "vouchers/voucher_upkeep.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 using namespace vouchers;
-
-struct RunFolder {
-    QTemporaryDir dir;
-    RunFolder() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
-    }
-};
 
 testsupport::GeneratedBooks make(const QString& name, int start_month, int pages) {
     testsupport::BooksSpec s;

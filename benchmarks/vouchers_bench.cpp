@@ -23,22 +23,11 @@
 #include "support/books_generator.h"
 #include "vouchers/voucher_book.h"
 #include "vouchers/windows/voucher_window.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 using namespace vouchers;
-
-struct RunFolder {
-    QTemporaryDir dir;
-    RunFolder() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
-    }
-};
 
 struct Books {
     testsupport::GeneratedBooks made;
