@@ -152,7 +152,20 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 8: inventory costing and fixed assets -------------------------
 #define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \
-    X(int, g_card_edit_mode)                         /* 0 new card, 1 edit the card handed over */
+    X(int, g_card_edit_mode)                         /* 0 new card, 1 edit the card handed over */          \
+    X(double, g_card_code)                           /* the card handed over: 编码 */                         \
+    X(QString, g_card_code_text)                     /* its code as the list shows it */                      \
+    X(QString, g_card_category)                      /* 资产类别 */                                           \
+    X(QString, g_card_asset_name)                    /* 资产名称 */                                           \
+    X(QString, g_card_department)                    /* 使用部门 */                                           \
+    X(platform::text::OleDate, g_card_in_service_date) /* 投入使用日期 */                                     \
+    X(double, g_card_original_value)                 /* 资产原值 */                                           \
+    X(double, g_card_residual_rate)                  /* 净残值率 */                                           \
+    X(double, g_card_accumulated_depreciation)       /* 已累计折旧 */                                         \
+    X(double, g_card_remaining_months)               /* 剩余使用月数 */                                       \
+    X(QString, g_card_depreciation_attr1)            /* 计提属性1 */                                          \
+    X(QString, g_card_depreciation_attr2)            /* 计提属性2 */                                          \
+    X(QString, g_card_depreciation_account)          /* 折旧科目 */
 
 #define VARNEL_ALL_VALUES(X)                                                                                  \
     VARNEL_SHELL_VALUES(X)                                                                                    \

@@ -62,6 +62,11 @@ void listview_set_row_color(QTreeWidget* list, int row, const QColor& text, cons
     item->setData(0, kRowBackgroundRole, background);
 }
 
+QColor listview_row_background(const QTreeWidget* list, int row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    return item ? item->data(0, kRowBackgroundRole).value<QColor>() : QColor();
+}
+
 void listview_clear_row_colors(QTreeWidget* list) {
     for (int row = 0, n = list->topLevelItemCount(); row < n; ++row) {
         QTreeWidgetItem* item = list->topLevelItem(row);

@@ -21,6 +21,8 @@ void configure_list_view(QTreeWidget* list);
 // Colours row `row` (from 0); a row the list does not have is ignored, so
 // callers fill the list first and colour it afterwards.
 void listview_set_row_color(QTreeWidget* list, int row, const QColor& text, const QColor& background);
+// The background given to row `row` (an invalid colour when it has none).
+QColor listview_row_background(const QTreeWidget* list, int row);
 // Forgets the colours of every row of the list.
 void listview_clear_row_colors(QTreeWidget* list);
 
