@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "../aging_books.h"
@@ -155,6 +156,23 @@ TEST_F(AgingWindowTest, AnalysingFillsBothListsAndTheThresholdColours) {
     analyse("应收账款\\乙");
     EXPECT_EQ(debts->topLevelItemCount(), 2);
     EXPECT_EQ(ui.boxes().size(), 0u);
+}
+
+// Window events run during the pause between the two lists: nothing there
+// may start another analysis, change the tab or close the window.
+TEST_F(AgingWindowTest, ThePauseHoldsTheWindow) {
+    open();
+    QList<bool> enabled;
+    QTimer::singleShot(50, w.data(), [&] {
+        enabled = {w->按钮1->isEnabled(), w->选择夹1->isEnabled(), w->按钮3->isEnabled()};
+        w->close();
+    });
+    analyse("应收账款");
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w) << "closing waits for the analysis";
+    EXPECT_TRUE(w->按钮3->isEnabled());
+    EXPECT_EQ(w->账龄分析列表框二->topLevelItemCount(), 2);
 }
 
 TEST_F(AgingWindowTest, ThePickedAccountSetsTheSideATypedOneKeepsIt) {
