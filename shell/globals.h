@@ -139,13 +139,30 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 // --- Subsystem 5: books and balance analysis --------------------------------
 #define VARNEL_BOOKS_VALUES(X)                                                                                \
     X(QString, g_ledger_mode)                        /* book the ledger window opens with */                  \
-    X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */
+    X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */                      \
+    /* aging window and statement of account */                                                               \
+    X(int, g_aging_built)                            /* 1 once the aging window built an analysis */          \
+    X(QString, g_aging_account)                      /* account text of the last analysis, trimmed */         \
+    X(QString, g_statement_account)                  /* account whose statement 对账单列表框 shows */         \
+    /* results of 科目余额表查询 */                                                                           \
+    X(int, g_balance_query_cancelled)                /* 1: left by 取消 */                                    \
+    X(QString, g_balance_query_account)              /* "[全部]" or an account's full name */                 \
+    X(int, g_balance_query_with_leaf_accounts)       /* 含明细科目 */                                         \
+    X(int, g_balance_query_show_opening)             /* 年初数 shown */                                       \
+    X(int, g_balance_query_show_month_opening)       /* 本月期初余额 shown */                                 \
+    X(int, g_balance_query_show_month_movement)      /* 本月发生额 shown */                                   \
+    X(int, g_balance_query_show_year_movement)       /* 本年累计发生额 shown */                               \
+    X(int, g_balance_query_hide_zero)                /* accounts ending at zero left out */                   \
+    X(QString, g_balance_query_class_condition)      /* "(科目分类='资产类' or …)" */                         \
+    X(QString, g_balance_query_class_path)           /* "/资产类/…" */                                        \
+    X(int, g_trial_balance_detail_colour)            /* 科目余额表.明细栏颜色 */
 
 // --- Subsystem 6: financial statements and analysis -------------------------
 #define VARNEL_STATEMENTS_VALUES(X)                                                                           \
     X(int, g_trial_balance_mode)                     /* 1 while 3.科目余额表 is chosen or generated */        \
     X(int, g_analysis_trial_balance_built)           /* 1 once the analysis build filled 试算平衡表 */        \
-    X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */
+    X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */      \
+    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)

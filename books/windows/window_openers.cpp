@@ -1,10 +1,14 @@
 #include "books/windows/window_openers.h"
 
+#include "books/windows/aging_window.h"
+#include "books/windows/balance_filter_window.h"
 #include "shell/windows/window_openers.h"
 
 namespace books {
 
 void install_window_openers() {
+    shell::set_window_opener(QStringLiteral("说明：为简化核算，发生日为凭证日期"), open_aging_window);
+    shell::set_window_opener(QStringLiteral("科目余额表查询"), open_balance_query_window);
 }
 
 }  // namespace books
