@@ -202,7 +202,8 @@ void VoucherLineCells::amount_left(int n, bool debit) {
 }
 
 void VoucherLineCells::amount_text_changed(int n, bool debit) {
-    if (adjusting_) return;
+    // A page the window writes into its cells was not typed.
+    if (adjusting_ || g_voucher_filling == 1) return;
     QLineEdit* cell = amount_cell(n, debit);
     if (asks_opposite_total(cell->text())) {
         adjusting_ = true;

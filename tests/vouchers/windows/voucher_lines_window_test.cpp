@@ -420,6 +420,7 @@ TEST_F(VoucherLinesWindowTest, MovingAverageDialog) {
     // Signs refused; 取消 and the close box hand back the request values.
     for (bool close_box : {false, true}) {
         d = open("贷", 2, 25);
+        d->show();
         d->数量编辑框->setText("-2");
         d->金额编辑框->setText("100");
         d->确定->click();
@@ -481,6 +482,7 @@ TEST_F(VoucherLinesWindowTest, QuantityPriceDialog) {
     for (const auto& c : refusals)
         for (bool close_box : {false, true}) {
             d = open(3, 100);
+            d->show();
             d->数量编辑框->setText(c.quantity);
             d->金额编辑框->setText(c.amount);
             d->确定->click();
