@@ -128,7 +128,17 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(QString, g_voucher_credit_total_text)          /* 贷方金额合计编辑框 as last computed */                \
     /* 凭证日期窗口 */                                                                                        \
     X(int, g_picked_day)                             /* the day chosen */                                     \
-    X(int, g_day_dialog_cancelled)                   /* 1: left by 取消 */
+    X(int, g_day_dialog_cancelled)                   /* 1: left by 取消 */                                    \
+    /* a quantity line handed to 移动加权平均法 or 数量单价窗口 and back */                                   \
+    X(QString, g_stock_line_direction)               /* "借", "贷" or "非数量核算科目" */                         \
+    X(double, g_stock_line_amount_in)                /* the line's amount before the dialog */                \
+    X(double, g_stock_line_quantity_in)              /* the line's quantity before the dialog */              \
+    X(double, g_stock_line_amount_out)               /* the amount handed back */                             \
+    X(double, g_stock_line_quantity_out)             /* the quantity handed back */                           \
+    X(double, g_moving_average_unit_cost)            /* unit cost of the stock issued */                      \
+    X(double, g_stock_on_hand)                       /* quantity on hand behind that cost */                  \
+    /* 附件数窗口 */                                                                                          \
+    X(qint64, g_attachment_count)                    /* the count typed, 0 unless 确定 */
 
 // --- Subsystem 4: posting and period-end closing ----------------------------
 #define VARNEL_CLOSING_VALUES(X)                                                                              \

@@ -26,6 +26,7 @@
 #include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_day_dialog.h"
+#include "vouchers/windows/voucher_line_cells.h"
 
 namespace vouchers {
 
@@ -39,13 +40,16 @@ constexpr int kClock1Period = 300;
 constexpr int kClock2Period = 500;
 
 const char* const kHelpText =
-    "1.编制凭证：点[新建凭证]，选定日期后逐行录入摘要、科目和金额，一页写满七行后可点[添加后页]续页，"
-    "最后点[保存]。\n"
-    "2.借贷必须平衡，每行有科目就要有金额，有金额就要有科目，否则不能保存。\n"
-    "3.未审核的凭证可以直接修改后保存；已审核的凭证要先撤销审核才能修改。\n"
-    "4.[上一张]、[下一张]在本月凭证间翻看，[上一页]、[下一页]在一张凭证的各页间翻看。\n"
-    "5.双击摘要栏可调用常用摘要，单击科目栏可选择会计科目。\n"
-    "6.删除凭证、审核和打印请用相应按钮。";
+    "1.凭证号由系统按月自动编排，请按日期先后顺序编制凭证。点[新建凭证]，选定日期后逐行录入摘要、科目和金额。\n"
+    "2.每页七行，一张凭证写满七行后可点[添加后页]续页；每编完一张凭证都要点[保存]。\n"
+    "3.借贷必须平衡，每行有科目就要有金额，有金额就要有科目，否则不能保存。\n"
+    "4.只有未记账、未审核的凭证才能修改，直接在本窗口改后保存即可；已审核的凭证要先撤销审核，"
+    "已记账的凭证要先在主菜单执行反记账，再撤销审核。\n"
+    "5.凭证录错又不便修改时，可删除该凭证后重新录入。\n"
+    "6.单击摘要栏可直接录入摘要，双击摘要栏可调用常用摘要；单击科目栏选择会计科目，"
+    "没有的科目可在科目窗口中增加。\n"
+    "7.凭证可用凭证纸打印；凭证格式可在 Kvdata\\report\\标准凭证.grd 中修改，但不要删去方括号中的字段名。\n"
+    "8.[打印单页]打印或预览当前这一页，[打印凭证]不预览直接打印整张凭证的各页。";
 
 // A stamp of our own: a red ring with its word.
 QPixmap stamp_picture(const QString& word, QSize size) {
@@ -97,7 +101,6 @@ void 凭证窗口::build() {
     shell::place_label(this, QStringLiteral("日期："), {200, 42, 40, 22});
     日期编辑框 = cell(this, QStringLiteral("日期编辑框"), {240, 40, 140, 24});
     日期编辑框->setReadOnly(true);
-    日期编辑框->installEventFilter(this);
     shell::place_label(this, QStringLiteral("凭证号："), {420, 42, 52, 22});
     月编号编辑框 = cell(this, QStringLiteral("月编号编辑框"), {472, 40, 50, 24});
     月编号编辑框->setReadOnly(true);
@@ -125,7 +128,6 @@ void 凭证窗口::build() {
         数量[n - 1] = cell(this, "数量" + s + "编辑框", {411, 90 + 32 * (n - 1), 60, 14});
         数量[n - 1]->hide();
         数量[n - 1]->setEnabled(false);
-        for (QLineEdit* amount : {借方金额[n - 1], 贷方金额[n - 1]}) amount->installEventFilter(this);
     }
     shell::place_label(this, QStringLiteral("标签11"),
                        QStringLiteral("1.损益结转凭证不要手工编  2.凭证冲销用负数 3.删一行/插一行要先选中某行摘要栏 "
@@ -197,6 +199,7 @@ void 凭证窗口::build() {
     帮助编辑框->setReadOnly(true);
     帮助编辑框->setPlainText(QString::fromUtf8(kHelpText));
     setMouseTracking(true);
+    line_cells = new VoucherLineCells(this);
 
     connect(上一页, &QPushButton::clicked, this, [this] { previous_page_clicked(); });
     connect(下一页, &QPushButton::clicked, this, [this] { next_page_clicked(); });
@@ -660,31 +663,8 @@ void 凭证窗口::clock2_tick() {
     g_voucher_filling = 0;
 }
 
-void 凭证窗口::date_box_pressed() {
-    // The day of the shown voucher, while it may be changed.
-    if (!保存->isEnabled() || 日期编辑框->text().isEmpty()) return;
-    凭证日期窗口 dialog(this, 日期编辑框->text());
-    g_day_dialog_cancelled = 1;
-    g_picked_day = static_cast<int>(leading_number(day_part_of_date_text(日期编辑框->text())));
-    platform::ui::exec_dialog(dialog);
-    OleDate date = 0;
-    if (!date_text_to_ole(日期编辑框->text(), date)) return;
-    int y, m, d;
-    ymd_from_ole(date, y, m, d);
-    OleDate picked = 0;
-    if (ole_from_ymd(y, m, g_picked_day, picked)) 日期编辑框->setText(ole_to_date_text(picked));
-}
-
 bool 凭证窗口::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (watched == 日期编辑框) date_box_pressed();
-        break;
-    case QEvent::FocusIn:
-        // No tick rewrites an amount under the cursor.
-        for (int i = 0; i < kLinesPerPage; ++i)
-            if (watched == 借方金额[i] || watched == 贷方金额[i]) 时钟1->stop();
-        break;
     case QEvent::Enter:
         if (watched == 帮助) 帮助编辑框->move(4, 帮助编辑框->y());
         if (watched == 外形框1) 帮助编辑框->move(kWidth, 帮助编辑框->y());

@@ -22,6 +22,8 @@ class QTimer;
 
 namespace vouchers {
 
+class VoucherLineCells;
+
 class 凭证窗口 : public QWidget {
 public:
     explicit 凭证窗口(QWidget* owner);
@@ -44,6 +46,7 @@ public:
     QPushButton *计算器 = nullptr, *按钮2 = nullptr, *帮助 = nullptr;
     QTimer* 时钟1 = nullptr;  // the cell refresh, 300 ms
     QTimer* 时钟2 = nullptr;  // the running totals, 500 ms
+    VoucherLineCells* line_cells = nullptr;  // what the line cells do when worked in
 
     // The commands (the buttons' handlers).
     void previous_page_clicked();
@@ -94,7 +97,6 @@ private:
     bool in_period() const;
     bool line7_complete() const;
     void step_voucher(int step);
-    void date_box_pressed();
     // After a change of the stored voucher's marks: the window's copy of
     // what it loaded follows, so a later save is not taken for another's.
     void reload_signature();
