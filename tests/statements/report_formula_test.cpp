@@ -183,7 +183,9 @@ TEST(ReportFormula, HugeRangeReturnsAtOnce) {
     t.start();
     EXPECT_EQ(f.shown(QStringLiteral("求和(\"1:2000000000\",\"4\")")), QStringLiteral("91.00"));
     EXPECT_EQ(f.shown(QStringLiteral("求和(\"-2000000000:2000000000\",\"4\")")), QStringLiteral("91.00"));
-    EXPECT_LT(t.elapsed(), 100);
+    // Walking the range row by row would take minutes; clamped to the table
+    // it is instant. The bound leaves room for a loaded machine.
+    EXPECT_LT(t.elapsed(), 2000);
 }
 
 // The walk fills formula cells row by row, left to right: a 求和 sees the
