@@ -154,24 +154,35 @@ void 打印设置::print_setup_ok_clicked() {
     按钮1->setEnabled(false);
     按钮2->setEnabled(false);
     const QString& s = section_;
-    write_setting(s, QStringLiteral("纸张"), paper);
-    write_setting(s, QStringLiteral("上边距"), 编辑框1->text().trimmed());
-    write_setting(s, QStringLiteral("下边距"), 编辑框2->text().trimmed());
-    write_setting(s, QStringLiteral("左边距"), 编辑框4->text().trimmed());
-    write_setting(s, QStringLiteral("右边距"), 编辑框3->text().trimmed());
-    write_setting(s, QStringLiteral("打印缩放比"), 编辑框5->text().trimmed());
+    // Every key is written; one that the file refuses is reported, not lost unseen.
+    bool written = true;
+    const auto put = [&](const char* key, const QString& value) {
+        written = write_setting(s, QString::fromUtf8(key), value) && written;
+    };
+    put("纸张", paper);
+    put("上边距", 编辑框1->text().trimmed());
+    put("下边距", 编辑框2->text().trimmed());
+    put("左边距", 编辑框4->text().trimmed());
+    put("右边距", 编辑框3->text().trimmed());
+    put("打印缩放比", 编辑框5->text().trimmed());
     if (for_vouchers()) {
-        write_setting(s, QStringLiteral("裁剪线"), flag(裁剪线选择框));
-        write_setting(s, QStringLiteral("不预览直接打印"), flag(不预览选择框));
-        write_setting(s, QStringLiteral("打印期末日期而非实际日期"), flag(打印期末日期选择框));
-        write_setting(s, QStringLiteral("A4一纸可两号打印"), flag(A4一纸两号打印选择框));
+        put("裁剪线", flag(裁剪线选择框));
+        put("不预览直接打印", flag(不预览选择框));
+        put("打印期末日期而非实际日期", flag(打印期末日期选择框));
+        put("A4一纸可两号打印", flag(A4一纸两号打印选择框));
     } else {
-        write_setting(s, QStringLiteral("不预览直接打印"), flag(不预览选择框));
+        put("不预览直接打印", flag(不预览选择框));
     }
     if (单选框1->isChecked())
-        write_setting(s, QStringLiteral("方向"), QStringLiteral("#纵向"));
+        put("方向", QStringLiteral("#纵向"));
     else if (单选框2->isChecked())
-        write_setting(s, QStringLiteral("方向"), QStringLiteral("#横向"));
+        put("方向", QStringLiteral("#横向"));
+    if (!written) {
+        store_and_inform(this, QStringLiteral("打印设置保存失败！"));
+        按钮1->setEnabled(true);
+        按钮2->setEnabled(true);
+        return;
+    }
     store_and_inform(this, QStringLiteral("设置完成！"));
     按钮1->setEnabled(true);
     按钮2->setEnabled(true);

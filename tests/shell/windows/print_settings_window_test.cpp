@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -187,4 +188,17 @@ TEST_F(PrintSettingsWindowTest, OpenedByNameModallyAndClosedWithoutWriting) {
     EXPECT_EQ(ui.dialogs(), QStringList{"打印设置"});
     EXPECT_EQ(read_setting("账页", "纸张", "<missing>"), "<missing>");
     EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(PrintSettingsWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
+    // A folder where the settings file should be: nothing can be written.
+    ASSERT_TRUE(QDir().mkpath(settings_file_path()));
+    g_print_settings_section = "凭证";
+    打印设置 w;
+    choose_paper(w, "2: #A4纸: (210x297毫米)");
+    w.按钮1->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "打印设置保存失败！");
+    EXPECT_EQ(w.result(), 0);
+    EXPECT_TRUE(w.按钮1->isEnabled() && w.按钮2->isEnabled());
 }
