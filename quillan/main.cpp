@@ -5,11 +5,13 @@
 #include "closing/windows/window_openers.h"
 #include "review/windows/window_openers.h"
 #include "shell/windows/program.h"
+#include "shell/windows/window_openers.h"
 #include "statements/windows/window_openers.h"
 #include "stock_assets/windows/window_openers.h"
 #include "vouchers/windows/window_openers.h"
 
 int main(int argc, char** argv) {
+    shell::install_window_openers();
     accounts::install_window_openers();
     vouchers::install_window_openers();
     closing::install_window_openers();

@@ -175,7 +175,21 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
-#define VARNEL_REVIEW_VALUES(X)
+#define VARNEL_REVIEW_VALUES(X)                                                                               \
+    /* print settings: the request to 打印设置 and the values a print path reads */                          \
+    X(QString, g_print_settings_section)             /* request to 打印设置: "凭证", "账页" or "报表" */       \
+    X(QString, g_print_paper)                        /* 纸张 as read */                                       \
+    X(QString, g_print_margin_top)                   /* 上边距 as read (millimetres) */                       \
+    X(QString, g_print_margin_bottom)                /* 下边距 as read */                                     \
+    X(QString, g_print_margin_left)                  /* 左边距 as read */                                     \
+    X(QString, g_print_margin_right)                 /* 右边距 as read */                                     \
+    X(QString, g_print_orientation)                  /* 方向 as read: "#纵向" or "#横向" */                   \
+    X(QString, g_print_scale)                        /* 打印缩放比 as read (percent) */                       \
+    X(QString, g_print_without_preview)              /* 不预览直接打印 as read */                             \
+    X(QString, g_print_cut_line)                     /* 裁剪线 as read */                                     \
+    X(QString, g_print_period_end_date)              /* 打印期末日期而非实际日期 as read */                   \
+    X(QString, g_print_two_per_a4)                   /* A4一纸可两号打印 as read */                           \
+    X(int, g_print_setup_result)                     /* last page setup applied: 1 accepted, 0 refused */
 
 // --- Subsystem 8: inventory costing and fixed assets -------------------------
 #define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \

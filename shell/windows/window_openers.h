@@ -19,6 +19,10 @@ void set_window_opener(const QString& window, WindowOpener opener);
 // Removes every opener (tests start from a program with none installed).
 void clear_window_openers();
 
+// Installs the openers of the shell's own windows that other subsystems open
+// by name (打印设置). The program calls it before any other installer.
+void install_window_openers();
+
 // How a command asks for a window that it opens modally from one place and
 // not modally from another (the journal: modal from the menu, not modal from
 // the sidebar). Most windows have one way of opening and ignore it.

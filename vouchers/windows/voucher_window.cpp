@@ -27,6 +27,7 @@
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_day_dialog.h"
 #include "vouchers/windows/voucher_line_cells.h"
+#include "vouchers/windows/voucher_print.h"
 
 namespace vouchers {
 
@@ -215,6 +216,10 @@ void 凭证窗口::build() {
     connect(审撤全部, &QPushButton::clicked, this, [this] { audit_all_clicked(); });
     connect(按日期排序本月凭证, &QPushButton::clicked, this, [this] { renumber_clicked(); });
     connect(计算器, &QPushButton::clicked, this, [this] { shell::start_calculator(this); });
+    connect(打印预览, &QPushButton::clicked, this, [this] { voucher_print_page_clicked(*this); });
+    connect(打印当前, &QPushButton::clicked, this, [this] { voucher_print_voucher_clicked(*this); });
+    connect(打印设置, &QPushButton::clicked, this, [this] { voucher_print_settings_clicked(*this); });
+    connect(导出按钮, &QPushButton::clicked, this, [this] { voucher_export_clicked(*this); });
     connect(帮助, &QPushButton::clicked, this, [this] { 帮助编辑框->move(4, 帮助编辑框->y()); });
 
     时钟1 = new QTimer(this);
@@ -878,7 +883,13 @@ void 凭证窗口::follow_renumbering(int year, int month, const RenumberResult&
 }
 
 void open_voucher_window(QWidget* owner) {
+    // Read before the window's creation uses the request up.
+    const bool print_then_close = g_open_voucher_print_and_close == 1;
     auto* window = new 凭证窗口(owner);
+    if (print_then_close) {
+        print_and_close(window);
+        return;
+    }
     window->show();
 }
 

@@ -76,6 +76,12 @@ public:
     // The connection the pages are read from and buffered on.
     Connection& pages() { return *pages_; }
     bool read_only_view() const { return other_year_; }
+    // For printing: shows page `page` of the buffer as the page buttons do,
+    // writes the shown page back into the buffer, and tells whether the
+    // window shows a stored voucher.
+    void show_buffer_page(int page) { load_page(page); }
+    void write_shown_page_back() { write_back(); }
+    bool shows_stored_voucher() const { return voucher_stored_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
