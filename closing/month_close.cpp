@@ -1,6 +1,7 @@
 #include "closing/month_close.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -68,36 +69,44 @@ int count_of(Connection& c, const QString& sql, const QVariantList& params, bool
 const QString kProfitLossAccounts = QStringLiteral(
     " and 科目 in (select 科目名称 from 会计科目 where 科目分类='损益类' and 科目名称 not like '以前年度%')");
 
-}  // namespace
-
-ClosingRun closing_run_of_login() { return {ledger_dates_of_login(), {}}; }
-
-bool fill_missing_month_totals(Connection& c, int year, int period_month) {
-    struct Lagging {
-        QString account;
-        OleDate last = 0;
-        int month = 0;
-    };
-    std::vector<Lagging> lagging;
-    {
+// Every account with ledger rows, in the order of 科目: one seek of the
+// index on 科目 per account instead of a pass over every row. Rows without
+// an account name belong to no account.
+bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
+    QString account;
+    for (;;) {
         shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("SELECT 科目,max(凭证日期) as 已记到月份 FROM 明细账 group by 科目"))) return false;
-        for (; !rs.eof(); rs.move_next()) {
-            Lagging a;
-            rs.read_text(QStringLiteral("科目"), a.account);
-            rs.read_date(QStringLiteral("已记到月份"), a.last);
-            int y = 0, d = 0;
-            ymd_from_ole(a.last, y, a.month, d);
-            if ((period_month - 1) - a.month > 0) lagging.push_back(a);
-        }
+        if (!rs.open(QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"), {account})) return false;
+        QString next;
+        rs.read_text(QStringLiteral("科目"), next);
+        if (next.isEmpty()) return true;  // no value: no further account
+        out.push_back(next);
+        account = next;
     }
-    for (const Lagging& a : lagging) {
+}
+
+// Month rows for the accounts of `accounts` whose last row lies before the
+// month before `period_month`.
+bool fill_lagging_accounts(Connection& c, int year, int period_month, const std::vector<QString>& accounts) {
+    if (period_month - 1 < 2) return true;  // no month can lie before the previous one
+    // Each account's last date: one seek of the index on 科目 and 凭证日期.
+    for (const QString& account : accounts) {
+        OleDate last = 0;
+        {
+            shell::Recordset rs(c);
+            if (!rs.open(QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"), {account}))
+                return false;
+            rs.read_date(QStringLiteral("已记到月份"), last);
+        }
+        int y = 0, month = 0, d = 0;
+        ymd_from_ole(last, y, month, d);
+        if ((period_month - 1) - month <= 0) continue;
         Sums carried;
         bool found = false;
         {
             shell::Recordset rs(c);
             if (!rs.open(QStringLiteral("SELECT * FROM 明细账 where 科目=? and 摘要='本年累计' and 凭证日期=?"),
-                         {a.account, ole_to_iso(a.last)}))
+                         {account, ole_to_iso(last)}))
                 return false;
             if (!rs.eof()) {
                 found = true;
@@ -109,14 +118,98 @@ bool fill_missing_month_totals(Connection& c, int year, int period_month) {
         }
         // After a year to date the months that follow repeat it; otherwise
         // the last row's own month gets its zero rows too.
-        for (int k = found ? a.month + 1 : a.month; k <= period_month - 1; ++k) {
+        for (int k = found ? month + 1 : month; k <= period_month - 1; ++k) {
             const QString day = ole_to_iso(month_end(year, k));
-            if (!insert_marker(c, day, kMonthTotalSummary, a.account, {}) ||
-                !insert_marker(c, day, kYearToDateSummary, a.account, found ? carried : Sums{}))
+            if (!insert_marker(c, day, kMonthTotalSummary, account, {}) ||
+                !insert_marker(c, day, kYearToDateSummary, account, found ? carried : Sums{}))
                 return false;
         }
     }
     return true;
+}
+
+Sums plus(const Sums& a, const Sums& b) { return {a.qd + b.qd, a.d + b.d, a.qc + b.qc, a.c + b.c}; }
+
+// The year to date of each account: the sums of the year's posted rows,
+// with the year to date before the start month when the set started later.
+// On books whose closed months carry their year-to-date rows that is the
+// previous month's year to date plus this month's sums plus any rows dated
+// after the month, which needs no pass over the year's rows; an account
+// without exactly one year-to-date row at the end of the previous month
+// (or before the start month, in the start month) is summed over the year.
+bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, const std::vector<QString>& accounts,
+                  const QHash<QString, Sums>& month_sums, QHash<QString, Sums>& out) {
+    if (month == 1) {
+        out = month_sums;
+        return true;
+    }
+    int y = 0, start_month = 0, before_month = 0, d = 0;
+    ymd_from_ole(dates.start_date, y, start_month, d);
+    ymd_from_ole(dates.day_before_start, y, before_month, d);
+    const bool later_start = start_month != 1;
+    // The previous year to date: the previous month's, or in the start month
+    // the one before the start.
+    const int previous = month - 1;
+    const bool has_previous = month > start_month || later_start;
+    QHash<QString, Sums> carried;
+    QHash<QString, int> rows;
+    if (has_previous) {
+        const int from_month = month > start_month ? previous : before_month;
+        shell::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
+                                    "凭证日期<? and 凭证编号=9999"),
+                     {ole_to_iso(first_day(year, from_month)), ole_to_iso(month_end(year, from_month) + 1)}))
+            return false;
+        for (; !rs.eof(); rs.move_next()) {
+            QString a;
+            Sums s;
+            rs.read_text(QStringLiteral("科目"), a);
+            rs.read_double(QStringLiteral("数量借"), s.qd);
+            rs.read_double(QStringLiteral("借方"), s.d);
+            rs.read_double(QStringLiteral("数量贷"), s.qc);
+            rs.read_double(QStringLiteral("贷方"), s.c);
+            carried.insert(a, s);
+            ++rows[a];
+        }
+    }
+    // Rows dated after the month count in the year too.
+    QHash<QString, Sums> after;
+    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+                   {ole_to_iso(month_end(year, month) + 1), ole_to_iso(month_end(year, 12) + 1)}, after))
+        return false;
+    for (const QString& a : accounts) {
+        Sums s;
+        if (has_previous && rows.value(a) == 1 && (month > start_month || before_month >= 1)) {
+            s = plus(plus(carried.value(a), month_sums.value(a)), after.value(a));
+        } else {
+            // Summed over the year, as the rows stand.
+            QHash<QString, Sums> one;
+            const QString own = QStringLiteral("科目=? and 凭证日期>=? and 凭证日期<? and ");
+            const QVariantList params = {a, ole_to_iso(first_day(year, 1)), ole_to_iso(month_end(year, 12) + 1)};
+            if (!later_start) {
+                if (!read_sums(c, kSums + own + QStringLiteral("凭证编号<>9999 group by 科目"), params, one)) return false;
+            } else {
+                QVariantList with = params;
+                with << ole_to_iso(first_day(year, before_month)) << ole_to_iso(month_end(year, before_month) + 1);
+                if (!read_sums(c, kSums + own + QStringLiteral("(凭证编号<>9999 or (摘要='本年累计' and 凭证日期>=? and 凭证日期<?)) "
+                                                              "group by 科目"),
+                               with, one))
+                    return false;
+            }
+            s = one.value(a);
+        }
+        out.insert(a, s);
+    }
+    return true;
+}
+
+}  // namespace
+
+ClosingRun closing_run_of_login() { return {ledger_dates_of_login(), {}}; }
+
+bool fill_missing_month_totals(Connection& c, int year, int period_month) {
+    std::vector<QString> accounts;
+    return accounts_with_rows(c, accounts) && fill_lagging_accounts(c, year, period_month, accounts);
 }
 
 bool write_carry_over_rows(Connection& c, int year) {
@@ -246,42 +339,18 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
                                   "and 凭证日期>=? and 凭证日期<?"),
                    {first, next});
-    ok = ok && fill_missing_month_totals(c, year, month);
-
     std::vector<QString> accounts;
-    {
-        shell::Recordset rs(c);
-        ok = ok && rs.open(QStringLiteral("select distinct 科目 from 明细账 order by 科目"));
-        for (; ok && !rs.eof(); rs.move_next()) {
-            QString a;
-            rs.read_text(QStringLiteral("科目"), a);
-            accounts.push_back(a);
-        }
-    }
+    ok = ok && accounts_with_rows(c, accounts);
+    ok = ok && fill_lagging_accounts(c, year, month, accounts);
     progress.at(5);
 
-    // The month's sums and the year's, grouped by account.
+    // The month's sums, grouped by account.
     QHash<QString, Sums> month_sums, year_sums;
     ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
                          {first, next}, month_sums);
-    int start_year = 0, start_month = 0, before_month = 0;
-    ymd_from_ole(run.dates.start_date, start_year, start_month, day);
-    ymd_from_ole(run.dates.day_before_start, start_year, before_month, day);
-    const QString year_from = ole_to_iso(first_day(year, 1)), year_to = ole_to_iso(month_end(year, 12) + 1);
-    if (month == 1) {
-        year_sums = month_sums;
-    } else if (start_month == 1) {
-        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
-                             {year_from, year_to}, year_sums);
-    } else {
-        // The year to date before the start month counts too.
-        ok = ok && read_sums(c,
-                             kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and (凭证编号<>9999 or (摘要='本年累计' and "
-                                                    "凭证日期>=? and 凭证日期<?)) group by 科目"),
-                             {year_from, year_to, ole_to_iso(first_day(year, before_month)),
-                              ole_to_iso(month_end(year, before_month) + 1)},
-                             year_sums);
-    }
+    // The year to date: the year's postings, and from a later start month on
+    // the year to date before it. January's is its month.
+    ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
 
     const int n = static_cast<int>(accounts.size());
     for (int i = 0; ok && i < n; ++i) {

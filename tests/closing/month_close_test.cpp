@@ -117,6 +117,22 @@ TEST_F(MonthClose, ALaterStartCountsThePreStartYearToDate) {
     EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
 }
 
+// The year to date is the year's posted rows, also where the previous
+// month's year to date is missing or rows lie after the month.
+TEST_F(MonthClose, YearToDateSumsTheYearsPostings) {
+    open_books(1, 1, january_openings());
+    add_page(1, 8, 1, {{"存现", "银行存款", 300, 0, 0}, {"存现", "库存现金", 0, 300, 0}});
+    post();
+    ASSERT_EQ(close().outcome, ClosingOutcome::Closed);
+    add_page(2, 8, 1, {{"取现", "库存现金", 50, 0, 0}, {"取现", "银行存款", 0, 50, 0}});
+    post();
+    exec("delete from 明细账 where 科目='银行存款' and 摘要='本年累计'");
+    exec("insert into 明细账(凭证日期,凭证编号,摘要,科目,借方) values(#2015-4-2#,1,'四月','库存现金',7)");
+    ASSERT_EQ(close().outcome, ClosingOutcome::Closed);
+    EXPECT_EQ(query("select 科目,借方,贷方 from 明细账 where 摘要='本年累计' and 凭证日期=#2015-2-28# and 科目 in ('库存现金','银行存款') order by 科目"),
+              (QStringList{"库存现金|57|300", "银行存款|300|50"}));
+}
+
 TEST_F(MonthClose, LaggingAccountsGetTheirMissingMonths) {
     open_books(1, 6);
     exec("delete from 明细账");
