@@ -81,7 +81,7 @@ TEST_F(MonthEndWindow, CarryForwardGeneratesAuditsAndPosts) {
 }
 
 TEST_F(MonthEndWindow, DecemberRemindsOfTheYearEndVouchers) {
-    open_books(12, 12);
+    open_books(12, 12, january_openings());
     g_posting_window_mode = "结转损益";
     凭证记账窗口 w;
     w.结转损益->click();
@@ -91,6 +91,18 @@ TEST_F(MonthEndWindow, DecemberRemindsOfTheYearEndVouchers) {
     EXPECT_EQ(g_last_message, ui.boxes()[0].text);
     EXPECT_FALSE(w.结转损益->isEnabled());
     EXPECT_TRUE(shown_pictures(w).isEmpty());  // no voucher in the month: nothing generated
+
+    // Closing December shows the year picture and keeps the period.
+    g_posting_window_mode = "期末结账";
+    凭证记账窗口 close;
+    close.期末结账->click();
+    EXPECT_EQ(shown_pictures(close), QStringList{"图片框jewcxynd"});
+    EXPECT_EQ(platform::text::ole_to_iso(g_current_period), "2015-12-01");
+    EXPECT_EQ(g_last_message, ui.boxes()[0].text);
+    EXPECT_FALSE(close.期末结账->isEnabled());
+    // Opened again, the closed year keeps 期末结账 disabled.
+    凭证记账窗口 again;
+    EXPECT_FALSE(again.期末结账->isEnabled());
 }
 
 TEST_F(MonthEndWindow, ClosingMovesThePeriodOn) {
