@@ -73,7 +73,7 @@ const QString kProfitLossAccounts = QStringLiteral(
 // index on 科目 per account instead of a pass over every row. Rows without
 // an account name belong to no account.
 bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
-    QString account;
+    QString account = QStringLiteral("");  // an empty text, never NULL
     for (;;) {
         shell::Recordset rs(c);
         if (!rs.open(QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"), {account})) return false;
