@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 
 namespace shell {
@@ -17,6 +18,12 @@ double query_number(platform::db::Connection& c, const QString& sql, const QStri
     double value = 0;
     if (rs.open(sql)) rs.read_double(column, value);
     return value;
+}
+
+platform::text::OleDate first_of_month(int year, int month) {
+    platform::text::OleDate d = 0;
+    platform::text::ole_from_ymd(year, month, 1, d);
+    return d;
 }
 
 int query_count(platform::db::Connection& c, const QString& sql) {
@@ -37,11 +44,11 @@ FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate p
     }
     books.residue = query_number(
         c,
-        QStringLiteral("SELECT sum(借方)-sum(贷方) as 差 FROM 明细账 where year(凭证日期)=%1  and month(凭证日期)=%2"
+        // The month as a date range, so the date index finds its rows.
+        QStringLiteral("SELECT sum(借方)-sum(贷方) as 差 FROM 明细账 where 凭证日期>=%1 and 凭证日期<%2"
                        " and 科目 in (select 科目名称 from 会计科目 WHERE 科目分类='损益类' and 科目名称 not like "
                        "'以前年度%') and 摘要<>'本月合计' and 摘要<>'本年累计'")
-            .arg(y)
-            .arg(m),
+            .arg(sql_date_literal(first_of_month(y, m)), sql_date_literal(first_of_month(m == 12 ? y + 1 : y, m % 12 + 1))),
         QStringLiteral("差"));
     const QString pages =
         QStringLiteral("select count(*) as zs  from 凭证库 where  YEAR(日期)=%1 and MONTH(日期)=%2").arg(y).arg(m);

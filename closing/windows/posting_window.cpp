@@ -9,12 +9,16 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "closing/carry_forward.h"
+#include "closing/month_close.h"
 #include "closing/posting.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/flow_refresh.h"
+#include "shell/windows/listview_colors.h"
+#include "shell/windows/main_window.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/params_window.h"
 
@@ -120,8 +124,11 @@ void apply(QPushButton* b, ButtonState state) {
     结转损益超级列表框 = new QTreeWidget(this);
     结转损益超级列表框->setObjectName(QStringLiteral("结转损益超级列表框"));
     结转损益超级列表框->setGeometry(8, 132, 548, 290);
-    结转损益超级列表框->setRootIsDecorated(false);
-    结转损益超级列表框->setHeaderLabels({QStringLiteral("科目"), QStringLiteral("借方"), QStringLiteral("贷方")});
+    shell::configure_list_view(结转损益超级列表框);
+    结转损益超级列表框->setHeaderLabels(
+        {QStringLiteral("    结账前将要自动结转的科目"), QStringLiteral("对应科目"), QStringLiteral("结转科目方向")});
+    结转损益超级列表框->setColumnWidth(0, 260);
+    结转损益超级列表框->setColumnWidth(1, 140);
     图片框3 = label(this, "图片框3", {}, {8, 132, 1, 1}, true);
 
     图片框dzwc = picture(this, "图片框dzwc", QColor(40, 140, 80), QStringLiteral("登账完成"));
@@ -131,6 +138,8 @@ void apply(QPushButton* b, ButtonState state) {
     图片框jewcxynd = picture(this, "图片框jewcxynd", QColor(170, 50, 60), QStringLiteral("年度已结账"));
 
     connect(将已审核凭证按编号登账, &QPushButton::clicked, this, &凭证记账窗口::post_audited_vouchers);
+    connect(结转损益, &QPushButton::clicked, this, &凭证记账窗口::carry_forward);
+    connect(期末结账, &QPushButton::clicked, this, &凭证记账窗口::close_month);
     connect(按钮1, &QPushButton::clicked, this, &凭证记账窗口::close_by_button);
     connect(按钮2, &QPushButton::clicked, this, &凭证记账窗口::open_parameters);
 
@@ -152,7 +161,7 @@ void apply(QPushButton* b, ButtonState state) {
         g_carry_forward_auto_post =
             shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("自动结转凭证自动记账"), true) ? 1 : 0;
     }
-    // The profit-and-loss list comes with the carry-forward.
+    fill_profit_loss_list();
     g_carry_forward_two_vouchers =
         shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("结转损益只生成两张凭证"), true) ? 1 : 0;
     if (period_month() == 12 && year_closed_rows(数据库连接1, g_current_period) > 0) 期末结账->setEnabled(false);
@@ -236,6 +245,118 @@ void 凭证记账窗口::post_audited_vouchers() {
     platform::ui::pause_ms(1500);
     将已审核凭证按编号登账->setEnabled(post_enabled);
     按钮1->setEnabled(true);
+    busy_ = false;
+}
+
+void 凭证记账窗口::fill_profit_loss_list() {
+    结转损益超级列表框->clear();
+    for (const ProfitLossAccount& a : fill_profit_loss_account_list(数据库连接1)) {
+        auto* row = new QTreeWidgetItem(结转损益超级列表框);
+        row->setText(0, a.account);
+        row->setText(1, a.counter_account);
+        row->setText(2, a.side);
+    }
+}
+
+void 凭证记账窗口::carry_forward() {
+    busy_ = true;
+    按钮1->setEnabled(false);
+    // The per-account mode goes through the accounts the list shows.
+    std::vector<ProfitLossAccount> accounts;
+    for (int i = 0; i < 结转损益超级列表框->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = 结转损益超级列表框->topLevelItem(i);
+        accounts.push_back({row->text(0), row->text(1), row->text(2)});
+    }
+    CarryForwardResult result;
+    {
+        platform::ui::WaitCursor wait;
+        result = generate_profit_loss_vouchers(数据库连接1, carry_forward_run_of_login(accounts));
+    }
+    switch (result.outcome) {
+    case CarryForwardOutcome::Failed:
+        结转损益->setEnabled(false);
+        按钮1->setEnabled(true);
+        busy_ = false;
+        g_last_message = result.message;
+        platform::ui::show_error(this, result.message, QStringLiteral("信息"));
+        return;
+    case CarryForwardOutcome::NoVouchers:
+        结转损益->setEnabled(false);
+        break;
+    case CarryForwardOutcome::Generated:
+        show_picture(图片框jzsy);
+        if (!result.message.isEmpty()) shell::store_and_inform(this, result.message);
+        break;
+    }
+    // The posting is a run of its own, with its checks, messages and pause.
+    if (g_carry_forward_auto_post == 1) post_audited_vouchers();
+    busy_ = false;
+    结转损益->setEnabled(false);
+    按钮1->setEnabled(true);
+    if (period_month() == 12) shell::store_and_inform(this, kYearEndReminder);
+}
+
+void 凭证记账窗口::close_month() {
+    bool started = false;
+    ClosingRun run = closing_run_of_login();
+    // The guards have passed when the first phase shows.
+    run.progress.phase = [this, &started](const QString& text) {
+        if (!started) {
+            started = true;
+            busy_ = true;
+            期末结账->setEnabled(false);
+            按钮1->setEnabled(false);
+            进度条1->setRange(0, 100);
+            进度条1->setValue(0);
+            期末结账->setText(kBusyCaption);
+            repaint();
+        }
+        透明标签2->setText(text);
+        透明标签2->repaint();
+    };
+    run.progress.position = [this](int p) {
+        if (进度条1->value() == p) return;
+        进度条1->setValue(p);
+        进度条1->repaint();
+    };
+    ClosingResult result;
+    {
+        platform::ui::WaitCursor wait;
+        result = closing::close_month(数据库连接1, run);
+    }
+    if (result.outcome == ClosingOutcome::Unposted || result.outcome == ClosingOutcome::NotCarriedForward) {
+        shell::store_and_inform(this, result.message);
+        return;
+    }
+    透明标签3->clear();
+    if (result.outcome == ClosingOutcome::Failed) {
+        // Nothing changed: the period, its label and the pictures stay.
+        透明标签2->setText(QStringLiteral(" "));
+        进度条1->setValue(0);
+        期末结账->setText(QStringLiteral("期末结账"));
+        期末结账->setEnabled(true);
+        按钮1->setEnabled(true);
+        busy_ = false;
+        g_last_message = result.message;
+        platform::ui::show_error(this, result.message, QStringLiteral("信息"));
+        return;
+    }
+    进度条1->setValue(100);
+    for (QPushButton* p : {图片框dzwc, 图片框jzsy, 图片框sftlxpz}) p->hide();
+    if (period_month() == 12) {
+        图片框jewcxynd->show();
+    } else {
+        int y = 0, m = 0, d = 0;
+        platform::text::ymd_from_ole(result.next_period, y, m, d);
+        g_current_period = result.next_period;
+        g_last_message = QStringLiteral("会计期间进入：%1年%2月!").arg(y).arg(m);
+        if (shell::主窗口* main = shell::主窗口::instance()) main->show_period(g_current_period);
+        图片框jzwc->show();
+    }
+    // The closing is committed; the pause lets the user see the picture.
+    platform::ui::pause_ms(1500);
+    按钮1->setEnabled(true);
+    期末结账->setText(QStringLiteral("期末结账"));
     busy_ = false;
 }
 

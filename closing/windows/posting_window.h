@@ -30,6 +30,13 @@ public:
     void refresh_voucher_counts();
     // 将已审核凭证按编号登账 clicked.
     void post_audited_vouchers();
+    // 结转损益 clicked: the carry-forward vouchers, audited and posted at
+    // once when the setting asks for it.
+    void carry_forward();
+    // 期末结账 clicked: closes the open month.
+    void close_month();
+    // Rebuilds the profit-and-loss account list and shows it.
+    void fill_profit_loss_list();
     // 按钮1 clicked: out of sight, the main window refreshed, a pause, gone.
     void close_by_button();
     // 按钮2 clicked: the account-set parameters, for the supervisor.

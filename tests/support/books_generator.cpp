@@ -18,10 +18,14 @@
 #include "accounts/chart.h"
 #include "accounts/enable_set.h"
 #include "accounts/opening_balances.h"
+#include "closing/carry_forward.h"
+#include "closing/month_close.h"
+#include "closing/posting.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "shell/account_sets.h"
 #include "shell/db_access.h"
+#include "shell/globals.h"
 
 namespace testsupport {
 namespace {
@@ -463,6 +467,51 @@ bool store_vouchers(Connection& c, const std::vector<Voucher>& vouchers, const B
 
 }  // namespace
 
+namespace {
+
+// The month ends of the closed months, as the posting window runs them.
+bool run_month_ends(Connection& c, const BooksSpec& spec, QString& error) {
+    if (spec.closed_months <= 0 && !spec.post_open_month) return true;
+    if (!spec.audited) {
+        error = QStringLiteral("closed months need audited books");
+        return false;
+    }
+    g_operator_name = kBooksPreparer;
+    auto post = [&](int month) {
+        if (closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome == closing::PostingOutcome::Posted)
+            return true;
+        error = QStringLiteral("month %1 not posted: %2").arg(month).arg(c.error_list());
+        return false;
+    };
+    const int last = std::min(12, spec.start_month + spec.closed_months - 1);
+    int month = spec.start_month;
+    for (; month <= last; ++month) {
+        platform::text::ole_from_ymd(spec.year, month, 1, g_current_period);
+        closing::CarryForwardRun run = closing::carry_forward_run_of_login({});
+        run.grouped = true;
+        run.auto_audit = true;
+        if (!post(month)) return false;
+        if (closing::generate_profit_loss_vouchers(c, run).outcome == closing::CarryForwardOutcome::Failed) {
+            error = QStringLiteral("month %1 not carried forward").arg(month);
+            return false;
+        }
+        if (!post(month)) return false;
+        const closing::ClosingResult closed = closing::close_month(c, closing::closing_run_of_login());
+        if (closed.outcome != closing::ClosingOutcome::Closed) {
+            error = QStringLiteral("month %1 not closed: %2").arg(month).arg(closed.message);
+            return false;
+        }
+        g_current_period = closed.next_period;
+    }
+    if (spec.post_open_month && month <= 12) {
+        platform::text::ole_from_ymd(spec.year, month, 1, g_current_period);
+        if (!post(month)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 GeneratedBooks generate_books(const BooksSpec& spec) {
     GeneratedBooks out;
     const auto fail = [&out](const QString& why) {
@@ -498,6 +547,7 @@ GeneratedBooks generate_books(const BooksSpec& spec) {
     out.vouchers = static_cast<int>(vouchers.size());
     if (!store_vouchers(c, vouchers, spec, out.pages, out.lines)) return fail("vouchers not stored: " + c.error_list());
     if (!books.commit()) return fail("not committed: " + c.error_list());
+    if (!run_month_ends(c, spec, error)) return fail(error);
 
     Recordset rs(c);
     if (rs.open(QStringLiteral("select count(*) as n from 会计科目"))) rs.read_int(QStringLiteral("n"), out.accounts);

@@ -16,8 +16,12 @@
 //     one page, some two or three; the totals of the whole voucher only on
 //     its last page; 月编号 from 1 in each month in date order; amounts of
 //     two decimals; 编制 the supervisor, 审核 the auditor or "-", 登账 "-".
-// Nothing is posted: 明细账 holds the opening rows only and 会计期间 stays
-// at the start month, whatever months the vouchers fall in.
+// Unless the spec asks for closed months, nothing is posted: 明细账 holds
+// the opening rows only and 会计期间 stays at the start month, whatever
+// months the vouchers fall in. Closed months (audited books only) run the
+// whole month end through the closing routines, month by month from the
+// start month: post, carry profit and loss forward (grouped, audited at
+// once), post that, close; December's closing ends with its carry-over rows.
 // The same spec and seed give the same books, row for row.
 //
 // The journal writer turns any set's opening figures and vouchers into a
@@ -38,6 +42,8 @@ struct BooksSpec {
     int voucher_pages = 200;   // rows of 凭证库
     bool audited = false;      // 审核: the auditor on every page, else "-"
     unsigned seed = 1;
+    int closed_months = 0;     // months from the start month run through their month end (at most to December)
+    bool post_open_month = false;  // then also post the open month's vouchers
     QString set_name = QStringLiteral("生成账套");  // the folder is <set_name>(<year>)
     QString company = QStringLiteral("生成测试有限公司");
 };
@@ -62,7 +68,8 @@ struct GeneratedBooks {
 
 // Makes the set in the current run folder (Kvdata/sys/sysvnzb.vk must be
 // there, Kvdata/data/<folder> must not exist yet). Sets the start dates of
-// the login context, as enabling does.
+// the login context, as enabling does; with closed months also the open
+// period (g_current_period) and the operator (g_operator_name, the preparer).
 GeneratedBooks generate_books(const BooksSpec& spec);
 
 // Writes the journal of the set on `c`: one transaction "年初余额" on

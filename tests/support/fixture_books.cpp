@@ -4,6 +4,7 @@
 #include "platform/text/numbers.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
+#include "vouchers/voucher_upkeep.h"
 
 namespace fixturebooks {
 
@@ -99,6 +100,12 @@ void FixtureBooks::add_page(int month, int day, int number, const std::vector<Li
          rs.write_text("编制", "张会计") && rs.write_text("审核", audited ? QStringLiteral("李审核") : QStringLiteral("-")) &&
          rs.write_text("登账", "-") && rs.write_int("页号", page) && rs.write_int("总页号", pages) && rs.update();
     ASSERT_TRUE(ok) << c_.error_list().toStdString();
+}
+
+void FixtureBooks::audit_month(int month, const QString& auditor) {
+    const vouchers::MonthAuditResult r = vouchers::set_month_audit(c_, 2015, month, auditor);
+    ASSERT_TRUE(r.ok) << c_.error_list().toStdString();
+    ASSERT_EQ(r.unbalanced, 0);
 }
 
 void FixtureBooks::add_january_vouchers() {

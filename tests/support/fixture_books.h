@@ -4,7 +4,8 @@
 // template's chart, 管理费用\办公费 added and quantities on 库存商品,
 // opening figures saved and enabled through the enabling routines, and
 // voucher pages stored in 凭证库 row by row as the voucher window stores
-// them. Library `fixture_books` (links accounts and shell).
+// them, audited through the voucher routines. Library `fixture_books`
+// (links vouchers, accounts and shell).
 #include <QStringList>
 
 #include <vector>
@@ -44,6 +45,9 @@ protected:
     // Stores one page (audited by "李审核" unless `audited` is false).
     void add_page(int month, int day, int number, const std::vector<Line>& lines, int page = 1, int pages = 1,
                   bool audited = true);
+    // Audits the month's vouchers as the audit command does (the voucher
+    // routines), as `auditor`.
+    void audit_month(int month, const QString& auditor = QStringLiteral("李审核"));
     // The four vouchers of the January example.
     void add_january_vouchers();
     // Moves the open month (g_current_period) to `month` of 2015.

@@ -1,0 +1,135 @@
+// Closing a month of big books: generated books with 2,000 added accounts
+// whose detail ledger holds about 1,000,000 rows: postings of January to May
+// spread over the leaf accounts besides the vouchers, January to May closed
+// by the real month end, June posted and carried forward. Each iteration
+// closes June on a fresh copy of the file; the copy is not timed, and
+// neither is any pause (the routine has none).
+//   build/bin/closing_bench
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+#include "closing/carry_forward.h"
+#include "closing/month_close.h"
+#include "closing/posting.h"
+#include "platform/paths.h"
+#include "shell/db_access.h"
+#include "shell/globals.h"
+#include "support/books_generator.h"
+
+namespace {
+
+constexpr int kLedgerRows = 1000000;
+
+struct Books {
+    QTemporaryDir dir;
+    QString path, pristine;
+    testsupport::GeneratedBooks books;
+    int leaves = 0;
+    int ledger_rows = 0;
+
+    Books() {
+        QDir root(dir.path());
+        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
+            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
+                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
+            std::abort();
+        platform::set_run_dir_override(dir.path() + "/");
+        testsupport::BooksSpec spec;
+        spec.start_month = 1;
+        spec.accounts = 2000;
+        spec.voucher_pages = 7200;
+        spec.audited = true;
+        books = testsupport::generate_books(spec);
+        if (!books.ok) std::abort();
+        path = shell::year_database_path(books.folder);
+        g_operator_name = QStringLiteral("王记账");
+        shell::Connection c;
+        if (!shell::connect_data_set(c, books.folder)) std::abort();
+        // Balanced postings of January to May, in date order, over the leaf
+        // accounts outside profit and loss, up to the ledger's size once the
+        // vouchers of January to June are posted.
+        const char* fill = R"(
+            BEGIN;
+            CREATE TEMP TABLE leaves AS SELECT 科目名称 AS name FROM 会计科目 a
+              WHERE NOT EXISTS (SELECT 1 FROM 会计科目 b WHERE b.上级科目=a.科目名称);
+            CREATE TEMP TABLE balance_leaves AS SELECT name FROM leaves
+              WHERE name NOT IN (SELECT 科目名称 FROM 会计科目 WHERE 科目分类='损益类');
+            INSERT INTO 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)
+              SELECT '2015-01-01', 9999, '年初余额', name, 0, 0, 0, 0 FROM leaves
+              WHERE NOT EXISTS (SELECT 1 FROM 明细账 WHERE 科目=name AND 摘要='年初余额');
+            INSERT INTO 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)
+              WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x < ?1)
+              SELECT date('2015-01-01', '+' || (x * 150 / (?1 + 1)) || ' days'), x % 400 + 1, '往来',
+                     (SELECT name FROM balance_leaves WHERE rowid = (x / 2) % (SELECT count(*) FROM balance_leaves) + 1),
+                     0, CASE WHEN x % 2 = 0 THEN 100.25 ELSE 0 END, 0, CASE WHEN x % 2 = 1 THEN 100.25 ELSE 0 END
+              FROM n;
+            COMMIT;)";
+        const int synthetic = kLedgerRows - books.lines;
+        const std::string sql = QString::fromUtf8(fill).replace("?1", QString::number(synthetic)).toStdString();
+        if (sqlite3_exec(c.handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM temp.leaves", -1, &count, nullptr);
+        sqlite3_step(count);
+        leaves = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        // January to May run their whole month end; June is posted and
+        // carried forward.
+        for (int month = 1; month <= 6; ++month) {
+            platform::text::ole_from_ymd(2015, month, 1, g_current_period);
+            closing::CarryForwardRun run = closing::carry_forward_run_of_login({});
+            run.grouped = true;
+            run.auto_audit = true;
+            if (closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome !=
+                    closing::PostingOutcome::Posted ||
+                closing::generate_profit_loss_vouchers(c, run).outcome != closing::CarryForwardOutcome::Generated ||
+                closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome !=
+                    closing::PostingOutcome::Posted)
+                std::abort();
+            if (month < 6 && closing::close_month(c, closing::closing_run_of_login()).outcome != closing::ClosingOutcome::Closed)
+                std::abort();
+        }
+        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM 明细账", -1, &count, nullptr);
+        sqlite3_step(count);
+        ledger_rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        c.close();
+        pristine = path + ".pristine";
+        if (!QFile::copy(path, pristine)) std::abort();
+    }
+};
+
+Books& books() {
+    static Books b;
+    return b;
+}
+
+void BM_CloseMonth(benchmark::State& state) {
+    Books& b = books();
+    int accounts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(b.path);
+        if (!QFile::copy(b.pristine, b.path)) std::abort();
+        shell::Connection c;
+        if (!shell::connect_data_set(c, b.books.folder)) std::abort();
+        state.ResumeTiming();
+        const closing::ClosingResult r = closing::close_month(c, closing::closing_run_of_login());
+        state.PauseTiming();
+        if (r.outcome != closing::ClosingOutcome::Closed) std::abort();
+        accounts = r.accounts;
+        c.close();
+        state.ResumeTiming();
+    }
+    state.counters["accounts_closed"] = accounts;
+    state.counters["leaf_accounts"] = b.leaves;
+    state.counters["ledger_rows"] = b.ledger_rows;
+}
+BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,382 @@
+#include "closing/month_close.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+#include "shell/db_access.h"
+#include "shell/flow_buttons.h"
+#include "shell/globals.h"
+
+namespace closing {
+
+namespace {
+
+using platform::text::ole_to_iso;
+using platform::text::ymd_from_ole;
+
+OleDate first_day(int year, int month) {
+    OleDate d = 0;
+    platform::text::ole_from_ymd(year, month, 1, d);
+    return d;
+}
+
+// The four sums of an account's rows.
+struct Sums {
+    double qd = 0, d = 0, qc = 0, c = 0;
+};
+
+// Numbers reach the month rows as a 13-digit text would carry them.
+double as_written(double v) { return QString::number(v, 'g', 13).toDouble(); }
+
+// Per account, the four sums of a grouped query whose first column is 科目.
+bool read_sums(Connection& c, const QString& sql, const QVariantList& params, QHash<QString, Sums>& out) {
+    shell::Recordset rs(c);
+    if (!rs.open(sql, params)) return false;
+    for (; !rs.eof(); rs.move_next()) {
+        QString account;
+        Sums s;
+        rs.read_text(QStringLiteral("科目"), account);
+        rs.read_double(QStringLiteral("sljf"), s.qd);
+        rs.read_double(QStringLiteral("jf"), s.d);
+        rs.read_double(QStringLiteral("sldf"), s.qc);
+        rs.read_double(QStringLiteral("df"), s.c);
+        out.insert(account, s);
+    }
+    return true;
+}
+
+const QString kSums = QStringLiteral(
+    "select 科目,sum(数量借) as sljf,sum(借方) as jf,sum(数量贷) as sldf,sum(贷方) as df FROM 明细账 where ");
+
+const QString kInsertMarker = QStringLiteral(
+    "insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)  values(?,9999,?,?,?,?,?,?)");
+
+bool insert_marker(Connection& c, const QString& day, const QString& summary, const QString& account, const Sums& s) {
+    return c.execute(kInsertMarker, {day, summary, account, as_written(s.qd), as_written(s.d), as_written(s.qc),
+                                     as_written(s.c)});
+}
+
+int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
+    shell::Recordset rs(c);
+    int n = 0;
+    if (!rs.open(sql, params)) ok = false;
+    rs.read_int(QStringLiteral("zs"), n);
+    return n;
+}
+
+const QString kProfitLossAccounts = QStringLiteral(
+    " and 科目 in (select 科目名称 from 会计科目 where 科目分类='损益类' and 科目名称 not like '以前年度%')");
+
+// Every account with ledger rows, in the order of 科目: one seek of the
+// index on 科目 per account instead of a pass over every row. Rows without
+// an account name belong to no account.
+bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
+    QString account = QStringLiteral("");  // an empty text, never NULL
+    for (;;) {
+        shell::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"), {account})) return false;
+        QString next;
+        rs.read_text(QStringLiteral("科目"), next);
+        if (next.isEmpty()) return true;  // no value: no further account
+        out.push_back(next);
+        account = next;
+    }
+}
+
+// Month rows for the accounts of `accounts` whose last row lies before the
+// month before `period_month`.
+bool fill_lagging_accounts(Connection& c, int year, int period_month, const std::vector<QString>& accounts) {
+    if (period_month - 1 < 2) return true;  // no month can lie before the previous one
+    // Each account's last date: one seek of the index on 科目 and 凭证日期.
+    for (const QString& account : accounts) {
+        OleDate last = 0;
+        {
+            shell::Recordset rs(c);
+            if (!rs.open(QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"), {account}))
+                return false;
+            rs.read_date(QStringLiteral("已记到月份"), last);
+        }
+        int y = 0, month = 0, d = 0;
+        ymd_from_ole(last, y, month, d);
+        if ((period_month - 1) - month <= 0) continue;
+        Sums carried;
+        bool found = false;
+        {
+            shell::Recordset rs(c);
+            if (!rs.open(QStringLiteral("SELECT * FROM 明细账 where 科目=? and 摘要='本年累计' and 凭证日期=?"),
+                         {account, ole_to_iso(last)}))
+                return false;
+            if (!rs.eof()) {
+                found = true;
+                rs.read_double(QStringLiteral("数量借"), carried.qd);
+                rs.read_double(QStringLiteral("借方"), carried.d);
+                rs.read_double(QStringLiteral("数量贷"), carried.qc);
+                rs.read_double(QStringLiteral("贷方"), carried.c);
+            }
+        }
+        // After a year to date the months that follow repeat it; otherwise
+        // the last row's own month gets its zero rows too.
+        for (int k = found ? month + 1 : month; k <= period_month - 1; ++k) {
+            const QString day = ole_to_iso(month_end(year, k));
+            if (!insert_marker(c, day, kMonthTotalSummary, account, {}) ||
+                !insert_marker(c, day, kYearToDateSummary, account, found ? carried : Sums{}))
+                return false;
+        }
+    }
+    return true;
+}
+
+Sums plus(const Sums& a, const Sums& b) { return {a.qd + b.qd, a.d + b.d, a.qc + b.qc, a.c + b.c}; }
+
+// The year to date of each account: the sums of the year's posted rows,
+// with the year to date before the start month when the set started later.
+// On books whose closed months carry their year-to-date rows that is the
+// previous month's year to date plus this month's sums plus any rows dated
+// after the month, which needs no pass over the year's rows; an account
+// without exactly one year-to-date row at the end of the previous month
+// (or before the start month, in the start month) is summed over the year.
+bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, const std::vector<QString>& accounts,
+                  const QHash<QString, Sums>& month_sums, QHash<QString, Sums>& out) {
+    if (month == 1) {
+        out = month_sums;
+        return true;
+    }
+    int y = 0, start_month = 0, before_month = 0, d = 0;
+    ymd_from_ole(dates.start_date, y, start_month, d);
+    ymd_from_ole(dates.day_before_start, y, before_month, d);
+    const bool later_start = start_month != 1;
+    // The previous year to date: the previous month's, or in the start month
+    // the one before the start.
+    const int previous = month - 1;
+    const bool has_previous = month > start_month || later_start;
+    QHash<QString, Sums> carried;
+    QHash<QString, int> rows;
+    if (has_previous) {
+        const int from_month = month > start_month ? previous : before_month;
+        shell::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
+                                    "凭证日期<? and 凭证编号=9999"),
+                     {ole_to_iso(first_day(year, from_month)), ole_to_iso(month_end(year, from_month) + 1)}))
+            return false;
+        for (; !rs.eof(); rs.move_next()) {
+            QString a;
+            Sums s;
+            rs.read_text(QStringLiteral("科目"), a);
+            rs.read_double(QStringLiteral("数量借"), s.qd);
+            rs.read_double(QStringLiteral("借方"), s.d);
+            rs.read_double(QStringLiteral("数量贷"), s.qc);
+            rs.read_double(QStringLiteral("贷方"), s.c);
+            carried.insert(a, s);
+            ++rows[a];
+        }
+    }
+    // Rows dated after the month count in the year too.
+    QHash<QString, Sums> after;
+    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+                   {ole_to_iso(month_end(year, month) + 1), ole_to_iso(month_end(year, 12) + 1)}, after))
+        return false;
+    for (const QString& a : accounts) {
+        Sums s;
+        if (has_previous && rows.value(a) == 1 && (month > start_month || before_month >= 1)) {
+            s = plus(plus(carried.value(a), month_sums.value(a)), after.value(a));
+        } else {
+            // Summed over the year, as the rows stand.
+            QHash<QString, Sums> one;
+            const QString own = QStringLiteral("科目=? and 凭证日期>=? and 凭证日期<? and ");
+            const QVariantList params = {a, ole_to_iso(first_day(year, 1)), ole_to_iso(month_end(year, 12) + 1)};
+            if (!later_start) {
+                if (!read_sums(c, kSums + own + QStringLiteral("凭证编号<>9999 group by 科目"), params, one)) return false;
+            } else {
+                QVariantList with = params;
+                with << ole_to_iso(first_day(year, before_month)) << ole_to_iso(month_end(year, before_month) + 1);
+                if (!read_sums(c, kSums + own + QStringLiteral("(凭证编号<>9999 or (摘要='本年累计' and 凭证日期>=? and 凭证日期<?)) "
+                                                              "group by 科目"),
+                               with, one))
+                    return false;
+            }
+            s = one.value(a);
+        }
+        out.insert(a, s);
+    }
+    return true;
+}
+
+}  // namespace
+
+ClosingRun closing_run_of_login() { return {ledger_dates_of_login(), {}}; }
+
+bool fill_missing_month_totals(Connection& c, int year, int period_month) {
+    std::vector<QString> accounts;
+    return accounts_with_rows(c, accounts) && fill_lagging_accounts(c, year, period_month, accounts);
+}
+
+bool write_carry_over_rows(Connection& c, int year) {
+    const QString year_end = ole_to_iso(month_end(year, 12));
+    // Every expression reads the summed row, so each side is netted from the
+    // same four sums.
+    return c.execute(
+        QStringLiteral("insert into 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) "
+                       "select ?,9999,?,科目,iif(d-c>=0,qd-qc,0),iif(d-c>=0,d-c,0),iif(d-c<0,qc-qd,0),iif(d-c<0,c-d,0) "
+                       "from (select 科目,sum(数量借) as qd,sum(借方) as d,sum(数量贷) as qc,sum(贷方) as c from 明细账 "
+                       "where 摘要='年初余额' or (摘要='本年累计' and 凭证日期=?) group by 科目) as t "
+                       "where 科目 in (select 科目 from 明细账 where 摘要='本年累计' and 凭证日期=?) order by 科目"),
+        {year_end, kCarryOverSummary, year_end, year_end});
+}
+
+bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingProgress& progress) {
+    // Marker rows of the year up to the month, found by their summaries.
+    const QString from = ole_to_iso(first_day(year, 1));
+    const QString to = month >= 1 ? ole_to_iso(month_end(year, std::min(month, 12)) + 1) : from;
+    bool ok = c.execute(QStringLiteral("delete * from 总账过渡"));
+    progress.at(78);
+    ok = ok && c.execute(QStringLiteral(
+                             "insert into 总账过渡(凭证日期 ,摘要,科目,借方,贷方) select 凭证日期 ,摘要,"
+                             "iif(instr(科目,'\\')=0,科目,left(科目,instr(科目,'\\')-1)) AS 科目1,借方,贷方 from 明细账 "
+                             "where 摘要 in ('年初余额','本月合计','本年累计','结转下年') and 凭证日期>=? and 凭证日期<? "
+                             "and 凭证编号=9999"),
+                         {from, to});
+    progress.at(79);
+    ok = ok && c.execute(QStringLiteral("delete * from 总账库"));
+    progress.at(80);
+    const QString sums = QStringLiteral(
+        "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, sum(借方), sum(贷方) FROM "
+        "总账过渡 where 摘要=? GROUP BY 凭证日期, 摘要, 科目");
+    const QString net = QStringLiteral(
+        "update 总账库 set 借方=iif(借方-贷方>=0,借方-贷方,0),贷方=iif(借方-贷方<0,贷方-借方,0) where 摘要=?");
+    ok = ok && c.execute(sums, {kOpeningSummary});
+    progress.at(81);
+    ok = ok && c.execute(net, {kOpeningSummary});
+    progress.at(82);
+    ok = ok && c.execute(sums, {kMonthTotalSummary});
+    progress.at(83);
+    ok = ok && c.execute(sums, {kYearToDateSummary});
+    progress.at(84);
+    ok = ok && c.execute(sums, {kCarryOverSummary});
+    progress.at(85);
+    ok = ok && c.execute(net, {kCarryOverSummary});
+    progress.at(86);
+    return ok;
+}
+
+bool rebuild_account_balance_table(Connection& c, int year, int month, const ClosingProgress& progress) {
+    bool ok = c.execute(QStringLiteral("delete * from 科目余额表"));
+    progress.at(87);
+    // Leaf accounts; a chart row without a parent names no parent.
+    ok = ok && c.execute(QStringLiteral("INSERT INTO 科目余额表 ( 科目) SELECT 科目名称 FROM 会计科目 WHERE 科目名称 not in "
+                                        "(select 上级科目 from 会计科目 where 上级科目 is not null)"));
+    progress.at(88);
+    ok = ok && c.execute(QStringLiteral("update 科目余额表 a,账务初始化 b set a.数量年初=b.数量年初,a.年初余额=b.年初余额,"
+                                        "a.方向年初=b.方向年初 where a.科目=b.科目"));
+    ok = ok && c.execute(QStringLiteral("update 科目余额表  set 方向年初='平' where 年初余额=0"));
+    if (month >= 1 && month <= 12)
+        ok = ok && c.execute(QStringLiteral("update 科目余额表 a,(select 科目,数量借,借方,数量贷,贷方 FROM 明细账  where "
+                                            "摘要='本年累计' and 凭证日期>=? and 凭证日期<?) c set a.数量借=c.数量借,"
+                                            "a.借方累计=c.借方,a.数量贷=c.数量贷,a.贷方累计=c.贷方  where a.科目=c.科目"),
+                             {ole_to_iso(first_day(year, month)), ole_to_iso(month_end(year, month) + 1)});
+    progress.at(89);
+    ok = ok && c.execute(QStringLiteral(
+                   "update 科目余额表 set 数量=iif(方向年初='借',数量年初+数量借-数量贷,-数量年初+数量借-数量贷),"
+                   "余额=iif(方向年初='借',年初余额+借方累计-贷方累计,-年初余额+借方累计-贷方累计)"));
+    progress.at(90);
+    // Amounts within 1e-7 are equal: what binary fractions leave of figures
+    // that net to nothing is a level balance of 0, as at enabling.
+    for (const char* sql : {"update 科目余额表 set 方向='借' where 余额>0.0000001",
+                            "update 科目余额表 set 方向='贷' where 余额<-0.0000001",
+                            "update 科目余额表 set 方向='平',余额=0 where abs(余额)<=0.0000001",
+                            "update 科目余额表 set 余额=Abs(余额),数量=Abs(数量)"})
+        ok = ok && c.execute(QString::fromUtf8(sql));
+    return ok;
+}
+
+ClosingResult close_month(Connection& c, const ClosingRun& run) {
+    ClosingResult result;
+    int year = 0, month = 0, day = 0;
+    ymd_from_ole(run.dates.period, year, month, day);
+    const OleDate end = month_end(year, month);
+    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(end + 1);
+    const QString end_text = ole_to_iso(end);
+
+    // Guards: every voucher posted; profit and loss carried forward.
+    bool ok = true;
+    const int unposted = count_of(
+        c, QStringLiteral("select count(*) as zs from 凭证库 where 日期>=? and 日期<? and 登账='-'"), {first, next}, ok);
+    if (!ok) {
+        result.message = kClosingFailedMessage;
+        return result;
+    }
+    if (unposted >= 1) {
+        result.outcome = ClosingOutcome::Unposted;
+        result.message = kUnpostedMessage;
+        return result;
+    }
+    const int postings = count_of(c,
+                                  QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and "
+                                                 "摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计' and 摘要<>?") +
+                                      kProfitLossAccounts,
+                                  {first, next, kCarryForwardSummary}, ok);
+    const int carried = count_of(
+        c, QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and 摘要=?") + kProfitLossAccounts,
+        {first, next, kCarryForwardSummary}, ok);
+    if (!ok) {
+        result.message = kClosingFailedMessage;
+        return result;
+    }
+    // A profit-and-loss posting after the carry-forward leaves a residue that
+    // would stay in the year's profit for good.
+    const double residue = shell::read_flow_books(c, run.dates.period).residue;
+    if ((postings >= 1 && carried == 0) || std::fabs(residue) > kAmountTolerance) {
+        result.outcome = ClosingOutcome::NotCarriedForward;
+        result.message = kNotCarriedForwardMessage;
+        return result;
+    }
+
+    const ClosingProgress& progress = run.progress;
+    progress.show(kLedgerPhase);
+    shell::Transaction change(c);
+    // Month rows an interrupted or undone closing left in this month.
+    ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
+                                  "and 凭证日期>=? and 凭证日期<?"),
+                   {first, next});
+    std::vector<QString> accounts;
+    ok = ok && accounts_with_rows(c, accounts);
+    ok = ok && fill_lagging_accounts(c, year, month, accounts);
+    progress.at(5);
+
+    // The month's sums, grouped by account.
+    QHash<QString, Sums> month_sums, year_sums;
+    ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+                         {first, next}, month_sums);
+    // The year to date: the year's postings, and from a later start month on
+    // the year to date before it. January's is its month.
+    ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
+
+    const int n = static_cast<int>(accounts.size());
+    for (int i = 0; ok && i < n; ++i) {
+        const QString& a = accounts[static_cast<size_t>(i)];
+        ok = insert_marker(c, end_text, kMonthTotalSummary, a, month_sums.value(a)) &&
+             insert_marker(c, end_text, kYearToDateSummary, a, year_sums.value(a));
+        progress.at((i + 1) * 72 / n + 5);
+    }
+    if (ok && month == 12) ok = write_carry_over_rows(c, year);
+    const OleDate next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
+    if (ok && month < 12)
+        ok = c.execute(QStringLiteral("update  基本信息 set 会计期间=?"), {ole_to_iso(next_period)});
+    progress.show(kGeneralLedgerPhase);
+    ok = ok && rebuild_general_ledger(c, year, month, progress);
+    progress.show(kBalanceTablePhase);
+    ok = ok && rebuild_account_balance_table(c, year, month, progress);
+    progress.show(QStringLiteral(" "));
+    if (!ok || !change.commit()) {
+        result = {};
+        result.message = kClosingFailedMessage;
+        return result;
+    }
+    result.outcome = ClosingOutcome::Closed;
+    result.accounts = n;
+    result.next_period = next_period;
+    return result;
+}
+
+}  // namespace closing
