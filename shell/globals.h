@@ -148,7 +148,11 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
-#define VARNEL_REVIEW_VALUES(X)
+#define VARNEL_REVIEW_VALUES(X)                                                                               \
+    X(QString, g_print_settings_section)             /* request to 打印设置: "凭证", "账页" or "报表" */       \
+    /* the voucher browser */                                                                                 \
+    X(QString, g_browse_list_mode)                   /* list shown: "查凭证", "科目汇总" or "" (none yet) */   \
+    X(int, g_browse_page_count)                      /* voucher pages the last search listed */
 
 // --- Subsystem 8: inventory costing and fixed assets -------------------------
 #define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \
