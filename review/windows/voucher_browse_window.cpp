@@ -15,6 +15,8 @@
 
 #include "accounts/windows/chart_window.h"
 #include "platform/ui/ui.h"
+#include "platform/workbook/workbook.h"
+#include "review/account_summary.h"
 #include "review/voucher_search.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -24,6 +26,7 @@
 #include "shell/windows/listview_colors.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
+#include "shell/windows/workbook_export.h"
 
 namespace review {
 
@@ -224,6 +227,9 @@ void 查阅凭证::build() {
     connect(查找凭证超级列表框, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         voucher_browse_list_double_clicked(查找凭证超级列表框->indexOfTopLevelItem(item));
     });
+    connect(科目汇总表, &QPushButton::clicked, this, [this] { voucher_browse_account_summary_clicked(); });
+    connect(按钮2, &QPushButton::clicked, this, [this] { voucher_browse_account_summary_level1_clicked(); });
+    connect(按钮1, &QPushButton::clicked, this, [this] { voucher_browse_export_excel_clicked(); });
     connect(页面设置, &QPushButton::clicked, this, [this] { voucher_browse_print_setup_clicked(); });
     connect(关闭, &QPushButton::clicked, this, [this] { voucher_browse_close_clicked(); });
 }
@@ -422,6 +428,63 @@ void 查阅凭证::voucher_browse_list_double_clicked(int row) {
     g_voucher_new_entry_mode = 0;
     g_voucher_window_hidden = 0;
     shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+}
+
+void 查阅凭证::show_account_summary(bool top_level) {
+    platform::ui::WaitCursor wait;
+    查找凭证超级列表框->hide();  // it keeps its rows
+    科目汇总超级列表框->show();
+    g_browse_list_mode = QStringLiteral("科目汇总");
+    QTreeWidget* list = 科目汇总超级列表框;
+    list->clear();
+    SummaryConditions s;
+    s.from = ole_of(起始日期框->date());
+    s.to = ole_of(截至日期框->date());
+    s.posted_only = 登账选择框->isChecked();
+    s.audited_only = 审核选择框->isChecked();
+    s.top_level = top_level;
+    ListOptions options;
+    options.amount_decimals = g_amount_decimals;
+    options.quantity_decimals = g_quantity_decimals;
+    options.yuan_sign = 符号选择框->isChecked();
+    const SummaryResult result = build_account_summary(数据库连接1, s, options);
+    QList<QTreeWidgetItem*> items;
+    for (const SummaryRow& row : result.rows) {
+        auto* item = new QTreeWidgetItem;
+        for (int c = 0; c < int(row.size()); ++c) {
+            item->setText(c, row[size_t(c)]);
+            item->setTextAlignment(c, kSummaryColumns[c].align);
+        }
+        items << item;
+    }
+    list->addTopLevelItems(items);
+}
+
+void 查阅凭证::voucher_browse_account_summary_clicked() { show_account_summary(false); }
+
+void 查阅凭证::voucher_browse_account_summary_level1_clicked() { show_account_summary(true); }
+
+void 查阅凭证::voucher_browse_export_excel_clicked() {
+    platform::ui::WaitCursor wait;
+    // the list the browser shows, whether or not the window is on screen
+    QTreeWidget* list = nullptr;
+    int columns = 0;
+    if (!查找凭证超级列表框->isHidden()) {
+        list = 查找凭证超级列表框;
+        columns = kColSheetPage + 1;  // the line place and the sheet half stay out
+    } else if (!科目汇总超级列表框->isHidden()) {
+        list = 科目汇总超级列表框;
+        columns = 5;
+    }
+    platform::workbook::Workbook book;
+    if (list)
+        for (int r = 0, n = list->topLevelItemCount(); r < n; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (const QString text = list->topLevelItem(r)->text(c); !text.isEmpty())
+                    book.set_text({r, c}, text.toStdString());
+    if (shell::show_workbook(book, "查阅凭证")) return;
+    shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
+                                                 "导出报表需要 Excel2000 或 以上版本！"));
 }
 
 void 查阅凭证::voucher_browse_print_setup_clicked() {

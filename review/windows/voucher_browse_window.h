@@ -69,6 +69,11 @@ public:
     // `row`: the row double-clicked (the selected row), -1 for none.
     void voucher_browse_list_double_clicked(int row);
     void voucher_browse_print_setup_clicked();
+    // The account summary of the date range, per account or per top-level account.
+    void voucher_browse_account_summary_clicked();
+    void voucher_browse_account_summary_level1_clicked();
+    // The list shown, into a new workbook opened for the user.
+    void voucher_browse_export_excel_clicked();
     void voucher_browse_close_clicked();
 
     // The row height both lists show, in pixels.
@@ -88,6 +93,7 @@ private:
     // the box's text and the 任意 box's tick `any_was_ticked`.
     void pick_account(QLineEdit* box, QCheckBox* any, bool any_was_ticked);
     void recolour_first_rows();
+    void show_account_summary(bool top_level);
     static void set_row_height(QTreeWidget* list, int height);
 
     platform::db::Connection 数据库连接1;

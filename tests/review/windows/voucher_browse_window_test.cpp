@@ -14,11 +14,15 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QtTest/QTest>
+#include <map>
 
 #include "../review_books.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/ui/script.h"
+#include "platform/zip/zip.h"
 #include "review/voucher_search.h"
 #include "review/windows/voucher_browse_window.h"
 #include "review/windows/window_openers.h"
@@ -31,6 +35,35 @@
 using namespace review;
 
 namespace {
+
+// The cells of a workbook's first sheet by name ("A1" → text).
+std::map<QString, QString> sheet_cells(const QString& xlsx, const QString& scratch) {
+    std::map<QString, QString> cells;
+    std::string error;
+    EXPECT_TRUE(platform::zip::extract_to_folder(xlsx.toStdString(), scratch.toStdString(), &error)) << error;
+    QStringList shared;
+    QFile strings(scratch + "/xl/sharedStrings.xml");
+    if (strings.open(QIODevice::ReadOnly)) {
+        QXmlStreamReader x(&strings);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement()) continue;
+            if (x.name() == u"si") shared << QString();
+            else if (x.name() == u"t" && !shared.isEmpty()) shared.last() += x.readElementText();
+        }
+    }
+    QFile sheet(scratch + "/xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&sheet);
+    QString ref;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == u"c") ref = x.attributes().value("r").toString();
+        else if (x.name() == u"v") cells[ref] = shared.value(x.readElementText().toInt());
+    }
+    return cells;
+}
 
 class VoucherBrowseWindowTest : public reviewtest::ReviewBooks {
 protected:
@@ -321,6 +354,72 @@ TEST_F(VoucherBrowseWindowTest, OpenedByNameAndPrintSettingsForVouchers) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(g_voucher_window_hidden, 0);
+}
+
+TEST_F(VoucherBrowseWindowTest, AccountSummaryTakesThePlaceOfTheVoucherList) {
+    open();
+    search();
+    const int listed = list()->topLevelItemCount();
+    b->科目汇总表->click();
+    QTreeWidget* summary = b->科目汇总超级列表框;
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(list()->topLevelItemCount(), listed);  // kept for later
+    EXPECT_EQ(g_browse_list_mode, "科目汇总");
+    ASSERT_EQ(summary->topLevelItemCount(), 11);
+    EXPECT_EQ(summary->topLevelItem(10)->text(0), "管理费用\\办公费");
+    EXPECT_EQ(summary->topLevelItem(10)->textAlignment(3), int(Qt::AlignRight | Qt::AlignVCenter));
+    b->按钮2->click();
+    ASSERT_EQ(summary->topLevelItemCount(), 11);
+    EXPECT_EQ(summary->topLevelItem(10)->text(0), "管理费用");
+    // double clicks do nothing while the summary is shown
+    b->voucher_browse_list_double_clicked(0);
+    EXPECT_EQ(window_named("凭证窗口"), nullptr);
+    EXPECT_TRUE(ui.boxes().empty());
+    search("张'三");
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_FALSE(summary->isVisible());
+}
+
+TEST_F(VoucherBrowseWindowTest, ExportWritesTheListShown) {
+    open();
+    auto exported = [&](const char* scratch) {
+        const size_t before = ui.documents().size();
+        b->按钮1->click();
+        EXPECT_EQ(ui.documents().size(), before + 1);
+        const QString file = ui.documents().back().toLocalFile();
+        auto cells = sheet_cells(file, run_dir_.path() + scratch);
+        QFile::remove(file);
+        return cells;
+    };
+    EXPECT_TRUE(exported("empty").empty());  // before any search: an empty workbook
+
+    search("张'三");
+    auto cells = exported("vouchers");
+    EXPECT_EQ(cells["A1"], "2015年1月22日");
+    EXPECT_EQ(cells["B1"], "5");
+    EXPECT_EQ(cells["N1"], "1");  // the running page number goes too
+    EXPECT_EQ(cells["N3"], "2");
+    EXPECT_EQ(cells["D5"], total_label());
+    EXPECT_EQ(cells["F5"], "￥80.00");
+    EXPECT_EQ(cells["G5"], "￥80.00");
+    EXPECT_EQ(cells.count("A2"), 0u);  // empty cells stay empty
+    for (const auto& [ref, text] : cells) EXPECT_LT(ref.at(0), u'O') << ref.toStdString();  // no 行次, 上下
+    EXPECT_EQ(cells.size(), 33u);
+
+    b->按钮2->click();
+    cells = exported("summary");
+    EXPECT_EQ(cells["A1"], "库存现金");
+    EXPECT_EQ(cells["E1"], "￥1,040.00");
+    EXPECT_EQ(cells["A11"], "管理费用");
+    for (const auto& [ref, text] : cells) EXPECT_LT(ref.at(0), u'F') << ref.toStdString();
+    EXPECT_TRUE(ui.boxes().empty());
+
+    ui.fail_external_programs();
+    b->按钮1->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n导出报表需要 Excel2000 或 以上版本！");
+    QFile::remove(ui.documents().back().toLocalFile());
 }
 
 }  // namespace
