@@ -2,7 +2,8 @@
 // the books generator: a summary text and an account condition joined by 且
 // over half a year, about 2,000 vouchers found. The search alone (selection
 // into the work table, the join and the rows of the list) and the click on
-// 按条件查找 as the user sees it (the list view filled and coloured).
+// 按条件查找 as the user sees it (the list view filled and coloured). Then the
+// account summary of the whole year, per account and per top-level account.
 //   build/bin/review_bench
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "bench_run_folder.h"
 #include "platform/ui/script.h"
+#include "review/account_summary.h"
 #include "review/voucher_search.h"
 #include "review/windows/voucher_browse_window.h"
 #include "shell/db_access.h"
@@ -85,5 +87,18 @@ void BM_BrowserSearchClick(benchmark::State& state) {
     (void)b;
 }
 BENCHMARK(BM_BrowserSearchClick)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AccountSummary(benchmark::State& state) {
+    Books& b = books();
+    review::SummaryConditions s;
+    platform::text::ole_from_ymd(2015, 1, 1, s.from);
+    platform::text::ole_from_ymd(2015, 12, 31, s.to);
+    s.top_level = state.range(0) != 0;
+    review::SummaryResult r;
+    for (auto _ : state) r = review::build_account_summary(b.c, s, {});
+    if (!r.ok) state.SkipWithError("the summary failed");
+    state.counters["accounts"] = double(r.rows.size());
+}
+BENCHMARK(BM_AccountSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

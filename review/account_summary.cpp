@@ -1,53 +1,106 @@
 #include "review/account_summary.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
 #include "platform/db/recordset.h"
+#include "platform/db/sql_error_box.h"
+#include "platform/text/exact_sum.h"
 
 namespace review {
 
 using platform::db::Recordset;
-using platform::db::Transaction;
+
+namespace {
+
+struct Sums {
+    platform::text::CompensatedSum debit_quantity, credit_quantity, debit, credit;
+};
+
+}  // namespace
 
 SummaryResult build_account_summary(Connection& c, const SummaryConditions& s, const ListOptions& options) {
     SummaryResult result;
-    const QVariantList range{platform::text::ole_to_iso(s.from), platform::text::ole_to_iso(s.to)};
+    if (!c.is_open()) return result;
+    // The lines of the range in one pass over the pages, each page read
+    // once, summed per account name. A year holds hundreds of thousands of
+    // lines, so the pass steps the statement itself instead of holding every
+    // page in a recordset.
+    QString query = QStringLiteral("select ");
+    for (int k = 1; k <= 7; ++k)
+        query += QStringLiteral("科目%1,借方金额%1,贷方金额%1,数量%1").arg(k) + (k < 7 ? u',' : u' ');
+    query += QStringLiteral("from 凭证库 where 日期>=?1 and 日期<=?2");
+    if (s.posted_only) query += QStringLiteral(" and 登账<>'-'");
+    if (s.audited_only) query += QStringLiteral(" and 审核<>'-'");
+    std::unordered_map<std::string, Sums> sums;
     {
-        Transaction t(c);
-        c.execute(QStringLiteral("delete from main.凭证临时"));
-        // One row per line: the debit quantity counts only beside a debit
-        // amount, the credit quantity only beside a credit amount.
-        for (int k = 1; k <= 7; ++k)
-            c.execute(QStringLiteral("insert into main.凭证临时(科目1,数量1,贷方金额2,借方金额1,贷方金额1,登账,审核) "
-                                     "select 科目%1,iif(借方金额%1=0,0,数量%1),iif(贷方金额%1=0,0,数量%1),借方金额%1,"
-                                     "贷方金额%1,登账,审核 from 凭证库 where 科目%1<>'' and 日期>=? and 日期<=?")
-                          .arg(k),
-                      range);
-        if (s.top_level)
-            c.execute(QStringLiteral("update main.凭证临时 set "
-                                     "科目1=iif(instr(科目1,'\\')=0,科目1,left(科目1,instr(科目1,'\\')-1))"));
-        if (!t.commit()) return result;
+        sqlite3* db = c.handle();
+        const QByteArray sql = query.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            platform::db::report_sql_failure(query, QString::fromUtf8(sqlite3_errmsg(db)));
+            return result;
+        }
+        const QByteArray from = platform::text::ole_to_iso(s.from).toUtf8(), to = platform::text::ole_to_iso(s.to).toUtf8();
+        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int k = 0; k < 7; ++k) {
+                const int col = 4 * k;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                std::string_view name(text ? text : "", size_t(sqlite3_column_bytes(st, col)));
+                if (name.empty()) continue;
+                // the top-level summary: the name before its first "\"
+                if (s.top_level) name = name.substr(0, name.find('\\'));
+                const double d = sqlite3_column_double(st, col + 1), cr = sqlite3_column_double(st, col + 2),
+                             q = sqlite3_column_double(st, col + 3);
+                Sums& sum = sums[std::string(name)];
+                // a quantity counts on the debit side beside a debit amount,
+                // on the credit side beside a credit amount
+                if (d != 0) sum.debit_quantity.add(q);
+                if (cr != 0) sum.credit_quantity.add(q);
+                sum.debit.add(d);
+                sum.credit.add(cr);
+            }
+        }
+        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        if (!error.isEmpty()) {
+            platform::db::report_sql_failure(query, error);
+            return result;
+        }
     }
-    QString query = QStringLiteral(
-        "select B.科目代码,A.科目1,sum(A.数量1) as jfsl,sum(A.贷方金额2) as dfsl,sum(A.借方金额1) as j1,"
-        "sum(A.贷方金额1) as d1 from main.凭证临时 A,会计科目 B where A.科目1=B.科目名称");
-    if (s.posted_only) query += QStringLiteral(" and A.登账<>'-'");
-    if (s.audited_only) query += QStringLiteral(" and A.审核<>'-'");
-    query += QStringLiteral(" group by B.科目代码,A.科目1 order by B.科目代码");
-    Recordset rs(c);
-    if (!rs.open(query)) return result;
-    auto number = [&rs](const char* field) {
-        double v = 0;
-        rs.read_double(QString::fromLatin1(field), v);
-        return v;
+    // Accounts the chart has, in code order; other names drop out.
+    struct Listed {
+        QString code, name;
+        const Sums* sums;
     };
-    const int ad = options.amount_decimals, qd = options.quantity_decimals;
+    std::vector<Listed> listed;
+    Recordset rs(c);
+    if (!rs.open(QStringLiteral("select 科目代码,科目名称 from 会计科目"))) return result;
     for (; !rs.eof(); rs.move_next()) {
-        SummaryRow row;
-        rs.read_text(QStringLiteral("科目1"), row[0]);
-        row[1] = amount_cell(number("jfsl"), qd);
-        row[2] = amount_cell(number("dfsl"), qd);
-        row[3] = total_cell(number("j1"), ad, options.yuan_sign);
-        row[4] = total_cell(number("d1"), ad, options.yuan_sign);
-        result.rows.push_back(std::move(row));
+        QString code, name;
+        rs.read_text(QStringLiteral("科目名称"), name);
+        const auto it = sums.find(name.toStdString());
+        if (it == sums.end()) continue;
+        rs.read_text(QStringLiteral("科目代码"), code);
+        listed.push_back({code, name, &it->second});
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.code, a.name) < std::tie(b.code, b.name);
+    });
+    const int ad = options.amount_decimals, qd = options.quantity_decimals;
+    for (const Listed& l : listed) {
+        result.rows.push_back({l.name, amount_cell(l.sums->debit_quantity.value(), qd),
+                               amount_cell(l.sums->credit_quantity.value(), qd),
+                               total_cell(l.sums->debit.value(), ad, options.yuan_sign),
+                               total_cell(l.sums->credit.value(), ad, options.yuan_sign)});
     }
     result.ok = true;
     return result;

@@ -4,11 +4,12 @@
 // the voucher lines of a date range, per account as entered on the lines or
 // per top-level account.
 //
-// The lines go one row each into the file's work table (main.凭证临时, never
-// the TEMP page buffer an open voucher window keeps under the same name on
-// its connection), the top-level summary cuts each name at its first "\",
-// and one grouped join with 会计科目 sums them in code order: a line whose
-// account (or top-level account) the chart does not have drops out.
+// One pass over the pages of the range reads their seven lines; the lines
+// with an account are summed per name (the top-level summary cuts each name
+// at its first "\"), and the names the chart 会计科目 has are listed in code
+// order: a line whose account (or top-level account) the chart does not
+// have drops out. No work table is written, so the pages an open voucher
+// window buffers stay as they are.
 #include <QString>
 #include <array>
 #include <vector>

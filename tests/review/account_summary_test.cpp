@@ -1,5 +1,6 @@
 // The account summary over a connection: per account or per top-level
 // account, the quantity sides, the marks, the range, and the work table.
+#include "platform/db/sql_error_box.h"
 #include "review/account_summary.h"
 #include "review_books.h"
 #include "vouchers/voucher_book.h"
@@ -80,6 +81,12 @@ TEST_F(AccountSummaryTest, Cases) {
     const QStringList audited = run(cond(false, false, true));
     EXPECT_EQ(audited.filter("库存商品").size(), 0);
     EXPECT_EQ(audited.size(), 9);
+
+    // A query that fails is a failure, not an empty summary.
+    platform::db::clear_sql_error_text();
+    exec("alter table 凭证库 rename column 科目7 to 第七科目");
+    EXPECT_FALSE(build_account_summary(c_, cond(false, false, false, day(1, 1), day(1, 31)), {}).ok);
+    EXPECT_TRUE(platform::db::last_sql_error_text().contains("科目7"));
 }
 
 TEST_F(AccountSummaryTest, KeepsThePagesOfAVoucherBufferedOnTheSameConnection) {
