@@ -189,7 +189,10 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(QString, g_print_cut_line)                     /* 裁剪线 as read */                                     \
     X(QString, g_print_period_end_date)              /* 打印期末日期而非实际日期 as read */                   \
     X(QString, g_print_two_per_a4)                   /* A4一纸可两号打印 as read */                           \
-    X(int, g_print_setup_result)                     /* last page setup applied: 1 accepted, 0 refused */
+    X(int, g_print_setup_result)                     /* last page setup applied: 1 accepted, 0 refused */      \
+    /* the voucher browser */                                                                                 \
+    X(QString, g_browse_list_mode)                   /* list shown: "查凭证", "科目汇总" or "" (none yet) */   \
+    X(int, g_browse_page_count)                      /* voucher pages the last search listed */
 
 // --- Subsystem 8: inventory costing and fixed assets -------------------------
 #define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \
