@@ -139,7 +139,16 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 // --- Subsystem 5: books and balance analysis --------------------------------
 #define VARNEL_BOOKS_VALUES(X)                                                                                \
     X(QString, g_ledger_mode)                        /* book the ledger window opens with */                  \
-    X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */
+    X(int, g_multi_column_limit)                     /* 账页.多栏账允许查询最多科目数 */                      \
+    X(QString, g_ledger_template)                    /* template file last loaded into 账页数据源 */          \
+    X(QStringList, g_ledger_print_font)              /* print-font item split in name and size */             \
+    X(double, g_ledger_balance)                      /* running balance of the book being built */            \
+    X(int, g_ledger_month_total_seen)                /* 1 once the book met a "本月合计" row */               \
+    X(int, g_multi_column_totals_three_lines)        /* 账页.多栏账合计栏分3行 */                              \
+    X(int, g_hide_empty_months)                      /* 账页.不显示无内容月份 */                               \
+    X(int, g_ledger_click_armed)                     /* 1 after a first press on the ledger grid */           \
+    X(QString, g_drilldown_account)                  /* account of the trial-balance row drilled into */      \
+    X(QString, g_drilldown_book)                     /* "明细账" for a leaf, else "总账" */
 
 // --- Subsystem 6: financial statements and analysis -------------------------
 #define VARNEL_STATEMENTS_VALUES(X)                                                                           \
