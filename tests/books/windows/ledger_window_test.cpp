@@ -3,20 +3,25 @@
 // sibling navigation, supervisor controls, layout editing and the cash and
 // bank picker.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QApplication>
+#include <QPointer>
 
 #include "books/ledger_test_support.h"
 #include "books/windows/cash_bank_window.h"
 #include "books/windows/ledger_grid.h"
 #include "books/windows/ledger_window.h"
+#include "books/windows/window_openers.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/settings.h"
 #include "shell/windows/date_box.h"
 #include "shell/windows/window_openers.h"
 
@@ -335,6 +340,28 @@ TEST_F(LedgerWindowTest, CashAndBankPicker) {
     // Closed without a pick: the empty text.
     w.choose_account();
     EXPECT_EQ(w.选择科目编辑框->text(), "");
+}
+
+// Opened by name: modal when the command asks for it (the journal from the
+// menu), else a window of its own that goes when closed.
+TEST_F(LedgerWindowTest, OpenedByName) {
+    open_books(1, 2);
+    books::install_window_openers();
+    g_ledger_mode = "日记账";
+    EXPECT_TRUE(shell::open_window("明细账窗口", nullptr, shell::Modality::modal));
+    EXPECT_EQ(ui.dialogs(), QStringList{"明细账窗口"});
+    EXPECT_EQ(g_ledger_mode, "");
+    g_ledger_mode = "总账";
+    EXPECT_TRUE(shell::open_window("明细账窗口", nullptr, shell::Modality::modeless));
+    QPointer<QWidget> w;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == "明细账窗口" && t->isVisible()) w = t;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "总账窗口");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(g_ledger_mode, "");
 }
 
 }  // namespace
