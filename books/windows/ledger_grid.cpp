@@ -27,7 +27,7 @@ void append_ledger_footer_row(platform::grid::DataSource& ds, bool goods_report)
     const int columns = ds.column_count();
     ds.set_row_height(r, 1, 60);
     const int right = goods_report ? 7 : 6;
-    ds.merge(Block{r, 1, 1, right - 2});
+    ds.merge(Block{r, 1, 1, goods_report ? 4 : 5});
     if (columns >= right) ds.merge(Block{r, right, 1, columns - right + 1});
     ds.set_text(r, 1, QStringLiteral("核算单位：") + g_company_name);
     ds.set_text(r, right, QStringLiteral("[Varnel软件]"));

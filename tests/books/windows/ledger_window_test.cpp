@@ -18,6 +18,7 @@
 #include "books/windows/ledger_grid.h"
 #include "books/windows/ledger_window.h"
 #include "books/windows/window_openers.h"
+#include "platform/grid/grid_view.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -128,12 +129,17 @@ TEST_F(LedgerWindowTest, ListsTheDetailLedgerIntoTheGrid) {
     w.截至日期框->setDate(QDate(2015, 2, 28));
     w.ledger_query_clicked();
     EXPECT_EQ(w.windowTitle(), "三栏账窗口                 双击明细栏打开对应的记账凭证");
+    EXPECT_EQ(w.objectName(), "明细账窗口");
     const auto& ds = w.账页数据源;
     EXPECT_EQ(ds.text(1, 1), "库存现金明细分类账");
     EXPECT_EQ(ds.text(2, 6), "月份:2015.2-2015.2");
     EXPECT_EQ(ds.text(3, 1), "2015 年");
     EXPECT_EQ(grid_rows(ds), (QStringList{"2|1|||期初余额|||借|1,000.00", "2|3|记|5|提现|300.00||借|1,300.00",
                                           "核算单位：测试公司|||||[Varnel软件]"}));
+    const int footer = ds.row_count();
+    EXPECT_EQ(ds.merge_at(footer, 1), (platform::grid::Block{footer, 1, 1, 5}));
+    EXPECT_EQ(ds.merge_at(footer, 6), (platform::grid::Block{footer, 6, 1, 4}));
+    EXPECT_EQ(ds.format(footer, 6).text_colour, 6316128);
     EXPECT_EQ(g_ledger_print_font, (QStringList{"小五", "31.5"}));
     EXPECT_EQ(ds.format(5, 5).text_colour, w.totals_colour());
     EXPECT_EQ(ds.format(6, 5).alignment, platform::grid::alignment::kMiddleLeft);
@@ -247,6 +253,11 @@ TEST_F(LedgerWindowTest, SiblingNavigationStopsAtBothEnds) {
     w.previous_account();
     w.previous_account();
     EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
+    // The list pops up over the account box when it holds two names or more.
+    w.mouse_elsewhere();
+    EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    w.mouse_over_account_box();
+    EXPECT_FALSE(w.兄弟列表框1->isHidden());
     // A name not in the list starts from the first row.
     w.兄弟列表框1->clearSelection();
     w.兄弟列表框1->setCurrentRow(-1);
@@ -307,6 +318,28 @@ TEST_F(LedgerWindowTest, SupervisorControlsAndLayoutEditing) {
     EXPECT_NE(file(), before);
 }
 
+TEST_F(LedgerWindowTest, FreezeTheLeftColumns) {
+    cash_books();
+    明细账窗口 w;
+    w.选择科目编辑框->setText("库存现金");
+    w.ledger_query_clicked();
+    auto& ds = w.账页数据源;
+    w.冻结选择框->setChecked(true);
+    w.freeze_clicked();
+    EXPECT_EQ(ds.merge_at(1, 1), (platform::grid::Block{1, 1, 1, 5}));
+    EXPECT_EQ(ds.heading_columns(), 5);
+    EXPECT_EQ(ds.heading_rows(), 4);
+    w.冻结选择框->setChecked(false);
+    w.freeze_clicked();
+    EXPECT_EQ(ds.merge_at(1, 1), (platform::grid::Block{1, 1, 1, 9}));
+    EXPECT_EQ(ds.heading_columns(), 0);
+    // Every query unticks the box.
+    w.冻结选择框->setChecked(true);
+    w.freeze_clicked();
+    w.ledger_query_clicked();
+    EXPECT_FALSE(w.冻结选择框->isChecked());
+}
+
 TEST_F(LedgerWindowTest, SettingsAreReadAndWritten) {
     open_books(1, 2);
     shell::write_setting("账页", "打印字体大小", "7");
@@ -317,6 +350,7 @@ TEST_F(LedgerWindowTest, SettingsAreReadAndWritten) {
     EXPECT_EQ(books::print_font_size({}), 31);  // no item: the default size
     w.编辑框1->setText("150");
     EXPECT_EQ(shell::read_setting("账页", "显示缩放比"), "150");
+    EXPECT_EQ(w.账页表格->zoom(), 150);
     w.set_totals_colour(0x00FF00);
     EXPECT_EQ(shell::read_setting("账页", "合计累计颜色"), QString::number(0x00FF00));
 }
