@@ -2,7 +2,8 @@
 // 1,000,000 rows: generated books whose 明细账 is filled with posted rows of
 // every leaf account and, for 库存现金, 50,000 rows with month totals. Each
 // iteration reads the account's rows, builds the page, folds the months
-// before the start month and writes the page into a data source.
+// before the start month (January or June) and writes the page into a data
+// source.
 //   build/bin/ledger_bench
 #include <benchmark/benchmark.h>
 
@@ -85,7 +86,7 @@ void BM_DetailLedgerPage(benchmark::State& state) {
     books::ThreeColumnRequest request;
     request.account = QStringLiteral("库存现金");
     platform::text::ole_from_ymd(2015, 1, 1, request.year_first_day);
-    platform::text::ole_from_ymd(2015, 6, 1, request.start);
+    platform::text::ole_from_ymd(2015, int(state.range(0)), 1, request.start);
     platform::text::ole_from_ymd(2015, 12, 31, request.end);
     request.period = request.end;
     int rows = 0;
@@ -99,6 +100,7 @@ void BM_DetailLedgerPage(benchmark::State& state) {
     }
     state.counters["page_rows"] = rows;
 }
-BENCHMARK(BM_DetailLedgerPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+// From January (the whole year on the page) and from June (folded).
+BENCHMARK(BM_DetailLedgerPage)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "books/ledger_test_support.h"
 #include "books/windows/cash_bank_window.h"
 #include "books/windows/ledger_grid.h"
+#include "books/windows/ledger_print.h"
 #include "books/windows/ledger_window.h"
 #include "books/windows/window_openers.h"
 #include "platform/grid/grid_view.h"
@@ -396,6 +397,27 @@ TEST_F(LedgerWindowTest, OpenedByName) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(g_ledger_mode, "");
+}
+
+// The print settings of the ledger pages as the grid's page setup.
+TEST_F(LedgerWindowTest, PageSetupFromTheLedgerPrintSettings) {
+    platform::grid::PageSetup s = books::ledger_page_setup();
+    EXPECT_EQ(s.paper, 0);
+    EXPECT_EQ(s.orientation, 0);
+    EXPECT_EQ(s.margin_left, 0);  // a missing margin is 0
+    EXPECT_EQ(s.scale, 100);
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"纸张", "2: #A4纸: (210x297毫米)"}, {"方向", "#横向"}, {"左边距", "12.5"}, {"上边距", "10"},
+             {"右边距", "8"}, {"下边距", "15"}, {"打印缩放比", "90"}})
+        shell::write_setting("账页", key, value);
+    s = books::ledger_page_setup();
+    EXPECT_EQ(s.paper, 2);
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(s.margin_left, 125);
+    EXPECT_EQ(s.margin_top, 100);
+    EXPECT_EQ(s.margin_right, 80);
+    EXPECT_EQ(s.margin_bottom, 150);
+    EXPECT_EQ(s.scale, 90);
 }
 
 }  // namespace
