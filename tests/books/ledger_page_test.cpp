@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "books/ledger_page.h"
+#include "closing/posting.h"
 #include "books/ledger_test_support.h"
 #include "shell/globals.h"
 
@@ -49,6 +50,21 @@ TEST_F(LedgerPageTest, DetailLedgerOfCashFromJanuary) {
     EXPECT_EQ(page.sub_account_line, "");
     EXPECT_EQ(page.year_line, "2015 年");
     EXPECT_EQ(page.period_line, "月份:2015.1-2015.1");
+}
+
+// Rows as posting writes them: the opening row first, the voucher lines by
+// date and number.
+TEST_F(LedgerPageTest, PostedVouchersOfJanuary) {
+    open_books(1, 1, january_openings());
+    g_start_year_first_day = date("2015-1-1");
+    add_january_vouchers();
+    ASSERT_EQ(closing::post_audited_vouchers(c_, closing::posting_run_of_login()).outcome,
+              closing::PostingOutcome::Posted);
+    EXPECT_EQ(page_rows(build_three_column_page(c_, request("库存现金", "2015-1-1", "2015-1-31"))),
+              (QStringList{"1|1|||年初余额|||借|2,000.00", "1|10|记|2|购办公用品||1,000.00|借|1,000.00"}));
+    EXPECT_EQ(page_rows(build_three_column_page(c_, request("应收账款", "2015-1-1", "2015-1-31"))),
+              (QStringList{"1|1|||年初余额|||平|0.00", "1|5|记|1|销售商品|23,400.00||借|23,400.00",
+                           "1|15|记|3|收回货款||10,000.00|借|13,400.00"}));
 }
 
 TEST_F(LedgerPageTest, TitlesOfASubAccount) {
