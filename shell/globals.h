@@ -152,7 +152,10 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 
 // --- Subsystem 8: inventory costing and fixed assets -------------------------
 #define VARNEL_STOCK_ASSETS_VALUES(X)                                                                         \
-    X(int, g_card_edit_mode)                         /* 0 new card, 1 edit the card handed over */
+    X(int, g_card_edit_mode)                         /* 0 new card, 1 edit the card handed over */     \
+    X(int, g_stockout_new_note)                      /* 1 while 出库 shows a note not yet saved */            \
+    X(int, g_stockout_delete_voucher_with_note)      /* 凭证.删除出库单后自动删除对应凭证 */                   \
+    X(int, g_stockout_renumber_after_generate)       /* 凭证.出库单窗口月末生成出库凭证后自动按日期重排本月凭证号 */
 
 #define VARNEL_ALL_VALUES(X)                                                                                  \
     VARNEL_SHELL_VALUES(X)                                                                                    \

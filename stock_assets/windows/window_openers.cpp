@@ -1,10 +1,12 @@
 #include "stock_assets/windows/window_openers.h"
 
 #include "shell/windows/window_openers.h"
+#include "stock_assets/windows/stock_out_window.h"
 
 namespace stock_assets {
 
 void install_window_openers() {
+    shell::set_window_opener(QStringLiteral("出库"), open_stock_out_window);
 }
 
 }  // namespace stock_assets
