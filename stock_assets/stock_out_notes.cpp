@@ -346,7 +346,7 @@ bool write_note_voucher(Connection& c, const StockMonth& m, int note, const Note
     for (const VoucherLine* l : lines)
         if (l->debit) total.add(l->amount.value());
 
-    Transaction t(c);
+    platform::db::Savepoint part(c);
     Recordset rs(c);
     bool ok = rs.open_table(QStringLiteral("凭证库"));
     size_t next = 0;
@@ -382,27 +382,34 @@ bool write_note_voucher(Connection& c, const StockMonth& m, int note, const Note
     if (ok)
         c.execute(QStringLiteral("update 出库单 set 已生成凭证=true where 月编号=? and %1").arg(kInMonth),
                   QVariantList{note} + month_params(m));
-    return ok && t.commit();
+    return ok && part.commit();
 }
 
 }  // namespace
 
 GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m) {
     GenerationResult r;
-    std::map<int, NoteRows> notes;
-    r.priced = price_month(c, m, notes);
-    if (!r.priced) {
-        // Without stored prices no voucher is written; the open notes are
-        // named as failed.
+    // The open notes, named as failed when nothing could be stored.
+    auto all_open_failed = [&] {
+        r.generated = 0;
+        r.failed_notes.clear();
         for (const int n : note_numbers(c, m)) {
             Note note;
             if (load_note(c, m, n, note) && !note.generated) r.failed_notes << n;
         }
         r.had_open_notes = !r.failed_notes.isEmpty();
         return r;
+    };
+    std::map<int, NoteRows> notes;
+    // One commit for the whole run; each note's voucher is a part of it that
+    // stands or fails alone.
+    Transaction t(c);
+    if (!price_month(c, m, notes)) {
+        t.commit();
+        return all_open_failed();
     }
+    r.priced = true;
     r.had_open_notes = !notes.empty();
-    if (notes.empty()) return r;
 
     Recordset rs(c);
     rs.open(QStringLiteral("select max(月编号) as bh from 凭证库 where %1").arg(kInMonth), month_params(m));
@@ -416,6 +423,10 @@ GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m)
             ++r.generated;
         else
             r.failed_notes << note;
+    }
+    if (!t.commit()) {
+        all_open_failed();
+        r.priced = false;
     }
     return r;
 }

@@ -95,7 +95,8 @@ DeleteOutcome delete_note(Connection& c, const StockMonth& m, int note, DeleteMo
 // cost of its inventory account (金额 = 数量 × 单价 to 2 decimals), then
 // writes one voucher per open note, in note-number order, numbered on from
 // the month's highest voucher number. Each note's voucher pages and its
-// generated mark are one transaction.
+// generated mark are stored together or not at all (a note that fails is
+// left open, without voucher, and named); the whole run is one commit.
 struct GenerationResult {
     bool priced = false;         // the repricing was stored
     bool had_open_notes = false; // some note had no voucher yet
