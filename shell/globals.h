@@ -218,7 +218,10 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(double, g_card_remaining_months)               /* 剩余使用月数 */                                       \
     X(QString, g_card_depreciation_attr1)            /* 计提属性1 */                                          \
     X(QString, g_card_depreciation_attr2)            /* 计提属性2 */                                          \
-    X(QString, g_card_depreciation_account)          /* 折旧科目 */
+    X(QString, g_card_depreciation_account)          /* 折旧科目 */                                                \
+    X(int, g_stockout_new_note)                      /* 1 while 出库 shows a note not yet saved */            \
+    X(int, g_stockout_delete_voucher_with_note)      /* 凭证.删除出库单后自动删除对应凭证 */                   \
+    X(int, g_stockout_renumber_after_generate)       /* 凭证.出库单窗口月末生成出库凭证后自动按日期重排本月凭证号 */
 
 #define VARNEL_ALL_VALUES(X)                                                                                  \
     VARNEL_SHELL_VALUES(X)                                                                                    \

@@ -369,6 +369,36 @@ bool Transaction::commit() {
     return false;
 }
 
+Savepoint::Savepoint(Connection& c) : c_(c) {
+    if (c_.txn_depth_ == 0 || !c_.txn_open_) return;
+    static int counter = 0;
+    name_ = "part_" + std::to_string(++counter);
+    outer_failed_ = c_.txn_failed_;
+    open_ = c_.exec_plain(("SAVEPOINT " + name_).c_str());
+    if (!open_) c_.fail(QStringLiteral("SAVEPOINT"), c_.sqlite_error());
+}
+
+Savepoint::~Savepoint() {
+    if (!done_ && open_) roll_back();
+}
+
+void Savepoint::roll_back() {
+    const bool undone = c_.exec_plain(("ROLLBACK TO " + name_).c_str()) &&
+                        c_.exec_plain(("RELEASE " + name_).c_str());
+    // When the engine gave the whole transaction up, the enclosing scope
+    // stays failed; otherwise it goes on as it stood before the part.
+    c_.txn_failed_ = undone && !sqlite3_get_autocommit(c_.db_) ? outer_failed_ : true;
+}
+
+bool Savepoint::commit() {
+    if (done_) return false;
+    done_ = true;
+    if (!open_) return false;
+    if (!c_.txn_failed_ && c_.exec_plain(("RELEASE " + name_).c_str())) return true;
+    roll_back();
+    return false;
+}
+
 int compact_database(const QString& path, const QString& password) {
     if (file_is_held(registry_key(path)) || !QFileInfo(path).isFile()) return 2;
     sqlite3* db = nullptr;

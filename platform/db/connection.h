@@ -68,6 +68,7 @@ public:
 private:
     friend class Recordset;
     friend class Transaction;
+    friend class Savepoint;
 
     // Prepares a translated statement and binds the parameters (none given:
     // the caller binds them). Statements that are likely to run again (`keep`)
@@ -125,6 +126,31 @@ public:
 private:
     Connection& c_;
     bool done_ = false;
+};
+
+// A part of an open transaction that fails alone: when a statement inside it
+// fails, commit() (or leaving the part without it) rolls back what the part
+// did and returns false, and the enclosing transaction goes on as if the part
+// had not run, so many parts can be stored by one commit. Outside a
+// transaction it does nothing and commit() returns false.
+class Savepoint {
+public:
+    explicit Savepoint(Connection& c);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    bool commit();
+    bool failed() const { return c_.txn_failed_; }
+
+private:
+    void roll_back();
+
+    Connection& c_;
+    std::string name_;
+    bool open_ = false;
+    bool done_ = false;
+    bool outer_failed_ = false;
 };
 
 // Compacts a database file that no connection of this process holds:

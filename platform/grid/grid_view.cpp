@@ -486,10 +486,13 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click arrives here: it is a press as well.
     mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && drag_ == Drag::Select) edit_cell(cursor_row_, cursor_column_);
+    if (event->button() != Qt::LeftButton || drag_ != Drag::Select) return;
+    emit cell_double_clicked(cursor_row_, cursor_column_);
+    if (!owner_takes_activation_) edit_cell(cursor_row_, cursor_column_);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    emit key_pressed(event->key());
     if (!ds_ || cursor_row_ == 0) return QAbstractScrollArea::keyPressEvent(event);
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const Block at = cell_block(cursor_row_, cursor_column_);
@@ -504,7 +507,9 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: r += page; break;
     case Qt::Key_F2:
     case Qt::Key_Return:
-    case Qt::Key_Enter: edit_cell(cursor_row_, cursor_column_); return;
+    case Qt::Key_Enter:
+        if (!owner_takes_activation_) edit_cell(cursor_row_, cursor_column_);
+        return;
     default:
         if (event->matches(QKeySequence::Copy)) return copy();
         return QAbstractScrollArea::keyPressEvent(event);
@@ -599,6 +604,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             commit_edit();
+            if (owner_takes_activation_) emit key_pressed(key->key());
             return true;
         }
     }

@@ -42,6 +42,11 @@ public:
     void set_block_selection_allowed(bool on) { block_selection_allowed_ = on; }
     bool paste_extends() const { return paste_extends_; }
     void set_paste_extends(bool on) { paste_extends_ = on; }
+    // When the owner takes activation, a double click and Enter (or F2) no
+    // longer start editing: the owner gets cell_double_clicked and
+    // key_pressed and decides. Enter that commits an edit is also passed on.
+    bool owner_takes_activation() const { return owner_takes_activation_; }
+    void set_owner_takes_activation(bool on) { owner_takes_activation_ = on; }
 
     // The cursor cell (0, 0 while the table is empty) and the selected block
     // (the cursor cell, or its merged block, when nothing more is selected).
@@ -79,6 +84,8 @@ signals:
     void left_button_pressed(int row, int column);  // after the cursor moved there
     void right_button_pressed(int row, int column, QPoint global_position);
     void cell_clicked(int row, int column);
+    void cell_double_clicked(int row, int column);  // the cursor cell, after the cursor moved there
+    void key_pressed(int key);                      // every key the view (or its editor's Enter) receives
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -133,6 +140,7 @@ private:
     bool column_resize_allowed_ = true;
     bool block_selection_allowed_ = true;
     bool paste_extends_ = true;
+    bool owner_takes_activation_ = false;
 
     int cursor_row_ = 0, cursor_column_ = 0;
     Block selection_{0, 0, 0, 0};

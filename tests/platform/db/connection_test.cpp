@@ -145,6 +145,39 @@ TEST_F(ConnectionTest, FailingStatementRollsTheWholeScopeBack) {
 // SQLite itself ends the transaction on some failures (a full disk, an I/O
 // error; here a trigger that rolls back): the statements after it must not
 // run on their own, committed one by one.
+TEST_F(ConnectionTest, PartsOfATransactionFailAloneAndOneCommitStoresTheRest) {
+    {
+        Transaction t(c);
+        EXPECT_TRUE(exec("insert into 辅助(名称) values('first')"));
+        for (const char* name : {"a", "b", "c"}) {
+            platform::db::Savepoint part(c);
+            EXPECT_TRUE(exec(QStringLiteral("insert into 辅助(名称) values('%1')").arg(name)));
+            if (QByteArray(name) == "b") EXPECT_FALSE(exec("insert into 辅助(无此列) values(1)"));
+            EXPECT_EQ(part.commit(), QByteArray(name) != "b");
+        }
+        {
+            platform::db::Savepoint left(c);  // left without commit
+            EXPECT_TRUE(exec("insert into 辅助(名称) values('d')"));
+        }
+        EXPECT_FALSE(t.failed());
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(query("select 名称 from 辅助 order by 名称"), QStringList({"a", "c", "first"}));
+    {  // a part of a failed transaction does not rescue it
+        Transaction t(c);
+        EXPECT_FALSE(exec("insert into 辅助(无此列) values(1)"));
+        {
+            platform::db::Savepoint part(c);
+            EXPECT_TRUE(exec("insert into 辅助(名称) values('e')"));
+            part.commit();
+        }
+        EXPECT_FALSE(t.commit());
+    }
+    platform::db::Savepoint outside(c);  // outside a transaction: nothing
+    EXPECT_FALSE(outside.commit());
+    EXPECT_EQ(query("select count(*) as n from 辅助"), QStringList{"3"});
+}
+
 TEST_F(ConnectionTest, ScopeEndedByTheEngineRunsNothingMore) {
     ASSERT_EQ(sqlite3_exec(c.handle(),
                            "CREATE TRIGGER boom BEFORE INSERT ON 明细账 WHEN NEW.科目='boom' "
