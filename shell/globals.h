@@ -145,7 +145,28 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
 #define VARNEL_STATEMENTS_VALUES(X)                                                                           \
     X(int, g_trial_balance_mode)                     /* 1 while 3.科目余额表 is chosen or generated */        \
     X(int, g_analysis_trial_balance_built)           /* 1 once the analysis build filled 试算平衡表 */        \
-    X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */
+    X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */   \
+    /* the statements window */                                                                               \
+    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */ \
+    X(int, g_report_generated)                       /* 1 once 生成 filled the statement shown */ \
+    X(QString, g_report_last_name)                   /* statement of the last generation */ \
+    X(QString, g_report_last_year)                   /* year box text of the last generation, trimmed */ \
+    X(QString, g_report_last_month)                  /* month box text of the last generation, trimmed */ \
+    X(int, g_statements_click_pending)               /* 1 after a first press on the listing */ \
+    X(QString, g_drilldown_account)                  /* request to 明细账窗口: the account */ \
+    X(QString, g_drilldown_book)                     /* request to 明细账窗口: "明细账" or "总账" */ \
+    X(int, g_scratch_count)                          /* count read by the last counting query */ \
+    X(QString, g_print_settings_section)             /* request to 打印设置: "凭证", "账页" or "报表" */ \
+    X(int, g_balance_query_cancelled)                /* 1: 科目余额表查询 left by 取消 */ \
+    X(QString, g_balance_query_account)              /* "[全部]" or an account's full name */ \
+    X(int, g_balance_query_with_leaf_accounts)       /* 含明细科目 */ \
+    X(int, g_balance_query_show_opening)             /* 年初数 shown */ \
+    X(int, g_balance_query_show_month_opening)       /* 本月期初余额 shown */ \
+    X(int, g_balance_query_show_month_movement)      /* 本月发生额 shown */ \
+    X(int, g_balance_query_show_year_movement)       /* 本年累计发生额 shown */ \
+    X(int, g_balance_query_hide_zero)                /* accounts ending at zero left out */ \
+    X(QString, g_balance_query_class_path)           /* "/资产类/…" */ \
+    X(int, g_trial_balance_detail_colour)            /* 科目余额表.明细栏颜色 */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)
