@@ -249,6 +249,7 @@ void window_generation(benchmark::State& state, const QString& name) {
     if (!platform::db::last_sql_error_text().isEmpty())
         state.SkipWithError(platform::db::last_sql_error_text().toStdString().c_str());
     state.counters["rows"] = w.报表数据源->row_count();
+    shell::current_connection().close();  // before the program's statics go
 }
 void BM_WindowTrialBalanceListing(benchmark::State& state) { window_generation(state, QStringLiteral("3.科目余额表")); }
 void BM_WindowBalanceSheet(benchmark::State& state) { window_generation(state, QStringLiteral("1.资产负债表")); }

@@ -365,6 +365,9 @@ TEST_F(StatementsOnBooksTest, BalanceSheetBalancesForEveryClosedMonth) {
             EXPECT_EQ(bs.text(row_of(bs, 1, 30), 3 + column), bs.text(row_of(bs, 5, 53), 7 + column))
                 << "month " << m.month;
         EXPECT_EQ(bs.text(3, 2), "单位：青禾商贸");
+        // For a picture of the generated statement (README, developers).
+        const QString shot = qEnvironmentVariable("VARNEL_STATEMENT_SHOT");
+        if (!shot.isEmpty() && m.month == 2) EXPECT_TRUE(bs.save_file(shot));
         EXPECT_EQ(bs.text(3, 5), QStringLiteral("2015年%1月%2日").arg(m.month).arg(m.month == 1 ? 31 : 28));
     }
 }

@@ -68,6 +68,7 @@ protected:
     void TearDown() override {
         delete window_;
         platform::text::reset_clock();
+        db().close();  // before the program's statics go
     }
 
     static shell::Connection& db() { return shell::current_connection(); }
