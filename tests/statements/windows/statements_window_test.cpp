@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "../ledger_books.h"
 #include "platform/grid/grid_print.h"
@@ -478,4 +479,22 @@ TEST_F(StatementsWindowTest, OpenedByNameOnceAndTheFormulaHelp) {
     window_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(g_trial_balance_mode, 0);
+}
+
+TEST_F(StatementsWindowTest, MonthBoxKeepsOnlyMonthsAndTheZoomIsKept) {
+    StatementsWindow& w = open();
+    struct Case {
+        const char* typed;
+        const char* left;
+    };
+    // Checked at every key: a leading "0" is emptied before the next digit comes.
+    for (const Case& c : std::vector<Case>{{"12", "12"}, {"13", ""}, {"0", ""}, {"03", "3"}}) {
+        w.月份编辑框->clear();
+        QTest::keyClicks(w.月份编辑框, QString::fromUtf8(c.typed));
+        EXPECT_EQ(w.月份编辑框->text(), QString::fromUtf8(c.left)) << c.typed;
+    }
+    w.编辑框1->setText(QStringLiteral("80"));
+    EXPECT_EQ(w.报表表格->zoom(), 80);
+    EXPECT_EQ(shell::read_setting(QStringLiteral("报表"), QStringLiteral("显示缩放比")), "80");
+    EXPECT_EQ(open().编辑框1->text(), "80");
 }
