@@ -8,6 +8,10 @@
 //     from the voucher pages;
 //   BM_ClosedMonthStatementOlderSet: the closed month in a set made before
 //     the template had its index on 摘要 and 凭证日期.
+//   BM_WindowTrialBalanceListing: the statements window lists the trial
+//     balance "3.科目余额表" of November, every account with its leaves;
+//   BM_WindowBalanceSheet: the statements window generates the shipped
+//     "1.资产负债表" for November.
 //   build/bin/statements_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +32,8 @@
 #include "statements/plain_cell_table.h"
 #include "statements/report_formula.h"
 #include "statements/trial_balance.h"
+#include "statements/windows/statements_window.h"
+#include "shell/windows/window_openers.h"
 #include "support/books_generator.h"
 #include "bench_run_folder.h"
 
@@ -55,6 +61,7 @@ struct Books {
     RunFolder folder;
     shell::Connection c;
     QStringList leaves, tops;
+    QString set_folder;
     statements::PlainCellTable formulas{200, 5};
 
     Books() {
@@ -65,6 +72,7 @@ struct Books {
         spec.audited = false;
         const auto made = testsupport::generate_books(spec);
         if (!made.ok || !shell::connect_data_set(c, made.folder)) std::abort();
+        set_folder = made.folder;
         sqlite3* db = c.handle();
         // Every page into the open month.
         raw(db, "update 凭证库 set 日期 = '2015-12' || substr(日期, 8)");
@@ -210,6 +218,42 @@ void statement(benchmark::State& state, int month) {
 void BM_ClosedMonthStatement(benchmark::State& state) { statement(state, 11); }
 void BM_OpenMonthStatement(benchmark::State& state) { statement(state, 12); }
 
+// The statements window over the same books: generating in the window, the
+// templates as shipped.
+void window_generation(benchmark::State& state, const QString& name) {
+    Books& b = books();
+    const QString from = QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/report/自定义/";
+    const QString to = shell::get_run_dir() + "Kvdata/report/自定义/";
+    QDir().mkpath(to);
+    for (const QString& f : QDir(from).entryList({QStringLiteral("*.grd")}, QDir::Files)) QFile::copy(from + f, to + f);
+    g_set_folder = b.set_folder;
+    if (!shell::connect_current_connection()) std::abort();
+    g_user_role = 1;
+    g_amount_decimals = 2;
+    shell::set_window_opener(QStringLiteral("科目余额表查询"), [](QWidget*) {
+        g_balance_query_cancelled = 0;
+        g_balance_query_account = QStringLiteral("[全部]");
+        g_balance_query_with_leaf_accounts = 1;
+        g_balance_query_class_path = QStringLiteral("/资产类/负债类/权益类/成本类/损益类");
+        g_balance_query_show_opening = g_balance_query_show_month_opening = 1;
+        g_balance_query_show_month_movement = g_balance_query_show_year_movement = 1;
+    });
+    statements::StatementsWindow w;
+    w.statements_report_selected(name);
+    w.月份编辑框->setText(QStringLiteral("11"));
+    for (auto _ : state) {
+        g_report_generated = 0;
+        w.statements_generate_clicked();
+        benchmark::DoNotOptimize(w.报表数据源->row_count());
+    }
+    if (!platform::db::last_sql_error_text().isEmpty())
+        state.SkipWithError(platform::db::last_sql_error_text().toStdString().c_str());
+    state.counters["rows"] = w.报表数据源->row_count();
+    shell::current_connection().close();  // before the program's statics go
+}
+void BM_WindowTrialBalanceListing(benchmark::State& state) { window_generation(state, QStringLiteral("3.科目余额表")); }
+void BM_WindowBalanceSheet(benchmark::State& state) { window_generation(state, QStringLiteral("1.资产负债表")); }
+
 // A set made before the template's index on 摘要 and 凭证日期 (runs last: it
 // drops the index).
 void BM_ClosedMonthStatementOlderSet(benchmark::State& state) {
@@ -219,6 +263,8 @@ void BM_ClosedMonthStatementOlderSet(benchmark::State& state) {
 
 BENCHMARK(BM_ClosedMonthStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenMonthStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTrialBalanceListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowBalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosedMonthStatementOlderSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

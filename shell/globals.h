@@ -181,7 +181,14 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_trial_balance_mode)                     /* 1 while 3.科目余额表 is chosen or generated */        \
     X(int, g_analysis_trial_balance_built)           /* 1 once the analysis build filled 试算平衡表 */        \
     X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */      \
-    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */
+    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */            \
+    /* the statements window */                                                                               \
+    X(int, g_report_generated)                       /* 1 once 生成 filled the statement shown */ \
+    X(QString, g_report_last_name)                   /* statement of the last generation */ \
+    X(QString, g_report_last_year)                   /* year box text of the last generation, trimmed */ \
+    X(QString, g_report_last_month)                  /* month box text of the last generation, trimmed */ \
+    X(int, g_statements_click_pending)               /* 1 after a first press on the listing */ \
+    X(int, g_scratch_count)                          /* count read by the last counting query */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)                                                                               \
