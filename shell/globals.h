@@ -162,7 +162,59 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_trial_balance_mode)                     /* 1 while 3.科目余额表 is chosen or generated */        \
     X(int, g_analysis_trial_balance_built)           /* 1 once the analysis build filled 试算平衡表 */        \
     X(int, g_analysis_open_month_added)              /* 1 once that build took the open month's lines */      \
-    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */
+    X(QString, g_report_name)                        /* name of the statement shown, "1.资产负债表" … */ \
+    X(QString, g_electricity_account_condition)      /* [特别科目] 生产用电科目: 科目='A' or 科目='B' */       \
+    X(QString, g_wage_account_condition)             /* [特别科目] 生产用工资科目, the same form */           \
+    X(int, g_scratch_loop_year)                      /* the year the analysis is reading */                  \
+    X(platform::text::OleDate, g_analysis_start_date) /* 基本信息.启用日期 of that year */                    \
+    X(platform::text::OleDate, g_analysis_open_period) /* 基本信息.会计期间 of the open year */               \
+    X(platform::text::OleDate, g_ind_prestart_totals_date) /* the VAT table's "本年累计" row; 1976: none */    \
+    X(double, g_ind_main_revenue)                    /* the VAT table's sums of the year */                   \
+    X(double, g_ind_other_revenue)                                                                            \
+    X(double, g_ind_sales_revenue)                                                                            \
+    X(double, g_ind_output_vat)                                                                               \
+    X(double, g_ind_input_vat)                                                                                \
+    X(double, g_ind_vat_payable)                                                                              \
+    X(double, g_ind_export_refund)                                                                            \
+    X(double, g_ind_vat_credit_at_end)               /* 期末留抵 of the table's last row */                   \
+    X(double, g_ind_advance_receipts)                /* the yearly figures of the indicators */               \
+    X(double, g_ind_receivables_debits)                                                                       \
+    X(double, g_ind_payables_credits)                                                                         \
+    X(double, g_ind_other_payables)                                                                           \
+    X(double, g_ind_other_receivables)                                                                        \
+    X(double, g_ind_cost_of_sales)                                                                            \
+    X(double, g_ind_other_cost)                                                                               \
+    X(double, g_ind_production_cost)                                                                          \
+    X(double, g_ind_materials_used)                                                                           \
+    X(double, g_ind_period_expenses)                                                                          \
+    X(double, g_ind_finance_expense)                                                                          \
+    X(double, g_ind_admin_expense)                                                                            \
+    X(double, g_ind_selling_expense)                                                                          \
+    X(double, g_ind_interest_expense)                                                                         \
+    X(double, g_ind_business_tax)                                                                             \
+    X(double, g_ind_investment_income)                                                                        \
+    X(double, g_ind_non_operating_expense)                                                                    \
+    X(double, g_ind_non_operating_income)                                                                     \
+    X(double, g_ind_production_wages)                                                                         \
+    X(double, g_ind_wages_accrued)                                                                            \
+    X(double, g_ind_electricity)                                                                              \
+    X(double, g_ind_income_tax)                                                                               \
+    X(double, g_ind_paid_in_capital)                                                                          \
+    X(double, g_ind_current_assets_open)                                                                      \
+    X(double, g_ind_current_assets_close)                                                                     \
+    X(double, g_ind_current_liabilities)                                                                      \
+    X(double, g_ind_total_liabilities)                                                                        \
+    X(double, g_ind_total_assets_open)                                                                        \
+    X(double, g_ind_total_assets_close)                                                                       \
+    X(double, g_ind_inventory_open)                                                                           \
+    X(double, g_ind_inventory_close)                                                                          \
+    X(double, g_ind_equity_open)                                                                              \
+    X(double, g_ind_equity_close)                                                                             \
+    X(double, g_ind_operating_profit)                                                                         \
+    X(double, g_ind_total_profit)                                                                             \
+    X(double, g_ind_net_profit)                                                                               \
+    X(double, g_ind_loan_balance_sum)                /* the twelve month-start loan balances */               \
+    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)
