@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 

@@ -64,7 +64,8 @@ TEST(IndicatorRowsTest, FormsAndTheWorkedFigures) {
 TEST(IndicatorRowsTest, NoSalesGiveNoValueAndTheRunGoesOn) {
     clear_figures();
     const auto rows = indicator_rows_of_year(0, 0, 2);
-    for (int row : {3, 4, 5, 30, 31, 72, 73, 33, 34, 71, 84, 85, 87, 88}) EXPECT_EQ(rows.at(row), kNoValue) << row;
+    for (int row : {3, 4, 5, 30, 31, 72, 73, 33, 34, 71, 84, 85, 87}) EXPECT_EQ(rows.at(row), kNoValue) << row;
+    EXPECT_EQ(rows.at(88), "0天");  // the two day counts read back as 0
     EXPECT_EQ(rows.at(7), "0.00");
     EXPECT_EQ(statements::indicator_value(kNoValue), 0);
     EXPECT_EQ(statements::indicator_value(QStringLiteral("-1,234.5天")), -1234.5);

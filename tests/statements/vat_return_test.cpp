@@ -206,7 +206,9 @@ TEST_F(VatReturnTest, CasesOfTheReturn) {
         for (const Row& r : k.detail) add("明细账", r);
         for (const Row& r : k.general) add("总账库", r);
         g_ind_prestart_totals_date = statements::no_prestart_date();
-        if (k.prestart) ASSERT_TRUE(platform::text::iso_to_ole(QString::fromUtf8(k.prestart), g_ind_prestart_totals_date));
+        if (k.prestart) {
+            ASSERT_TRUE(platform::text::iso_to_ole(QString::fromUtf8(k.prestart), g_ind_prestart_totals_date));
+        }
         g_ind_vat_credit_at_end = 777;  // an earlier year's figure must not stay
         g_ind_output_vat = 777;
 
