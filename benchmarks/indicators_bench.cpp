@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/db/sql_text.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/dates.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -150,7 +150,10 @@ void BM_IndicatorRunTenYears(benchmark::State& state) {
     shell::Connection c;
     for (auto _ : state) {
         const statements::IndicatorRun run = statements::compute_financial_indicators(c);
-        if (run.years.size() != size_t(kYears)) std::abort();
+        // every year read without a failing statement, with its sales
+        if (run.years.size() != size_t(kYears) || !platform::db::last_sql_error_text().isEmpty() ||
+            run.years.back().rows.at(7) == QStringLiteral("0.00"))
+            std::abort();
         benchmark::DoNotOptimize(run);
     }
 }

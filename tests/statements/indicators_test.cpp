@@ -2,6 +2,8 @@
 // comparing two years, and the run over a chain of year data sets.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "ledger_books.h"
 #include "shell/login_context.h"
 #include "statements/indicators.h"
@@ -157,6 +159,21 @@ TEST_F(IndicatorRunTest, EveryYearOfTheChainInTurn) {
     double brought_in = 0;
     rs.read_double(QStringLiteral("销项税"), brought_in);
     EXPECT_EQ(brought_in, 300);
+}
+
+// A year whose file cannot be opened is written from figures that start at
+// 0, never from the year before; the run goes on with the next year.
+TEST_F(IndicatorRunTest, AYearThatCannotBeOpenedShowsNoFiguresOfAnother) {
+    ASSERT_TRUE(QDir(shell::set_folder_path(shell::year_folder(kSet, 2015))).removeRecursively());
+    shell::Connection c;
+    const statements::IndicatorRun run = statements::compute_financial_indicators(c);
+    ASSERT_EQ(run.years.size(), 3u);
+    EXPECT_NE(platform::db::last_sql_error_text(), QString());
+    EXPECT_EQ(run.years[1].rows.at(7), "0.00");
+    EXPECT_EQ(run.years[1].rows.at(8), "0.00");
+    EXPECT_EQ(run.years[1].rows.at(3), kNoValue);
+    EXPECT_EQ(run.years[2].rows.at(7), "50000.00");
+    platform::db::clear_sql_error_text();
 }
 
 TEST_F(IndicatorRunTest, AChainOfOneYearStartedInApril) {
