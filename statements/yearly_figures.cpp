@@ -7,6 +7,7 @@
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/settings.h"
 
 namespace statements {
 namespace {
@@ -195,6 +196,13 @@ QString condition_of_accounts(const QStringList& accounts) {
     QStringList terms;
     for (QString a : accounts) terms << "科目='" + a.replace(u'\'', QStringLiteral("''")) + "'";
     return terms.join(QStringLiteral(" or "));
+}
+
+void read_special_account_conditions() {
+    const QString section = QStringLiteral("特别科目");
+    g_electricity_account_condition =
+        shell::read_setting(section, QStringLiteral("生产用电科目"), QStringLiteral("科目='生产成本'"));
+    g_wage_account_condition = shell::read_setting(section, QStringLiteral("生产用工资科目"), QStringLiteral("科目='应付职工薪酬'"));
 }
 
 void read_yearly_ledger_figures(Connection& c, QStringList* notes) {

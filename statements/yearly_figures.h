@@ -24,6 +24,11 @@ std::optional<QStringList> accounts_of_condition(const QString& condition);
 // The condition naming `accounts`, in the same form.
 QString condition_of_accounts(const QStringList& accounts);
 
+// Reads [特别科目] 生产用电科目 and 生产用工资科目 of the settings file into
+// g_electricity_account_condition and g_wage_account_condition (defaults
+// "科目='生产成本'" and "科目='应付职工薪酬'").
+void read_special_account_conditions();
+
 // Reads every figure of the year into the g_ind_* values on `c` (the
 // revenue figures of the VAT table must be summed already). A special-account
 // condition of an unknown shape counts as no account and appends a note to

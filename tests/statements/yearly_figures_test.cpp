@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ledger_books.h"
+#include "shell/settings.h"
 #include "statements/yearly_figures.h"
 
 namespace stmttest {
@@ -137,6 +138,17 @@ TEST_F(YearlyFiguresTest, SpecialAccountConditions) {
     EXPECT_EQ(g_ind_production_wages, 0);
     ASSERT_EQ(notes_.size(), 1);
     EXPECT_TRUE(notes_[0].contains(QStringLiteral("生产用电科目")));
+}
+
+TEST_F(YearlyFiguresTest, ConditionsComeFromTheSettingsFile) {
+    statements::read_special_account_conditions();
+    EXPECT_EQ(g_electricity_account_condition, QStringLiteral("科目='生产成本'"));
+    EXPECT_EQ(g_wage_account_condition, QStringLiteral("科目='应付职工薪酬'"));
+    ASSERT_TRUE(shell::write_setting(QStringLiteral("特别科目"), QStringLiteral("生产用电科目"),
+                                     QStringLiteral("科目='生产成本\\电费' or 科目='制造费用\\电费'")));
+    statements::read_special_account_conditions();
+    EXPECT_EQ(accounts_of_condition(g_electricity_account_condition),
+              (QStringList{QStringLiteral("生产成本\\电费"), QStringLiteral("制造费用\\电费")}));
 }
 
 TEST(AccountConditionTest, OnlyTheSavedFormIsAccepted) {
