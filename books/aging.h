@@ -13,6 +13,7 @@
 // connections of their own), then the work table is rewritten in one
 // transaction, so a failure never leaves half a table and no transaction
 // waits on another connection.
+#include "books/ledger_page.h"  // amount_text
 #include <QString>
 #include <QStringList>
 
@@ -115,8 +116,6 @@ QString customer_of(const QString& account);
 QString voucher_number_text(int number);
 // "<n> 天", or "> <n> 天" on an opening row.
 QString age_text(const QString& summary, int days);
-// The amount with the set's decimals and thousands separators.
-QString amount_text(double amount, int decimals);
 // Whether a shown amount reaches the threshold given in units of 10,000
 // (both read as their leading numbers after removing ",").
 bool reaches_threshold(const QString& shown_amount, const QString& threshold_text);

@@ -188,7 +188,59 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(QString, g_report_last_year)                   /* year box text of the last generation, trimmed */ \
     X(QString, g_report_last_month)                  /* month box text of the last generation, trimmed */ \
     X(int, g_statements_click_pending)               /* 1 after a first press on the listing */ \
-    X(int, g_scratch_count)                          /* count read by the last counting query */
+    X(int, g_scratch_count)                          /* count read by the last counting query */               \
+    X(QString, g_electricity_account_condition)      /* [特别科目] 生产用电科目: 科目='A' or 科目='B' */       \
+    X(QString, g_wage_account_condition)             /* [特别科目] 生产用工资科目, the same form */           \
+    X(int, g_scratch_loop_year)                      /* the year the analysis is reading */                  \
+    X(platform::text::OleDate, g_analysis_start_date) /* 基本信息.启用日期 of that year */                    \
+    X(platform::text::OleDate, g_analysis_open_period) /* 基本信息.会计期间 of the open year */               \
+    X(platform::text::OleDate, g_ind_prestart_totals_date) /* the VAT table's "本年累计" row; 1976: none */    \
+    X(double, g_ind_main_revenue)                    /* the VAT table's sums of the year */                   \
+    X(double, g_ind_other_revenue)                                                                            \
+    X(double, g_ind_sales_revenue)                                                                            \
+    X(double, g_ind_output_vat)                                                                               \
+    X(double, g_ind_input_vat)                                                                                \
+    X(double, g_ind_vat_payable)                                                                              \
+    X(double, g_ind_export_refund)                                                                            \
+    X(double, g_ind_vat_credit_at_end)               /* 期末留抵 of the table's last row */                   \
+    X(double, g_ind_advance_receipts)                /* the yearly figures of the indicators */               \
+    X(double, g_ind_receivables_debits)                                                                       \
+    X(double, g_ind_payables_credits)                                                                         \
+    X(double, g_ind_other_payables)                                                                           \
+    X(double, g_ind_other_receivables)                                                                        \
+    X(double, g_ind_cost_of_sales)                                                                            \
+    X(double, g_ind_other_cost)                                                                               \
+    X(double, g_ind_production_cost)                                                                          \
+    X(double, g_ind_materials_used)                                                                           \
+    X(double, g_ind_period_expenses)                                                                          \
+    X(double, g_ind_finance_expense)                                                                          \
+    X(double, g_ind_admin_expense)                                                                            \
+    X(double, g_ind_selling_expense)                                                                          \
+    X(double, g_ind_interest_expense)                                                                         \
+    X(double, g_ind_business_tax)                                                                             \
+    X(double, g_ind_investment_income)                                                                        \
+    X(double, g_ind_non_operating_expense)                                                                    \
+    X(double, g_ind_non_operating_income)                                                                     \
+    X(double, g_ind_production_wages)                                                                         \
+    X(double, g_ind_wages_accrued)                                                                            \
+    X(double, g_ind_electricity)                                                                              \
+    X(double, g_ind_income_tax)                                                                               \
+    X(double, g_ind_paid_in_capital)                                                                          \
+    X(double, g_ind_current_assets_open)                                                                      \
+    X(double, g_ind_current_assets_close)                                                                     \
+    X(double, g_ind_current_liabilities)                                                                      \
+    X(double, g_ind_total_liabilities)                                                                        \
+    X(double, g_ind_total_assets_open)                                                                        \
+    X(double, g_ind_total_assets_close)                                                                       \
+    X(double, g_ind_inventory_open)                                                                           \
+    X(double, g_ind_inventory_close)                                                                          \
+    X(double, g_ind_equity_open)                                                                              \
+    X(double, g_ind_equity_close)                                                                             \
+    X(double, g_ind_operating_profit)                                                                         \
+    X(double, g_ind_total_profit)                                                                             \
+    X(double, g_ind_net_profit)                                                                               \
+    X(double, g_ind_loan_balance_sum)                /* the twelve month-start loan balances */               \
+    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)                                                                               \
