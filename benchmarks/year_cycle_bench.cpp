@@ -47,7 +47,7 @@ struct Books {
         platform::set_run_dir_override(dir.path() + "/");
         testsupport::BooksSpec spec;
         spec.accounts = 300;
-        spec.voucher_pages = kVoucherLines * 10 / 35;
+        spec.voucher_pages = kVoucherLines * 10 / 48;  // about 4.8 lines a page
         spec.seed = 2015;
         books = testsupport::generate_books(spec);
         if (!books.ok) std::abort();

@@ -356,6 +356,10 @@ void 凭证记账窗口::close_month() {
     for (QPushButton* p : {图片框dzwc, 图片框jzsy, 图片框sftlxpz}) p->hide();
     if (period_month() == 12) {
         图片框jewcxynd->show();
+        if (result.next_year_staged)
+            shell::store_and_inform(this, QStringLiteral("本年度已结账，%1 套账已经生成，但没能放到套账文件夹中；"
+                                                         "下次启动本系统时将自动完成。")
+                                              .arg(result.next_year_folder));
     } else {
         int y = 0, m = 0, d = 0;
         platform::text::ymd_from_ole(result.next_period, y, m, d);

@@ -131,6 +131,44 @@ TEST_F(YearEnd, PlainFileUnderTheNextYearsNameFailsTheClosingUnchanged) {
     EXPECT_EQ(QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }
 
+TEST_F(YearEnd, FailureInTheCopyLeavesNoFolderBehind) {
+    open_books(1, 12, small_openings());
+    add_december();
+    post();
+    carry();
+    // The closed year's balance table refuses its rebuild: the closing fails
+    // after the copy was staged and attached.
+    ASSERT_EQ(sqlite3_exec(c_.handle(),
+                           "create trigger refuse before insert on 科目余额表 begin select raise(abort,'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QStringList before = dump() + query("select 会计期间 from 基本信息");
+    EXPECT_EQ(close().outcome, ClosingOutcome::Failed);
+    EXPECT_EQ(dump() + query("select 会计期间 from 基本信息"), before);
+    EXPECT_EQ(QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"测试(2015)"});
+    EXPECT_EQ(query("select count(*) from pragma_database_list"), QStringList{"1"});
+}
+
+TEST_F(YearEnd, UnreadableNextYearIsReportedAsUnreachable) {
+    open_books(1, 12, small_openings());
+    add_december();
+    post();
+    carry();
+    ASSERT_TRUE(QDir().mkpath(shell::set_folder_path("测试(2016)")));
+    QFile junk(next_file());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a data set");
+    junk.close();
+    const QStringList before = dump() + query("select 会计期间 from 基本信息");
+    const closing::ClosingResult r = close();
+    EXPECT_EQ(r.outcome, ClosingOutcome::Failed);
+    EXPECT_TRUE(r.next_year_unreachable);
+    EXPECT_EQ(r.message, closing::kNextYearConnectFailure);
+    EXPECT_EQ(messages.size(), 1);  // the renewal message came first
+    EXPECT_EQ(dump() + query("select 会计期间 from 基本信息"), before);
+}
+
 TEST_F(YearEnd, FailureInTheRenewalLeavesBothYearsUnchanged) {
     ASSERT_NO_FATAL_FAILURE(close_first_year());
     ASSERT_TRUE(closing::undo_month_posting_books(c_, g_current_period));
