@@ -205,7 +205,11 @@ bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, 
 
 }  // namespace
 
-ClosingRun closing_run_of_login() { return {ledger_dates_of_login(), {}}; }
+ClosingRun closing_run_of_login() {
+    ClosingRun run;
+    run.dates = ledger_dates_of_login();
+    return run;
+}
 
 bool fill_missing_month_totals(Connection& c, int year, int period_month) {
     std::vector<QString> accounts;
@@ -332,46 +336,74 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         return result;
     }
 
-    const ClosingProgress& progress = run.progress;
-    progress.show(kLedgerPhase);
-    shell::Transaction change(c);
-    // Month rows an interrupted or undone closing left in this month.
-    ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
-                                  "and 凭证日期>=? and 凭证日期<?"),
-                   {first, next});
-    std::vector<QString> accounts;
-    ok = ok && accounts_with_rows(c, accounts);
-    ok = ok && fill_lagging_accounts(c, year, month, accounts);
-    progress.at(5);
-
-    // The month's sums, grouped by account.
-    QHash<QString, Sums> month_sums, year_sums;
-    ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
-                         {first, next}, month_sums);
-    // The year to date: the year's postings, and from a later start month on
-    // the year to date before it. January's is its month.
-    ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
-
-    const int n = static_cast<int>(accounts.size());
-    for (int i = 0; ok && i < n; ++i) {
-        const QString& a = accounts[static_cast<size_t>(i)];
-        ok = insert_marker(c, end_text, kMonthTotalSummary, a, month_sums.value(a)) &&
-             insert_marker(c, end_text, kYearToDateSummary, a, year_sums.value(a));
-        progress.at((i + 1) * 72 / n + 5);
+    // The year end is decided, shown and staged before anything changes.
+    YearEnd ye;
+    const bool year_end = month == 12 && run.year_end;
+    if (year_end) {
+        const YearEndStart start = begin_year_end(c, run.set_folder, year, run.year_end_hooks, ye);
+        if (start != YearEndStart::Ready) {
+            result.message = start == YearEndStart::CannotAttach ? kNextYearConnectFailure
+                             : start == YearEndStart::NotAFolder
+                                 ? kNextYearBlockedMessage.arg(ye.next_folder)
+                                 : kClosingFailedMessage;
+            result.next_year_folder = ye.next_folder;
+            result.next_year_unreachable = start == YearEndStart::CannotAttach;
+            return result;
+        }
     }
-    if (ok && month == 12) ok = write_carry_over_rows(c, year);
-    const OleDate next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
-    if (ok && month < 12)
-        ok = c.execute(QStringLiteral("update  基本信息 set 会计期间=?"), {ole_to_iso(next_period)});
-    progress.show(kGeneralLedgerPhase);
-    ok = ok && rebuild_general_ledger(c, year, month, progress);
-    progress.show(kBalanceTablePhase);
-    ok = ok && rebuild_account_balance_table(c, year, month, progress);
-    progress.show(QStringLiteral(" "));
-    if (!ok || !change.commit()) {
+
+    const ClosingProgress& progress = run.progress;
+    int n = 0;
+    OleDate next_period = 0;
+    // December's rows and the next year commit together.
+    const bool committed = [&] {
+        progress.show(kLedgerPhase);
+        shell::Transaction change(c);
+        // Month rows an interrupted or undone closing left in this month.
+        ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
+                                      "and 凭证日期>=? and 凭证日期<?"),
+                       {first, next});
+        std::vector<QString> accounts;
+        ok = ok && accounts_with_rows(c, accounts);
+        ok = ok && fill_lagging_accounts(c, year, month, accounts);
+        progress.at(5);
+
+        // The month's sums, grouped by account.
+        QHash<QString, Sums> month_sums, year_sums;
+        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+                             {first, next}, month_sums);
+        // The year to date: the year's postings, and from a later start month on
+        // the year to date before it. January's is its month.
+        ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
+
+        n = static_cast<int>(accounts.size());
+        for (int i = 0; ok && i < n; ++i) {
+            const QString& a = accounts[static_cast<size_t>(i)];
+            ok = insert_marker(c, end_text, kMonthTotalSummary, a, month_sums.value(a)) &&
+                 insert_marker(c, end_text, kYearToDateSummary, a, year_sums.value(a));
+            progress.at((i + 1) * 72 / n + 5);
+        }
+        if (ok && month == 12) ok = write_carry_over_rows(c, year);
+        next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
+        if (ok && month < 12)
+            ok = c.execute(QStringLiteral("update  基本信息 set 会计期间=?"), {ole_to_iso(next_period)});
+        progress.show(kGeneralLedgerPhase);
+        ok = ok && rebuild_general_ledger(c, year, month, progress);
+        progress.show(kBalanceTablePhase);
+        ok = ok && rebuild_account_balance_table(c, year, month, progress);
+        if (ok && year_end) ok = write_year_end(c, ye);
+        progress.show(QStringLiteral(" "));
+        return ok && change.commit();
+    }();
+    if (!committed) {
+        if (year_end) abandon_year_end(c, ye);
         result = {};
         result.message = kClosingFailedMessage;
         return result;
+    }
+    if (year_end) {
+        result.next_year_folder = ye.next_folder;
+        result.next_year_staged = !finish_year_end(c, ye);
     }
     result.outcome = ClosingOutcome::Closed;
     result.accounts = n;

@@ -10,12 +10,16 @@
 #include <functional>
 
 #include "closing/ledger_rows.h"
+#include "closing/year_end.h"
 
 namespace closing {
 
 inline const QString kUnpostedMessage = QStringLiteral("还有凭证未记账,不能结账!");
 inline const QString kNotCarriedForwardMessage = QStringLiteral("结转损益还没有做,不能结账!");
 inline const QString kClosingFailedMessage = QStringLiteral("结账失败，账簿和会计期间都没有改变。");
+// %1: the next year's folder name, taken by something that is no data set folder.
+inline const QString kNextYearBlockedMessage =
+    QStringLiteral("%1 已被一个不是套账文件夹的文件占用，无法建立下一年度的套账。结账失败，账簿和会计期间都没有改变。");
 
 // The phase texts the posting window shows while a month is closed.
 inline const QString kLedgerPhase = QStringLiteral("正在结明细账，请稍等............");
@@ -37,6 +41,11 @@ struct ClosingProgress {
 struct ClosingRun {
     LedgerDates dates;  // the open month (period) and the start dates
     ClosingProgress progress;
+    // December: also make or renew the next year's data set of `set_folder`
+    // (closing/year_end.h), in the closing's transaction.
+    bool year_end = false;
+    QString set_folder;
+    YearEndHooks year_end_hooks;
 };
 ClosingRun closing_run_of_login();
 
@@ -51,6 +60,12 @@ struct ClosingResult {
     QString message;           // the refusal or failure; empty after a closing
     int accounts = 0;          // accounts given month rows
     OleDate next_period = 0;   // the first day of the next month (December: the period stays)
+    // The year end: the next year's folder, and whether it could not be
+    // attached (the program cannot go on) or is not yet in place (a staged
+    // copy waits beside it for the next start).
+    QString next_year_folder;
+    bool next_year_unreachable = false;
+    bool next_year_staged = false;
 };
 
 // Closes the month of run.dates.period in one transaction. Refuses while the

@@ -12,6 +12,8 @@
 
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
+#include "shell/db_access.h"
+#include "shell/login_context.h"
 
 namespace shell {
 
@@ -56,6 +58,35 @@ bool present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// A year-end copy that committed: its own 基本信息 starts on 1 January of
+// its year (an interrupted commit rolls the staged file back to the emptied
+// template), and the year before it holds its carry-over rows.
+bool committed_year_end_copy(const QString& data_dir, const Leftover& l) {
+    const int year = year_of_folder(l.folder);
+    if (year <= 0) return false;
+    const QString previous = data_dir + QLatin1Char('/') + year_folder(set_name_of_folder(l.folder), year - 1);
+    platform::db::Connection staged, before;
+    if (!staged.open(QString::fromStdString((l.path / "vnzb.vk").string()), database_password()) ||
+        !before.open(previous + QStringLiteral("/vnzb.vk"), database_password()))
+        return false;
+    platform::text::OleDate first = 0;
+    platform::text::ole_from_ymd(year, 1, 1, first);
+    int starts = 0, carried = 0;
+    {
+        Recordset rs(staged);
+        if (!rs.open(QStringLiteral("select count(*) as n from 基本信息 where 启用日期=? and 会计期间=?"),
+                     {platform::text::ole_to_iso(first), platform::text::ole_to_iso(first)}))
+            return false;
+        rs.read_int(QStringLiteral("n"), starts);
+    }
+    {
+        Recordset rs(before);
+        if (!rs.open(QStringLiteral("select count(*) as n from 明细账 where 摘要='结转下年'"))) return false;
+        rs.read_int(QStringLiteral("n"), carried);
+    }
+    return starts == 1 && carried > 0;
+}
+
 }  // namespace
 
 QStringList finish_interrupted_work(const QString& data_dir) {
@@ -67,6 +98,16 @@ QStringList finish_interrupted_work(const QString& data_dir) {
         if (l.tag != kOldTag) continue;
         const fs::path folder = dir / to_path(l.folder);
         if (!present(folder) &&
+            ::renameat2(AT_FDCWD, l.path.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) {
+            platform::zip::sync_to_disk(dir);
+            handled << l.name;
+        }
+    }
+    // A year end that committed before its copy was moved into place.
+    for (const Leftover& l : found) {
+        if (l.tag != kYearEndCopyTag) continue;
+        const fs::path folder = dir / to_path(l.folder);
+        if (!present(folder) && committed_year_end_copy(data_dir, l) &&
             ::renameat2(AT_FDCWD, l.path.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) {
             platform::zip::sync_to_disk(dir);
             handled << l.name;

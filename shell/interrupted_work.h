@@ -19,7 +19,12 @@
 //   deleting  a year being deleted (its archive was already written whole):
 //             removed, and its last-backup date forgotten when <X> is gone.
 //   copy      the next year's folder being made at year end, before it is
-//             renamed into place: removed, so the closing makes it again.
+//             renamed into place. When <X> is missing, the copy committed
+//             (its own start date is 1 January of its year) and the year
+//             before <X> is carried forward, the year end died between its
+//             commit and the move: the copy is moved into place as <X>.
+//             Otherwise it is a failed attempt: removed, so the closing
+//             makes it again.
 //   part      a file being written under a temporary name: removed.
 //
 // Names that do not follow this pattern are left alone.

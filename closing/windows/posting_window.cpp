@@ -319,10 +319,21 @@ void 凭证记账窗口::close_month() {
         进度条1->setValue(p);
         进度条1->repaint();
     };
+    // December hands the year over to the next year's data set.
+    run.year_end = true;
+    run.set_folder = g_set_folder;
+    run.year_end_hooks.inform = [this](const QString& text) { shell::store_and_inform(this, text); };
+    run.year_end_hooks.sleep_ms = [](int ms) { platform::ui::sleep_ms(ms); };
     ClosingResult result;
     {
         platform::ui::WaitCursor wait;
         result = closing::close_month(数据库连接1, run);
+    }
+    if (result.next_year_unreachable) {
+        g_last_message = result.message;
+        platform::ui::show_error(this, result.message, QStringLiteral("提示信息"));
+        platform::ui::end_program();
+        return;
     }
     if (result.outcome == ClosingOutcome::Unposted || result.outcome == ClosingOutcome::NotCarriedForward) {
         shell::store_and_inform(this, result.message);
@@ -345,6 +356,10 @@ void 凭证记账窗口::close_month() {
     for (QPushButton* p : {图片框dzwc, 图片框jzsy, 图片框sftlxpz}) p->hide();
     if (period_month() == 12) {
         图片框jewcxynd->show();
+        if (result.next_year_staged)
+            shell::store_and_inform(this, QStringLiteral("本年度已结账，%1 套账已经生成，但没能放到套账文件夹中；"
+                                                         "下次启动本系统时将自动完成。")
+                                              .arg(result.next_year_folder));
     } else {
         int y = 0, m = 0, d = 0;
         platform::text::ymd_from_ole(result.next_period, y, m, d);

@@ -1,0 +1,159 @@
+// The year end (both branches) and both undos killed at seeded points of
+// their runs: each year is left untouched or complete, never half made, and
+// a kill between the commit and the move leaves a copy that the next start
+// puts in place.
+#include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <random>
+
+#include "shell/interrupted_work.h"
+#include "support/crash_harness.h"
+#include "year_end_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class YearEndCrash : public yearend::YearBooks {
+protected:
+    QString path() const { return shell::year_database_path(QStringLiteral("测试(2015)")); }
+    QString next_path() const { return next_file(); }
+    fs::path next_folder() const { return shell::set_folder_path(QStringLiteral("测试(2016)")).toStdString(); }
+    QStringList entries() const {
+        return QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                         QDir::Name);
+    }
+    static QStringList dump_of(const QString& file) {
+        platform::db::Connection c;
+        if (!c.open(file, shell::database_password())) return {QStringLiteral("missing")};
+        QStringList rows = testsupport::dump_tables(
+            c, {"明细账", "凭证库", "会计科目", "科目余额表", "账务初始化", "总账库", "基本信息", "用户", "日记账库"});
+        const QStringList broken = testsupport::ledger_invariant_violations(c);
+        if (!broken.isEmpty()) rows << QStringLiteral("broken:") + broken.join(';');
+        return rows;
+    }
+    // Both years as files hold them, after the next start finished any
+    // interrupted work.
+    QStringList state() {
+        shell::finish_interrupted_work(shell::data_folder_path());
+        return dump_of(path()) + QStringList{QStringLiteral("--")} + dump_of(next_path()) + entries();
+    }
+    struct Saved {
+        QByteArray current, next;
+    };
+    Saved save() {
+        Saved s;
+        QFile a(path()), b(next_path());
+        if (a.open(QIODevice::ReadOnly)) s.current = a.readAll();
+        if (b.open(QIODevice::ReadOnly)) s.next = b.readAll();
+        return s;
+    }
+    void put_back(const Saved& s) {
+        for (const QString& e : entries())
+            if (e != QStringLiteral("测试(2015)")) fs::remove_all(shell::set_folder_path(e).toStdString());
+        for (const char* suffix : {"", "-journal"}) QFile::remove(path() + QString::fromUtf8(suffix));
+        QFile a(path());
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(s.current);
+        a.close();
+        if (s.next.isEmpty()) return;
+        fs::create_directories(next_folder());
+        QFile b(next_path());
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write(s.next);
+    }
+    // Kills `op` at the first and last statements and at seeded points in
+    // between; every run leaves the state before or the state after it.
+    void kill_through(const char* what, const testsupport::BooksOperation& op, std::mt19937& draw) {
+        SCOPED_TRACE(what);
+        const QString password = shell::database_password();
+        const Saved pristine = save();
+        const QStringList untouched = state();
+        const int statements = testsupport::count_statements(path(), password, op);
+        ASSERT_GT(statements, 5);
+        const QStringList complete = state();
+        ASSERT_NE(complete, untouched);
+        std::vector<int> points = {1, statements - 1, statements};
+        for (int i = 0; i < 6; ++i) points.push_back(std::uniform_int_distribution<int>(1, statements)(draw));
+        for (int at : points) {
+            SCOPED_TRACE(at);
+            ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+            ASSERT_EQ(testsupport::run_killed_at(path(), password, at, op), testsupport::CrashEnd::killed);
+            const QStringList left = state();
+            EXPECT_TRUE(left == untouched || left == complete) << left.join('\n').toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+        const int again = testsupport::count_statements(path(), password, op);
+        ASSERT_EQ(again, statements);
+    }
+    static void close_december(platform::db::Connection& c) {
+        closing::ClosingRun run = closing::closing_run_of_login();
+        run.year_end = true;
+        run.set_folder = QStringLiteral("测试(2015)");
+        closing::close_month(c, run);
+    }
+};
+
+TEST_F(YearEndCrash, KilledYearEndsAndUndosLeaveEachYearUntouchedOrComplete) {
+    open_books(1, 1, small_openings());
+    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
+    add_december();
+    post();
+    carry();
+    c_.close();
+    std::mt19937 draw(20151231);
+    ASSERT_NO_FATAL_FAILURE(kill_through("copy branch", close_december, draw));
+
+    ASSERT_NO_FATAL_FAILURE(kill_through(
+        "undo posting", [](platform::db::Connection& c) { closing::undo_month_posting_books(c, g_current_period); },
+        draw));
+    {
+        shell::Connection c;
+        ASSERT_TRUE(c.open(path(), shell::database_password()));
+        ASSERT_TRUE(closing::undo_month_posting_books(c, g_current_period));
+        c.close();
+        const Saved unposted = save();
+        // December's vouchers unposted: 反结账 may run.
+        ASSERT_NO_FATAL_FAILURE(kill_through(
+            "undo closing",
+            [](platform::db::Connection& k) {
+                platform::text::OleDate b = 0;
+                closing::undo_period_close_books(k, g_current_period, b);
+            },
+            draw));
+        ASSERT_NO_FATAL_FAILURE(put_back(unposted));
+    }
+    ASSERT_TRUE(c_.open(path(), shell::database_password()));
+    add_page(12, 25, 3, {{"补记", "库存现金", 400, 0, 0}, {"补记", "主营业务收入", 0, 400, 0}});
+    post();
+    carry();
+    c_.close();
+    ASSERT_TRUE(QFileInfo::exists(next_path()));
+    ASSERT_NO_FATAL_FAILURE(kill_through("renewal branch", close_december, draw));
+}
+
+TEST_F(YearEndCrash, KillBetweenCommitAndMoveIsFinishedByTheNextStart) {
+    open_books(1, 1, small_openings());
+    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
+    add_december();
+    post();
+    carry();
+    c_.close();
+    const QString password = shell::database_password();
+    const Saved pristine = save();
+    const int statements = testsupport::count_statements(path(), password, close_december);
+    const QStringList complete = state();
+    ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+    // The detach after the commit is the last statement.
+    ASSERT_EQ(testsupport::run_killed_at(path(), password, statements, close_december), testsupport::CrashEnd::killed);
+    const QStringList before_start = entries();
+    ASSERT_EQ(before_start.size(), 2);
+    EXPECT_TRUE(before_start.value(0).startsWith(".测试(2016).copy-")) << before_start.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(next_path()));
+    EXPECT_EQ(state(), complete);
+    EXPECT_EQ(entries(), (QStringList{"测试(2015)", "测试(2016)"}));
+}
+
+}  // namespace
