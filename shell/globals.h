@@ -165,7 +165,16 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(int, g_balance_query_hide_zero)                /* accounts ending at zero left out */                   \
     X(QString, g_balance_query_class_condition)      /* "(科目分类='资产类' or …)" */                         \
     X(QString, g_balance_query_class_path)           /* "/资产类/…" */                                        \
-    X(int, g_trial_balance_detail_colour)            /* 科目余额表.明细栏颜色 */
+    X(int, g_trial_balance_detail_colour)            /* 科目余额表.明细栏颜色 */                                         \
+    X(QString, g_ledger_template)                    /* template file last loaded into 账页数据源 */          \
+    X(QStringList, g_ledger_print_font)              /* print-font item split in name and size */             \
+    X(double, g_ledger_balance)                      /* running balance of the book being built */            \
+    X(int, g_ledger_month_total_seen)                /* 1 once the book met a "本月合计" row */               \
+    X(int, g_multi_column_totals_three_lines)        /* 账页.多栏账合计栏分3行 */                              \
+    X(int, g_hide_empty_months)                      /* 账页.不显示无内容月份 */                               \
+    X(int, g_ledger_click_armed)                     /* 1 after a first press on the ledger grid */           \
+    X(QString, g_drilldown_account)                  /* account of the trial-balance row drilled into */      \
+    X(QString, g_drilldown_book)                     /* "明细账" for a leaf, else "总账" */
 
 // --- Subsystem 6: financial statements and analysis -------------------------
 #define VARNEL_STATEMENTS_VALUES(X)                                                                           \

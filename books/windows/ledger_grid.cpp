@@ -1,0 +1,81 @@
+#include "books/windows/ledger_grid.h"
+
+#include "shell/db_access.h"
+#include "shell/globals.h"
+
+namespace books {
+
+using platform::grid::Block;
+namespace align = platform::grid::alignment;
+
+QString book_template_path(const QString& file) { return shell::get_run_dir() + QStringLiteral("Kvdata/report/") + file; }
+
+bool load_book_template(platform::grid::DataSource& ds, const QString& file) {
+    ds.delete_all_rows();
+    g_ledger_template = file;
+    return ds.load_file(book_template_path(file));
+}
+
+int print_font_size(const QStringList& print_font) {
+    if (print_font.size() < 2) return 31;
+    return int(print_font[1].toDouble());
+}
+
+void append_ledger_footer_row(platform::grid::DataSource& ds, bool goods_report) {
+    ds.append_rows(1);
+    const int r = ds.row_count();
+    const int columns = ds.column_count();
+    ds.set_row_height(r, 1, 60);
+    const int right = goods_report ? 7 : 6;
+    ds.merge(Block{r, 1, 1, goods_report ? 4 : 5});
+    if (columns >= right) ds.merge(Block{r, right, 1, columns - right + 1});
+    ds.set_text(r, 1, QStringLiteral("核算单位：") + g_company_name);
+    ds.set_text(r, right, QStringLiteral("[Varnel软件]"));
+    const Block cell{r, right, 1, 1};
+    ds.set_text_colour(cell, 6316128);
+    ds.set_font_name(cell, QStringLiteral("宋体"));
+    ds.set_font_size(cell, 31);
+    ds.set_alignment(cell, align::kMiddleRight);
+}
+
+void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const PageLook& look) {
+    ds.set_text(1, 1, page.title);
+    if (!page.sub_account_line.isEmpty()) ds.set_text(2, 1, page.sub_account_line);
+    ds.set_text(3, 1, page.year_line);
+    ds.set_text(look.period_row, look.period_column, page.period_line);
+    ds.set_text_colour(Block{1, 1, 4, ds.column_count()}, look.line_colour);
+
+    const int first = ds.row_count() + 1;
+    const int n = int(page.rows.size());
+    const int columns = ds.column_count();
+    if (n > 0) {
+        ds.append_rows(n);
+        const Block all{first, 1, n, columns};
+        ds.add_lines(all, platform::grid::lines::kAllStraight);
+        ds.set_row_height(first, n, look.row_height);
+        for (int c = 1; c <= columns; ++c) {
+            const int code = c <= 4 || c == columns - 1 ? align::kMiddleCentre
+                             : c == look.summary_column ? (look.general ? align::kMiddleCentre : align::kMiddleLeft)
+                                                        : align::kMiddleRight;
+            ds.set_alignment(Block{first, c, n, 1}, code);
+        }
+        for (int i = 0; i < n; ++i) {
+            const PageRow& row = page.rows[size_t(i)];
+            const int r = first + i;
+            for (int c = 0; c < row.cells.size() && c < columns; ++c)
+                if (!row.cells[c].isEmpty()) ds.set_text(r, c + 1, row.cells[c]);
+            if (row.marker) {
+                const Block summary{r, look.summary_column, 1, 1};
+                ds.set_text_colour(summary, look.totals_colour);
+                ds.set_alignment(summary, align::kMiddleCentre);
+            }
+        }
+    }
+    append_ledger_footer_row(ds);
+    const Block body{2, 1, ds.row_count() - 1, columns};
+    ds.set_font_name(body, QStringLiteral("宋体"));
+    ds.set_font_size(body, look.font_size);
+    ds.redraw();
+}
+
+}  // namespace books

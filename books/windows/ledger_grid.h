@@ -1,0 +1,43 @@
+#pragma once
+// Copying a book page into the ledger window's data source: the template,
+// the heading cells, the data rows with their ruling, heights, alignment and
+// colours, the footer row and the print font. Shared by every book of the
+// window.
+#include <QString>
+
+#include "books/ledger_page.h"
+#include "platform/grid/data_source.h"
+
+namespace books {
+
+// <run folder>Kvdata/report/<file>.
+QString book_template_path(const QString& file);
+
+// Empties the data source and loads the template; g_ledger_template := file.
+// Whether the template loaded.
+bool load_book_template(platform::grid::DataSource& ds, const QString& file);
+
+// How the rows look.
+struct PageLook {
+    int row_height = 50;                      // 0.1 mm
+    platform::grid::Rgb line_colour = 8388608;  // heading text
+    platform::grid::Rgb totals_colour = 16777215;  // summary of total and balance rows
+    int font_size = 31;                       // rows 2 to the last, 0.1 mm
+    int summary_column = 5;
+    int period_row = 2, period_column = 6;    // where the period line goes
+    bool general = false;                     // every summary centred and coloured
+};
+
+// The font size of a print-font item's second word ("小五 31.5" → 31); 31
+// when the item has none.
+int print_font_size(const QStringList& print_font);
+
+// Writes the headings of `page`, appends its rows under the template's
+// heading rows, then the footer, and sets the font of rows 2 to the last.
+void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const PageLook& look);
+
+// The footer of every book: "核算单位：<company>" on the left, "[Varnel软件]"
+// on the right (from column 7 in the goods report, else from column 6).
+void append_ledger_footer_row(platform::grid::DataSource& ds, bool goods_report = false);
+
+}  // namespace books

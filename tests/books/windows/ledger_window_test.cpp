@@ -1,0 +1,423 @@
+// The ledger window headless: modes, captions and templates, listing a book
+// into the grid, the drill-downs from the trial balance and to a voucher,
+// sibling navigation, supervisor controls, layout editing and the cash and
+// bank picker.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QPointer>
+
+#include "books/ledger_test_support.h"
+#include "books/windows/cash_bank_window.h"
+#include "books/windows/ledger_grid.h"
+#include "books/windows/ledger_print.h"
+#include "books/windows/ledger_window.h"
+#include "books/windows/window_openers.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/script.h"
+#include "shell/db_access.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/windows/date_box.h"
+#include "shell/windows/window_openers.h"
+
+namespace {
+
+using books::明细账窗口;
+using bookstest::date;
+using platform::ui::Script;
+
+const QStringList kTemplates{"三栏账页.grd", "多栏账页.grd", "日记账页.grd", "数量账页.grd", "收发存月报表.grd"};
+
+class LedgerWindowTest : public bookstest::LedgerBooks {
+protected:
+    void SetUp() override {
+        LedgerBooks::SetUp();
+        for (const QString& t : kTemplates)
+            ASSERT_TRUE(QFile::copy(testsupport::source_dir() + "Kvdata/report/" + t,
+                                    run_dir_.path() + "Kvdata/report/" + t));
+        g_user_role = 1;
+        g_amount_decimals = 2;
+        g_company_name = "测试公司";
+        g_start_year_first_day = date("2015-1-1");
+    }
+    // Cash with a voucher line in January and February and the January totals.
+    void cash_books() {
+        open_books(1, 2, january_openings());
+        put("2015-1-10", 2, "购办公用品", "库存现金", 0, 1000);
+        put_totals("库存现金", 1, 0, 1000, 0, 1000);
+        put("2015-2-3", 5, "提现", "库存现金", 300, 0);
+    }
+    static QStringList grid_rows(const platform::grid::DataSource& ds, int first = 5) {
+        QStringList out;
+        for (int r = first; r <= ds.row_count(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= ds.column_count(); ++c) cells << ds.text(r, c);
+            while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+            out << cells.join('|');
+        }
+        return out;
+    }
+    Script ui;
+};
+
+TEST_F(LedgerWindowTest, EachModeHasItsCaptionAndTemplate) {
+    open_books(1, 4);
+    struct Case {
+        const char* mode;
+        const char* caption;
+        const char* template_file;
+        int columns;
+    } cases[] = {
+        {"总账", "总账窗口", "三栏账页.grd", 9},
+        {"日记账", "日记账窗口      双击明细栏打开对应的记账凭证", "日记账页.grd", 10},
+        {"收发存", "收发存窗口      可以选择一个存货明细科目，也可选择一级科目，比如：库存商品", "收发存月报表.grd", 11},
+        {"", "窗口      双击明细栏打开对应的记账凭证", "三栏账页.grd", 9},
+        {"其他", "其他窗口      双击明细栏打开对应的记账凭证", "三栏账页.grd", 9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mode);
+        g_ledger_mode = QString::fromUtf8(k.mode);
+        {
+            明细账窗口 w;
+            EXPECT_EQ(w.objectName(), "明细账窗口");
+            EXPECT_EQ(w.windowTitle(), QString::fromUtf8(k.caption));
+            EXPECT_EQ(g_ledger_template, QString::fromUtf8(k.template_file));
+            EXPECT_EQ(w.账页数据源.column_count(), k.columns);
+            EXPECT_EQ(w.账页数据源.row_count(), 4);
+            EXPECT_FALSE(w.按钮1->isEnabled());
+            EXPECT_FALSE(w.按钮2->isEnabled());
+            EXPECT_EQ(w.收发存隐藏无发生额栏选择框->isHidden(), QString::fromUtf8(k.mode) != "收发存");
+            if (QString::fromUtf8(k.mode) == "收发存") {
+                EXPECT_EQ(w.起始日期框->date(), QDate(2015, 3, 1));
+                EXPECT_EQ(w.截至日期框->date(), QDate(2015, 3, 31));
+            } else {
+                EXPECT_EQ(w.起始日期框->date(), QDate(2015, 1, 1));
+                EXPECT_EQ(w.截至日期框->date(), QDate(2015, 4, 30));
+            }
+        }
+        EXPECT_EQ(g_ledger_mode, "");
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(LedgerWindowTest, GoodsReportInJanuaryLoadsNothing) {
+    open_books(1, 1);
+    g_ledger_mode = "收发存";
+    g_ledger_template.clear();
+    明细账窗口 w;
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "要查询上月存货收发存情况，请到上年度帐套中查询12月份！");
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_EQ(g_last_message, ui.boxes()[0].text);
+    EXPECT_EQ(w.账页数据源.row_count(), 0);
+    EXPECT_EQ(g_ledger_template, "");
+    EXPECT_EQ(w.起始日期框->date(), QDate(2015, 1, 1));
+    EXPECT_EQ(w.截至日期框->date(), QDate(2015, 1, 31));
+}
+
+TEST_F(LedgerWindowTest, ListsTheDetailLedgerIntoTheGrid) {
+    cash_books();
+    明细账窗口 w;
+    w.选择科目编辑框->setText("库存现金");
+    w.起始日期框->setDate(QDate(2015, 2, 1));
+    w.截至日期框->setDate(QDate(2015, 2, 28));
+    w.ledger_query_clicked();
+    EXPECT_EQ(w.windowTitle(), "三栏账窗口                 双击明细栏打开对应的记账凭证");
+    EXPECT_EQ(w.objectName(), "明细账窗口");
+    const auto& ds = w.账页数据源;
+    EXPECT_EQ(ds.text(1, 1), "库存现金明细分类账");
+    EXPECT_EQ(ds.text(2, 6), "月份:2015.2-2015.2");
+    EXPECT_EQ(ds.text(3, 1), "2015 年");
+    EXPECT_EQ(grid_rows(ds), (QStringList{"2|1|||期初余额|||借|1,000.00", "2|3|记|5|提现|300.00||借|1,300.00",
+                                          "核算单位：测试公司|||||[Varnel软件]"}));
+    const int footer = ds.row_count();
+    EXPECT_EQ(ds.merge_at(footer, 1), (platform::grid::Block{footer, 1, 1, 5}));
+    EXPECT_EQ(ds.merge_at(footer, 6), (platform::grid::Block{footer, 6, 1, 4}));
+    EXPECT_EQ(ds.format(footer, 6).text_colour, 6316128);
+    EXPECT_EQ(g_ledger_print_font, (QStringList{"小五", "31.5"}));
+    EXPECT_EQ(ds.format(5, 5).text_colour, w.totals_colour());
+    EXPECT_EQ(ds.format(6, 5).alignment, platform::grid::alignment::kMiddleLeft);
+    EXPECT_EQ(ds.format(6, 9).font_size, 31);
+    EXPECT_EQ(ds.row_height(6), 50);
+    EXPECT_NEAR(g_ledger_balance, 1300, 1e-9);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(LedgerWindowTest, QueryRefusals) {
+    open_books(1, 4);
+    for (int i = 1; i <= 26; ++i)
+        add_account(QString::number(2202000 + i), QStringLiteral("应付账款\\供应商%1").arg(i), "应付账款", 1);
+    明细账窗口 w;
+    // No account: the message, then the account picker.
+    w.ledger_query_clicked();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "请先选择会计科目！");
+    EXPECT_EQ(ui.dialogs(), QStringList{"会计科目窗口"});
+    // Dates: the start year must be the period's, the end year not before it.
+    w.选择科目编辑框->setText("应付账款");
+    w.起始日期框->setDate(QDate(2014, 12, 1));
+    w.ledger_query_clicked();
+    w.起始日期框->setDate(QDate(2015, 1, 1));
+    w.截至日期框->setDate(QDate(2014, 3, 1));
+    w.ledger_query_clicked();
+    w.截至日期框->setDate(QDate(2015, 3, 31));
+    w.ledger_query_clicked();
+    ASSERT_EQ(ui.boxes().size(), 4u);
+    EXPECT_EQ(ui.boxes()[1].text, "只能查本会计年度数据！");
+    EXPECT_EQ(ui.boxes()[2].text, "日期范围错误！");
+    EXPECT_EQ(ui.boxes()[3].text, books::kTooManySubAccounts);
+    EXPECT_EQ(g_last_message, books::kTooManySubAccounts);
+    EXPECT_EQ(w.windowTitle(), "多栏账窗口                 双击明细栏打开对应的记账凭证");
+}
+
+TEST_F(LedgerWindowTest, DrillDownFromTheTrialBalance) {
+    cash_books();
+    g_trial_balance_mode = 1;
+    g_drilldown_account = "库存现金";
+    for (const char* book : {"明细账", "总账"}) {
+        SCOPED_TRACE(book);
+        g_drilldown_book = book;
+        明细账窗口 w;
+        EXPECT_EQ(w.选择科目编辑框->text(), "库存现金");
+        EXPECT_EQ(g_ledger_mode, book);
+        if (QString::fromUtf8(book) == "明细账") {
+            EXPECT_EQ(w.windowTitle(), "三栏账窗口                 双击明细栏打开对应的记账凭证");
+            EXPECT_EQ(w.账页数据源.text(1, 1), "库存现金明细分类账");
+            EXPECT_EQ(w.账页数据源.text(5, 5), "年初余额");
+        } else {
+            EXPECT_EQ(w.windowTitle(), "库存现金");
+            EXPECT_EQ(w.账页数据源.text(1, 1), "库存现金总分类账");
+        }
+    }
+}
+
+TEST_F(LedgerWindowTest, DoublePressOpensTheVoucher) {
+    cash_books();
+    int opened = 0;
+    shell::set_window_opener("凭证窗口", [&](QWidget*) { ++opened; });
+    明细账窗口 w;
+    w.选择科目编辑框->setText("库存现金");
+    w.ledger_query_clicked();
+    // Row 6 is the voucher line of 10 January, row 7 the month total.
+    ASSERT_EQ(w.账页数据源.text(6, 4), "2");
+    g_open_voucher_request = 0;
+    g_voucher_new_entry_mode = 1;
+    g_voucher_window_hidden = 1;
+    w.grid_pressed(6);
+    w.clock_tick();
+    w.grid_pressed(6);
+    EXPECT_EQ(opened, 0);  // a tick fell between the presses
+    w.grid_pressed(7);
+    EXPECT_EQ(opened, 0);  // a total row
+    w.grid_pressed(3);
+    EXPECT_EQ(opened, 0);  // a heading row
+    EXPECT_EQ(g_open_voucher_request, 0);
+    w.grid_pressed(6);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(g_open_voucher_request, 1);
+    EXPECT_EQ(g_open_voucher_date, date("2015-1-10"));
+    EXPECT_EQ(g_open_voucher_number, "2");
+    EXPECT_EQ(g_open_voucher_page, 1);
+    EXPECT_EQ(g_voucher_new_entry_mode, 0);
+    EXPECT_EQ(g_voucher_window_hidden, 0);
+    EXPECT_EQ(g_ledger_click_armed, 0);
+    // The general ledger opens nothing.
+    g_ledger_mode = "总账";
+    w.grid_pressed(6);
+    w.grid_pressed(6);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(LedgerWindowTest, SiblingNavigationStopsAtBothEnds) {
+    open_books(1, 2);
+    add_account("100201", "银行存款\\工商银行", "银行存款", 1);
+    add_account("100202", "银行存款\\建设银行", "银行存款", 1);
+    add_account("100203", "银行存款\\农业银行", "银行存款", 1);
+    g_selected_account_parent = "银行存款";
+    明细账窗口 w;
+    w.fill_sibling_list();
+    ASSERT_EQ(w.兄弟列表框1->count(), 3);
+    EXPECT_TRUE(w.按钮1->isEnabled());
+    w.选择科目编辑框->setText("银行存款\\农业银行");
+    w.next_account();
+    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\农业银行");
+    EXPECT_EQ(w.账页数据源.text(1, 1), "银行存款明细分类账");  // listed again
+    EXPECT_EQ(w.账页数据源.text(2, 1), "明细科目：农业银行");
+    w.previous_account();
+    w.previous_account();
+    w.previous_account();
+    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
+    // The list pops up over the account box when it holds two names or more.
+    w.mouse_elsewhere();
+    EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    w.mouse_over_account_box();
+    EXPECT_FALSE(w.兄弟列表框1->isHidden());
+    // A name not in the list starts from the first row.
+    w.兄弟列表框1->clearSelection();
+    w.兄弟列表框1->setCurrentRow(-1);
+    w.选择科目编辑框->setText("库存现金");
+    w.next_account();
+    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
+    // Without siblings the list hides and the buttons go off.
+    g_selected_account_parent = "没有下级的科目";
+    w.fill_sibling_list();
+    EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    EXPECT_FALSE(w.按钮2->isEnabled());
+}
+
+TEST_F(LedgerWindowTest, SupervisorControlsAndLayoutEditing) {
+    open_books(1, 2);
+    const QString path = books::book_template_path("三栏账页.grd");
+    const auto file = [&] {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray before = file();
+    {
+        g_user_role = 0;
+        明细账窗口 w;
+        for (QWidget* c : std::initializer_list<QWidget*>{w.标签1, w.标签2, w.标签3, w.编辑框1, w.组合框1, w.选择框1,
+                                                          w.标签5, w.标签6, w.科目宽编辑框, w.金额宽编辑框})
+            EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
+        // An ordinary user who gets at the check box changes nothing.
+        w.选择框1->setChecked(true);
+        w.layout_editing_clicked();
+        EXPECT_FALSE(w.选择框1->isChecked());
+        w.账页数据源.set_column_width(5, 1, 999);
+        w.layout_editing_clicked();
+        EXPECT_TRUE(ui.boxes().empty());
+        EXPECT_EQ(file(), before);
+    }
+    g_user_role = 1;
+    明细账窗口 w;
+    for (QWidget* c : std::initializer_list<QWidget*>{w.标签1, w.标签2, w.标签3, w.编辑框1, w.组合框1, w.选择框1})
+        EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+    w.选择框1->setChecked(true);
+    w.layout_editing_clicked();
+    EXPECT_FALSE(w.列出->isEnabled());
+    EXPECT_FALSE(w.选择科目编辑框->isEnabled());
+    EXPECT_FALSE(w.账页数据源.read_only());
+    w.账页数据源.set_column_width(5, 1, 900);
+    w.选择框1->setChecked(false);
+    w.layout_editing_clicked();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[0].text, "修改后去掉勾会自动保存。");
+    EXPECT_EQ(ui.boxes()[1].text, "保存成功。");
+    EXPECT_TRUE(w.列出->isEnabled());
+    EXPECT_TRUE(w.账页数据源.read_only());
+    platform::grid::DataSource saved;
+    ASSERT_TRUE(saved.load_file(path));
+    EXPECT_EQ(saved.column_width(5), 900);
+    EXPECT_NE(file(), before);
+}
+
+TEST_F(LedgerWindowTest, FreezeTheLeftColumns) {
+    cash_books();
+    明细账窗口 w;
+    w.选择科目编辑框->setText("库存现金");
+    w.ledger_query_clicked();
+    auto& ds = w.账页数据源;
+    w.冻结选择框->setChecked(true);
+    w.freeze_clicked();
+    EXPECT_EQ(ds.merge_at(1, 1), (platform::grid::Block{1, 1, 1, 5}));
+    EXPECT_EQ(ds.heading_columns(), 5);
+    EXPECT_EQ(ds.heading_rows(), 4);
+    w.冻结选择框->setChecked(false);
+    w.freeze_clicked();
+    EXPECT_EQ(ds.merge_at(1, 1), (platform::grid::Block{1, 1, 1, 9}));
+    EXPECT_EQ(ds.heading_columns(), 0);
+    // Every query unticks the box.
+    w.冻结选择框->setChecked(true);
+    w.freeze_clicked();
+    w.ledger_query_clicked();
+    EXPECT_FALSE(w.冻结选择框->isChecked());
+}
+
+TEST_F(LedgerWindowTest, SettingsAreReadAndWritten) {
+    open_books(1, 2);
+    shell::write_setting("账页", "打印字体大小", "7");
+    shell::write_setting("账页", "表格线颜色", "255");
+    明细账窗口 w;
+    EXPECT_EQ(w.line_colour(), 255);
+    EXPECT_EQ(w.组合框1->currentIndex(), -1);
+    EXPECT_EQ(books::print_font_size({}), 31);  // no item: the default size
+    w.编辑框1->setText("150");
+    EXPECT_EQ(shell::read_setting("账页", "显示缩放比"), "150");
+    EXPECT_EQ(w.账页表格->zoom(), 150);
+    w.set_totals_colour(0x00FF00);
+    EXPECT_EQ(shell::read_setting("账页", "合计累计颜色"), QString::number(0x00FF00));
+}
+
+TEST_F(LedgerWindowTest, CashAndBankPicker) {
+    open_books(1, 2);
+    add_account("100201", "银行存款\\工商银行", "银行存款", 1);
+    g_ledger_mode = "日记账";
+    明细账窗口 w;
+    ui.dialog([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("收付科目列表框");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        list->setCurrentRow(1);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    w.choose_account();
+    EXPECT_EQ(ui.dialogs(), QStringList{"现金银行科目窗口"});
+    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
+    EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    // Closed without a pick: the empty text.
+    w.choose_account();
+    EXPECT_EQ(w.选择科目编辑框->text(), "");
+}
+
+// Opened by name: modal when the command asks for it (the journal from the
+// menu), else a window of its own that goes when closed.
+TEST_F(LedgerWindowTest, OpenedByName) {
+    open_books(1, 2);
+    books::install_window_openers();
+    g_ledger_mode = "日记账";
+    EXPECT_TRUE(shell::open_window("明细账窗口", nullptr, shell::Modality::modal));
+    EXPECT_EQ(ui.dialogs(), QStringList{"明细账窗口"});
+    EXPECT_EQ(g_ledger_mode, "");
+    g_ledger_mode = "总账";
+    EXPECT_TRUE(shell::open_window("明细账窗口", nullptr, shell::Modality::modeless));
+    QPointer<QWidget> w;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == "明细账窗口" && t->isVisible()) w = t;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "总账窗口");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(g_ledger_mode, "");
+}
+
+// The print settings of the ledger pages as the grid's page setup.
+TEST_F(LedgerWindowTest, PageSetupFromTheLedgerPrintSettings) {
+    platform::grid::PageSetup s = books::ledger_page_setup();
+    EXPECT_EQ(s.paper, 0);
+    EXPECT_EQ(s.orientation, 0);
+    EXPECT_EQ(s.margin_left, 0);  // a missing margin is 0
+    EXPECT_EQ(s.scale, 100);
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"纸张", "2: #A4纸: (210x297毫米)"}, {"方向", "#横向"}, {"左边距", "12.5"}, {"上边距", "10"},
+             {"右边距", "8"}, {"下边距", "15"}, {"打印缩放比", "90"}})
+        shell::write_setting("账页", key, value);
+    s = books::ledger_page_setup();
+    EXPECT_EQ(s.paper, 2);
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(s.margin_left, 125);
+    EXPECT_EQ(s.margin_top, 100);
+    EXPECT_EQ(s.margin_right, 80);
+    EXPECT_EQ(s.margin_bottom, 150);
+    EXPECT_EQ(s.scale, 90);
+}
+
+}  // namespace
