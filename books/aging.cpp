@@ -268,8 +268,6 @@ QString age_text(const QString& summary, int days) {
     return (summary == kOpening ? QStringLiteral("> ") : QString()) + QString::number(days) + QStringLiteral(" 天");
 }
 
-QString amount_text(double amount, int decimals) { return platform::text::format_number(amount, decimals); }
-
 bool reaches_threshold(const QString& shown_amount, const QString& threshold_text) {
     QString plain = shown_amount;
     plain.remove(u',');

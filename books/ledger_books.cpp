@@ -2,7 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "closing/ledger_rows.h"
 #include "platform/db/sql_text.h"
