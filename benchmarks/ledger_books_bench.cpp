@@ -26,7 +26,7 @@ constexpr int kLedgerRows = 1000000;
 constexpr int kAccountRows = 50000;
 constexpr int kSubAccounts = 150;
 
-bool run(sqlite3* db, const QString& sql) {
+bool run_sql(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     const bool ok = sqlite3_exec(db, sql.toStdString().c_str(), nullptr, nullptr, &error) == SQLITE_OK;
     if (!ok) fprintf(stderr, "%s\n", error ? error : "?");
@@ -93,7 +93,7 @@ struct Books {
                    .arg(kAccountRows)
                    .arg(kSubAccounts);
         sql += QStringLiteral("COMMIT;");
-        if (!run(db, sql)) std::abort();
+        if (!run_sql(db, sql)) std::abort();
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM 明细账", -1, &count, nullptr);
         sqlite3_step(count);
@@ -111,7 +111,7 @@ struct Books {
                      0, CASE WHEN x % 2 = 0 THEN 100.25 ELSE 0 END, 0, CASE WHEN x % 2 = 1 THEN 100.25 ELSE 0 END
               FROM n;
             COMMIT;)").arg(kLedgerRows - existing);
-        if (!run(db, rest)) std::abort();
+        if (!run_sql(db, rest)) std::abort();
         c.close();
         const QString dir = QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/report/";
         if (!journal.load_file(dir + "日记账页.grd") || !quantity.load_file(dir + "数量账页.grd") ||

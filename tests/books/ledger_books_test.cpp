@@ -269,6 +269,12 @@ TEST_F(LedgerBooksTest, GoodsReport) {
     ASSERT_EQ(hidden.rows.size(), 2u) << "an idle item goes, one with stock stays";
     EXPECT_EQ(hidden.rows[0][0], a);
 
+    // Wildcards in the account text match only themselves.
+    putq("2015-2-28", 9999, "本月合计", "库存X商品", 1, 1, 0, 0);
+    r.account = "库存_商品";
+    EXPECT_TRUE(build_goods_monthly_report(c_, r).rows.empty());
+    r.account = "库存商品";
+
     r.month = 3;  // not closed
     const books::GoodsReport march = build_goods_monthly_report(c_, r);
     EXPECT_TRUE(march.rows.empty());
