@@ -182,6 +182,11 @@ void BM_MultiColumnLedger(benchmark::State& state) {
         platform::grid::DataSource ds;
         ds.append_rows_of(b.multi);
         const books::MultiColumnPage page = books::build_multi_column_ledger(c, r);
+        if (state.range(0) == 0) {  // the page texts only
+            rows = int(page.rows.size());
+            columns = page.columns();
+            continue;
+        }
         books::insert_multi_column_headings(ds, page.debit_headings, page.credit_headings, 300);
         books::PageLook look;
         look.period_column = 1;
@@ -192,6 +197,7 @@ void BM_MultiColumnLedger(benchmark::State& state) {
     state.counters["page_rows"] = rows;
     state.counters["columns"] = columns;
 }
-BENCHMARK(BM_MultiColumnLedger)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arg 0: read and built; 1: written into the grid too.
+BENCHMARK(BM_MultiColumnLedger)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

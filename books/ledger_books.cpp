@@ -225,13 +225,17 @@ void multi_column_headings(Connection& c, const QString& account, QStringList& d
 }
 
 std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to) {
+    // The names below the account sort, byte by byte in GB18030 as the
+    // column does, from "<account>\\" to just before "<account>]": the range
+    // lets the account index find them, the pattern keeps the meaning.
     const QString sql =
-        QStringLiteral("SELECT 编号,凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 FROM 明细账 where 凭证日期>=") +
+        QStringLiteral("SELECT 编号,凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 FROM 明细账 where 科目>=? and "
+                       "科目<? and 科目 like '") +
+        platform::db::like_escape(account + u'\\') + QStringLiteral("%' escape '!' and 凭证日期>=") +
         shell::sql_date_literal(from) + QStringLiteral(" and 凭证日期<=") + shell::sql_date_literal(to) +
-        QStringLiteral(" and 科目 like '") + platform::db::like_escape(account + u'\\') +
-        QStringLiteral("%' escape '!' order by 凭证日期,编号");
+        QStringLiteral(" order by 凭证日期,编号");
     shell::Recordset rs(c);
-    shell::open_recordset_sql(rs, sql);
+    shell::open_recordset_sql(rs, sql, {account + u'\\', account + u']'});
     std::vector<LedgerRow> rows;
     for (; !rs.eof(); rs.move_next()) {
         LedgerRow r;
