@@ -226,7 +226,7 @@ void multi_column_headings(Connection& c, const QString& account, QStringList& d
 
 std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to) {
     // The names below the account sort, byte by byte in GB18030 as the
-    // column does, from "<account>\\" to just before "<account>]": the range
+    // column does, from "<account>\" to just before "<account>]": the range
     // lets the account index find them, the pattern keeps the meaning.
     const QString sql =
         QStringLiteral("SELECT 编号,凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 FROM 明细账 where 科目>=? and "
