@@ -226,14 +226,14 @@ void multi_column_headings(Connection& c, const QString& account, QStringList& d
 
 std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to) {
     // The names below the account sort, byte by byte in GB18030 as the
-    // column does, from "<account>\" to just before "<account>]": the range
-    // lets the account index find them, the pattern keeps the meaning.
+    // column does, from "<account>\" to just before "<account>]": that range
+    // alone is what the account index is asked for (with the dates in the
+    // statement too the engine may walk the whole year by date instead); the
+    // pattern keeps the meaning and the dates are checked on the rows.
     const QString sql =
         QStringLiteral("SELECT 编号,凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 FROM 明细账 where 科目>=? and "
                        "科目<? and 科目 like '") +
-        platform::db::like_escape(account + u'\\') + QStringLiteral("%' escape '!' and 凭证日期>=") +
-        shell::sql_date_literal(from) + QStringLiteral(" and 凭证日期<=") + shell::sql_date_literal(to) +
-        QStringLiteral(" order by 凭证日期,编号");
+        platform::db::like_escape(account + u'\\') + QStringLiteral("%' escape '!' order by 凭证日期,编号");
     shell::Recordset rs(c);
     shell::open_recordset_sql(rs, sql, {account + u'\\', account + u']'});
     std::vector<LedgerRow> rows;
@@ -248,6 +248,7 @@ std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, Ol
         rs.read_double(QStringLiteral("借方"), r.debit);
         rs.read_double(QStringLiteral("数量贷"), r.quantity_credit);
         rs.read_double(QStringLiteral("贷方"), r.credit);
+        if (r.date < from || r.date > to) continue;
         rows.push_back(std::move(r));
     }
     return rows;
