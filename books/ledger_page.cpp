@@ -45,6 +45,14 @@ QString year_line(OleDate period) {
 
 void fold_months_before_start(std::vector<PageRow>& rows, int start_month, int summary_column,
                               const std::vector<int>& cleared_columns) {
+    fold_months_before_start(rows, start_month, summary_column, [&](QStringList& cells) {
+        for (int column : cleared_columns)
+            if (column >= 1 && column <= cells.size()) cells[column - 1].clear();
+    });
+}
+
+void fold_months_before_start(std::vector<PageRow>& rows, int start_month, int summary_column,
+                              const std::function<void(QStringList&)>& make_opening) {
     if (rows.empty()) return;
     // Every row is looked at, the last one too: a page for a month without
     // postings yet ends with the previous month's year-to-date row, which
@@ -61,8 +69,7 @@ void fold_months_before_start(std::vector<PageRow>& rows, int start_month, int s
             cells[0] = QString::number(start_month);
             if (cells.size() > 1) cells[1] = QStringLiteral("1");
             cells[summary_column - 1] = kOpeningLabel;
-            for (int column : cleared_columns)
-                if (column >= 1 && column <= cells.size()) cells[column - 1].clear();
+            make_opening(cells);
             stop = r;
             break;
         }

@@ -23,6 +23,7 @@ namespace books {
 struct PageRow {
     QStringList cells;
     bool marker = false;
+    bool tall = false;  // a row of three-line total cells
 };
 
 struct BookPage {
@@ -53,6 +54,9 @@ QString year_line(OleDate period);
 // column 1 and the summary `summary_column` (1-based).
 void fold_months_before_start(std::vector<PageRow>& rows, int start_month, int summary_column,
                               const std::vector<int>& cleared_columns);
+// The same, with the opening row's other cells made by `make_opening`.
+void fold_months_before_start(std::vector<PageRow>& rows, int start_month, int summary_column,
+                              const std::function<void(QStringList&)>& make_opening);
 
 // The input of the three-column book.
 struct ThreeColumnRequest {

@@ -1,5 +1,7 @@
 #include "books/windows/ledger_grid.h"
 
+#include <tuple>
+
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -38,11 +40,31 @@ void append_ledger_footer_row(platform::grid::DataSource& ds, bool goods_report)
     ds.set_alignment(cell, align::kMiddleRight);
 }
 
+void insert_multi_column_headings(platform::grid::DataSource& ds, const QStringList& debit,
+                                  const QStringList& credit, int width) {
+    const int d = int(debit.size()), n = int(debit.size() + credit.size());
+    if (n == 0) return;
+    ds.insert_columns(6, n);
+    ds.set_column_width(6, n, width);
+    ds.add_lines(Block{3, 1, 2, ds.column_count()}, platform::grid::lines::kAllStraight);
+    for (int j = 0; j < n; ++j) {
+        ds.set_text(4, 6 + j, j < d ? debit[j] : credit[j - d]);
+        ds.set_alignment(Block{4, 6 + j, 1, 1}, align::kMiddleCentre);
+    }
+    for (auto [first, count, caption] : {std::tuple{6, d, QStringLiteral("借  方(项目)")},
+                                         std::tuple{6 + d, n - d, QStringLiteral("贷  方(项目)")}}) {
+        if (count == 0) continue;
+        ds.merge(Block{3, first, 1, count});
+        ds.set_text(3, first, caption);
+        ds.set_alignment(Block{3, first, 1, 1}, align::kMiddleCentre);
+    }
+}
+
 void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const PageLook& look) {
     ds.set_text(1, 1, page.title);
     if (!page.sub_account_line.isEmpty()) ds.set_text(2, 1, page.sub_account_line);
-    ds.set_text(3, 1, page.year_line);
-    ds.set_text(look.period_row, look.period_column, page.period_line);
+    if (!page.year_line.isEmpty()) ds.set_text(3, 1, page.year_line);
+    if (!page.period_line.isEmpty()) ds.set_text(look.period_row, look.period_column, page.period_line);
     ds.set_text_colour(Block{1, 1, 4, ds.column_count()}, look.line_colour);
 
     const int first = ds.row_count() + 1;
@@ -54,7 +76,7 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
         ds.add_lines(all, platform::grid::lines::kAllStraight);
         ds.set_row_height(first, n, look.row_height);
         for (int c = 1; c <= columns; ++c) {
-            const int code = c <= 4 || c == columns - 1 ? align::kMiddleCentre
+            const int code = c <= 4 || (look.direction_column && c == columns - 1) ? align::kMiddleCentre
                              : c == look.summary_column ? (look.general ? align::kMiddleCentre : align::kMiddleLeft)
                                                         : align::kMiddleRight;
             ds.set_alignment(Block{first, c, n, 1}, code);
@@ -64,6 +86,7 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
             const int r = first + i;
             for (int c = 0; c < row.cells.size() && c < columns; ++c)
                 if (!row.cells[c].isEmpty()) ds.set_text(r, c + 1, row.cells[c]);
+            if (row.tall) ds.set_row_height(r, 1, int(look.row_height * 2.3));
             if (row.marker) {
                 const Block summary{r, look.summary_column, 1, 1};
                 ds.set_text_colour(summary, look.totals_colour);
@@ -71,11 +94,35 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
             }
         }
     }
-    append_ledger_footer_row(ds);
+    append_ledger_footer_row(ds, look.goods_report);
     const Block body{2, 1, ds.row_count() - 1, columns};
     ds.set_font_name(body, QStringLiteral("宋体"));
     ds.set_font_size(body, look.font_size);
     ds.redraw();
+}
+
+void write_goods_report(platform::grid::DataSource& ds, const GoodsReport& report, PageLook look) {
+    BookPage page;
+    page.title = report.title;
+    page.sub_account_line = report.sub_account_line;
+    page.period_line = report.month_line;
+    for (const QStringList& cells : report.rows) page.rows.push_back(PageRow{cells});
+    page.rows.push_back(PageRow{report.total});
+    look.period_row = 2;
+    look.period_column = kGoodsColumnCount;
+    look.direction_column = false;
+    look.goods_report = true;
+    look.summary_column = 0;
+    const int first = ds.row_count() + 1;
+    write_book_page(ds, page, look);
+    const int n = int(report.rows.size());
+    if (n > 0) {
+        ds.set_alignment(Block{first, 1, n, 1}, align::kMiddleLeft);
+        ds.set_alignment(Block{first, 2, n, kGoodsColumnCount - 1}, align::kMiddleRight);
+    }
+    const int total = first + n;
+    ds.set_alignment(Block{total, 1, 1, kGoodsColumnCount}, align::kMiddleRight);
+    for (int c : {1, 2, 3, 5, 7, 9, 10}) ds.set_alignment(Block{total, c, 1, 1}, align::kMiddleCentre);
 }
 
 }  // namespace books

@@ -1,43 +1,43 @@
 #include "books/windows/ledger_print.h"
 
+#include "platform/grid/grid_export.h"
 #include "platform/grid/grid_print.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
-#include "shell/settings.h"
+#include "platform/workbook/workbook.h"
+#include "shell/globals.h"
+#include "shell/windows/messages.h"
+#include "shell/windows/print_setup.h"
+#include "shell/windows/workbook_export.h"
 
 namespace books {
 
-namespace {
-const QString kSection = QStringLiteral("账页");
-int tenths(const QString& key) {
-    return int(platform::text::leading_number(shell::read_setting(kSection, key)) * 10);
-}
-}  // namespace
-
 platform::grid::PageSetup ledger_page_setup() {
-    platform::grid::PageSetup s;
-    s.paper = platform::grid::paper_code(shell::read_setting(kSection, QStringLiteral("纸张")));
-    s.orientation = shell::read_setting(kSection, QStringLiteral("方向")) == QStringLiteral("#横向") ? 1 : 0;
-    s.margin_left = tenths(QStringLiteral("左边距"));
-    s.margin_top = tenths(QStringLiteral("上边距"));
-    s.margin_right = tenths(QStringLiteral("右边距"));
-    s.margin_bottom = tenths(QStringLiteral("下边距"));
-    const int scale = int(platform::text::leading_number(shell::read_setting(kSection, QStringLiteral("打印缩放比"))));
-    s.scale = scale > 0 ? scale : 100;
-    return s;
+    shell::print_values_from_section(shell::print_settings_section(QStringLiteral("账页")),
+                                     shell::kPrintWithoutPreview);
+    return shell::page_setup_from_print_values();
 }
 
 void print_ledger_page(platform::grid::DataSource& ds, QWidget* owner) {
-    if (!platform::grid::apply_page_setup(ds, ledger_page_setup())) {
-        platform::ui::inform(owner, QStringLiteral("页面设置不适合当前打印机，请重新设置页面。"));
-        return;
+    if (!shell::apply_print_setup(owner, ds, ledger_page_setup())) return;
+    if (ds.row_count() > 0 && ds.column_count() > 0) {
+        ds.merge(platform::grid::Block{1, 1, 1, ds.column_count()});
+        ds.set_alignment(platform::grid::Block{1, 1, 1, 1}, platform::grid::alignment::kMiddleCentre);
     }
-    if (shell::read_setting(kSection, QStringLiteral("不预览直接打印"), QStringLiteral("0")) == QStringLiteral("1")) {
-        const QString failure = platform::grid::print_to_default_printer(ds);
-        if (!failure.isEmpty()) platform::ui::inform(owner, failure);
+    ds.set_heading_rows(4);
+    if (g_print_without_preview == QStringLiteral("1")) {
+        platform::grid::print_to_default_printer(ds);
         return;
     }
     platform::grid::open_preview(ds, owner);
+}
+
+void export_ledger_page(const platform::grid::DataSource& ds, QWidget* owner) {
+    const platform::ui::WaitCursor wait;
+    platform::workbook::Workbook book;
+    platform::grid::export_to_sheet(ds, book);
+    if (shell::show_workbook(book, "账页")) return;
+    shell::store_and_inform(owner, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
+                                                  "导出报表需要 Excel2000 或 以上版本！"));
 }
 
 }  // namespace books

@@ -1,19 +1,25 @@
 #pragma once
-// Printing the page the ledger window shows, with the print settings of the
-// ledger pages (section [账页] of the settings file, kept by 打印设置).
+// Printing and exporting the page the ledger window shows, with the print
+// settings of the ledger pages (section [账页] of the settings file, kept by
+// 打印设置).
 #include "platform/grid/data_source.h"
 
 class QWidget;
 
 namespace books {
 
-// The page setup of the [账页] keys: the paper code before the first ":" of
-// "纸张", "方向" "#横向" landscape (else portrait), the four margins in mm as
-// tenths, "打印缩放比" (0 or missing: 100). A missing margin is 0.
+// The page setup of the [账页] keys, read into the print values as every
+// print path reads its section.
 platform::grid::PageSetup ledger_page_setup();
 
-// Prints the data source with that setup: at once when "不预览直接打印" is
-// "1", else in the preview window. A failure is shown.
+// Prints the data source with that setup: "打印机纸张设置失败!" and nothing
+// printed when the setup is refused; else row 1 merged across and centred,
+// four heading rows repeated on every page, then printed at once when
+// "不预览直接打印" is "1", else shown in the preview window.
 void print_ledger_page(platform::grid::DataSource& ds, QWidget* owner);
+
+// Every row and column of the data source into a new workbook, opened with
+// the desktop's program; the "no Excel" message when that fails.
+void export_ledger_page(const platform::grid::DataSource& ds, QWidget* owner);
 
 }  // namespace books

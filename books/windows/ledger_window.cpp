@@ -181,9 +181,9 @@ void 明细账窗口::build_controls() {
     connect(按钮1, &QPushButton::clicked, this, [this] { previous_account(); });
     connect(按钮2, &QPushButton::clicked, this, [this] { next_account(); });
     connect(按钮3, &QPushButton::clicked, this, [this] { fill_sibling_list(); });
-    connect(打印, &QPushButton::clicked, this, [this] { print_ledger_page(账页数据源, this); });
-    connect(页面, &QPushButton::clicked, this,
-            [this] { shell::open_window(QStringLiteral("打印设置"), this, shell::Modality::modal); });
+    connect(打印, &QPushButton::clicked, this, [this] { ledger_print_clicked(); });
+    connect(页面, &QPushButton::clicked, this, [this] { ledger_page_setup_clicked(); });
+    connect(导出, &QPushButton::clicked, this, [this] { ledger_export_excel_clicked(); });
     connect(兄弟列表框1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { sibling_double_clicked(兄弟列表框1->row(item)); });
     connect(账页表格, &platform::grid::GridView::left_button_pressed, this,
@@ -362,7 +362,7 @@ void 明细账窗口::ledger_query_clicked() {
         build_three_column(true);
     } else if (mode == kJournalMode) {
         show_width_controls(false);
-        show_empty_book(kJournalTemplate);
+        build_journal_ledger();
     } else if (mode == kGoodsMode) {
         show_width_controls(false);
         收发存隐藏无发生额栏选择框->show();
@@ -373,7 +373,7 @@ void 明细账窗口::ledger_query_clicked() {
             图片框3->hide();
             return;
         }
-        show_empty_book(kGoodsTemplate);
+        build_goods_monthly_report();
     } else {
         const QString kind = decide_ledger_kind_for_account(数据库连接1, account());
         setWindowTitle(kind + QStringLiteral("窗口                 ") + kDoubleClickHint);
@@ -387,10 +387,10 @@ void 明细账窗口::ledger_query_clicked() {
                 return;
             }
             show_width_controls(true);
-            show_empty_book(kMultiColumnTemplate);
+            build_multi_column_ledger();
         } else {
             show_width_controls(false);
-            show_empty_book(kQuantityTemplate);
+            build_quantity_ledger();
         }
     }
     图片框3->hide();
@@ -421,12 +421,96 @@ void 明细账窗口::build_three_column(bool general) {
     账页表格->set_grid_line_colour(line_colour_);
 }
 
-// The books that are not built yet show their template.
-void 明细账窗口::show_empty_book(const QString& template_file) {
-    load_book_template(账页数据源, template_file);
-    apply_line_colour();
-    账页数据源.redraw();
+BookRequest 明细账窗口::book_request() const {
+    BookRequest r;
+    r.account = account();
+    r.year_first_day = g_start_year_first_day;
+    r.start = from_qdate(起始日期框->date());
+    r.end = from_qdate(截至日期框->date());
+    r.period = g_current_period;
+    r.decimals = g_amount_decimals;
+    r.quantity_decimals = g_quantity_decimals;
+    r.price_decimals = g_unit_price_decimals;
+    r.hide_empty_months = g_hide_empty_months != 0;
+    return r;
 }
+
+PageLook 明细账窗口::page_look() const {
+    PageLook look;
+    look.row_height = int(platform::text::leading_number(编辑框2->text().trimmed()));
+    look.line_colour = line_colour_;
+    look.totals_colour = totals_colour_;
+    look.font_size = print_font_size(g_ledger_print_font);
+    return look;
+}
+
+void 明细账窗口::build_journal_ledger() {
+    platform::ui::WaitCursor wait;
+    const BookPage page = books::build_journal_ledger(数据库连接1, book_request());
+    g_ledger_balance = page.balance;
+    g_ledger_month_total_seen = page.month_total_seen ? 1 : 0;
+    load_book_template(账页数据源, kJournalTemplate);
+    PageLook look = page_look();
+    look.period_column = 7;
+    write_book_page(账页数据源, page, look);
+    账页表格->set_grid_line_colour(line_colour_);
+}
+
+void 明细账窗口::build_quantity_ledger() {
+    platform::ui::WaitCursor wait;
+    const BookPage page = books::build_quantity_ledger(数据库连接1, book_request());
+    g_ledger_month_total_seen = page.month_total_seen ? 1 : 0;
+    load_book_template(账页数据源, kQuantityTemplate);
+    PageLook look = page_look();
+    look.period_column = 6;
+    look.direction_column = false;
+    write_book_page(账页数据源, page, look);
+    账页表格->set_grid_line_colour(line_colour_);
+}
+
+void 明细账窗口::build_multi_column_ledger() {
+    platform::ui::WaitCursor wait;
+    MultiColumnRequest r;
+    static_cast<BookRequest&>(r) = book_request();
+    r.three_lines = g_multi_column_totals_three_lines != 0;
+    const MultiColumnPage page = books::build_multi_column_ledger(数据库连接1, r);
+    g_ledger_balance = page.balance;
+    g_ledger_month_total_seen = page.month_total_seen ? 1 : 0;
+    load_book_template(账页数据源, kMultiColumnTemplate);
+    账页数据源.set_text_colour({1, 1, 4, 账页数据源.column_count()}, line_colour_);
+    insert_multi_column_headings(账页数据源, page.debit_headings, page.credit_headings,
+                                 int(platform::text::leading_number(科目宽编辑框->text().trimmed()) * 10));
+    PageLook look = page_look();
+    look.period_column = 1;
+    write_book_page(账页数据源, page, look);
+    账页表格->set_grid_line_colour(line_colour_);
+}
+
+void 明细账窗口::build_goods_monthly_report() {
+    platform::ui::WaitCursor wait;
+    GoodsRequest r;
+    r.account = account();
+    const QDate month = 起始日期框->date();
+    r.year = month.year();
+    r.month = month.month();
+    r.hide_idle = 收发存隐藏无发生额栏选择框->isChecked();
+    r.decimals = g_amount_decimals;
+    r.quantity_decimals = g_quantity_decimals;
+    r.price_decimals = g_unit_price_decimals;
+    const GoodsReport report = books::build_goods_monthly_report(数据库连接1, r);
+    load_book_template(账页数据源, kGoodsTemplate);
+    write_goods_report(账页数据源, report, page_look());
+    账页表格->set_grid_line_colour(line_colour_);
+}
+
+void 明细账窗口::ledger_print_clicked() { print_ledger_page(账页数据源, this); }
+
+void 明细账窗口::ledger_page_setup_clicked() {
+    g_print_settings_section = kSection;
+    shell::open_window(QStringLiteral("打印设置"), this, shell::Modality::modal);
+}
+
+void 明细账窗口::ledger_export_excel_clicked() { export_ledger_page(账页数据源, this); }
 
 void 明细账窗口::choose_account() {
     {

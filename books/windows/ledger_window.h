@@ -7,6 +7,7 @@
 // double press on a voucher row opens that voucher in 凭证窗口.
 #include <QDialog>
 
+#include "books/ledger_books.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/data_source.h"
@@ -29,6 +30,8 @@ class DateBox;
 
 namespace books {
 
+struct PageLook;
+
 class 明细账窗口 : public QDialog {
 public:
     explicit 明细账窗口(QWidget* owner = nullptr);
@@ -47,6 +50,17 @@ public:
     void sibling_double_clicked(int row);
     // A left press on the grid at `row` (the drill-down to a voucher).
     void grid_pressed(int row);
+    // The books of the query: the journal, the quantity and multi-column
+    // ledgers and the goods in/out report of the month of 起始日期框.
+    void build_journal_ledger();
+    void build_quantity_ledger();
+    void build_multi_column_ledger();
+    void build_goods_monthly_report();
+    // 打印, 页面 and 导出: the book on screen printed or previewed with the
+    // [账页] print settings, those settings in 打印设置, the book as a workbook.
+    void ledger_print_clicked();
+    void ledger_page_setup_clicked();
+    void ledger_export_excel_clicked();
     // 时钟1's tick.
     void clock_tick();
     // 冻结选择框 and 选择框1 clicked (their state already changed).
@@ -109,7 +123,8 @@ private:
     void apply_line_colour();
     void show_width_controls(bool account_width);
     void build_three_column(bool general);
-    void show_empty_book(const QString& template_file);
+    BookRequest book_request() const;
+    PageLook page_look() const;
     void step_sibling(int step);
     QString account() const;
 

@@ -405,7 +405,7 @@ TEST_F(LedgerWindowTest, PageSetupFromTheLedgerPrintSettings) {
     EXPECT_EQ(s.paper, 0);
     EXPECT_EQ(s.orientation, 0);
     EXPECT_EQ(s.margin_left, 0);  // a missing margin is 0
-    EXPECT_EQ(s.scale, 100);
+    EXPECT_EQ(s.scale, 0);  // printed at 100 %
     for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"纸张", "2: #A4纸: (210x297毫米)"}, {"方向", "#横向"}, {"左边距", "12.5"}, {"上边距", "10"},
              {"右边距", "8"}, {"下边距", "15"}, {"打印缩放比", "90"}})
