@@ -21,6 +21,7 @@
 #include "shell/settings.h"
 #include "shell/windows/controls.h"
 #include "shell/windows/messages.h"
+#include "shell/windows/print_setup.h"
 #include "shell/windows/window_openers.h"
 #include "shell/windows/workbook_export.h"
 #include "statements/statements_generation.h"
@@ -417,37 +418,12 @@ void StatementsWindow::statements_colour_changed(int colour) {
 
 // ------------------------------------------------------------------ printing and export
 
-namespace {
-
-// The page setup a settings section asks for (paper code before the first
-// ":", "#横向" landscape, margins in millimetres, scale in percent).
-platform::grid::PageSetup page_setup_of_section(const QString& section, bool page_numbers) {
-    platform::grid::PageSetup p;
-    const QString paper = shell::read_setting(section, QStringLiteral("纸张"));
-    p.paper = platform::grid::paper_code(paper.section(u':', 0, 0));
-    p.orientation = shell::read_setting(section, QStringLiteral("方向")) == u"#横向" ? 1 : 0;
-    auto tenths = [&](const char* key) {
-        return int(platform::text::leading_number(shell::read_setting(section, QString::fromUtf8(key))) * 10);
-    };
-    p.margin_top = tenths("上边距");
-    p.margin_bottom = tenths("下边距");
-    p.margin_left = tenths("左边距");
-    p.margin_right = tenths("右边距");
-    p.scale = int(platform::text::leading_number(shell::read_setting(section, QStringLiteral("打印缩放比"))));
-    p.page_number = page_numbers ? 1 : 0;
-    return p;
-}
-
-}  // namespace
-
 void StatementsWindow::statements_print_clicked() {
+    // The listing is kept in 科目余额表 and numbers its pages; a statement in 报表.
     const bool listing = g_report_name == kTrialBalanceListingName;
-    const QString section = listing ? kListingSection : kReportSection;
-    if (!platform::grid::apply_page_setup(*报表数据源, page_setup_of_section(section, listing))) {
-        platform::ui::show_plain(this, QStringLiteral("打印机纸张设置失败!"));
-        return;
-    }
-    if (shell::read_setting(section, QStringLiteral("不预览直接打印"), QStringLiteral("0")) == u"1")
+    shell::print_values_from_section(shell::print_settings_section(kReportSection), shell::kPrintWithoutPreview);
+    if (!shell::apply_print_setup(this, *报表数据源, shell::page_setup_from_print_values(listing ? 1 : 0))) return;
+    if (g_print_without_preview == u"1")
         platform::grid::print_to_default_printer(*报表数据源, g_report_name);
     else
         platform::grid::open_preview(*报表数据源, this, g_report_name);
