@@ -33,9 +33,7 @@ void export_chart_list(QWidget* owner, const QTreeWidget& list) {
     for (int r = 0; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < kExportedColumns; ++c)
             if (!cells[r][c].isEmpty()) book.set_text({r, c}, cells[r][c].toStdString());
-    if (shell::show_workbook(book, "会计科目")) return;
-    shell::store_and_inform(owner, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                  "导出报表需要 Excel2000 或 以上版本！"));
+    shell::show_workbook_or_tell(owner, book, "会计科目");
 }
 
 }  // namespace accounts

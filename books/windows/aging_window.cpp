@@ -352,9 +352,7 @@ void 账龄分析窗口::aging_export_clicked() {
             const QString text = list->topLevelItem(r)->text(c);
             if (!text.isEmpty()) book.set_text(platform::workbook::CellRef{r + 1, c}, text.toStdString());
         }
-    if (shell::show_workbook(book, "账龄分析表")) return;
-    shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                 "导出报表需要 Excel2000 或 以上版本！"));
+    shell::show_workbook_or_tell(this, book, "账龄分析表");
 }
 
 void 账龄分析窗口::aging_close_clicked() { close(); }

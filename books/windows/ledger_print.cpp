@@ -35,9 +35,7 @@ void export_ledger_page(const platform::grid::DataSource& ds, QWidget* owner) {
     const platform::ui::WaitCursor wait;
     platform::workbook::Workbook book;
     platform::grid::export_to_sheet(ds, book);
-    if (shell::show_workbook(book, "账页")) return;
-    shell::store_and_inform(owner, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                  "导出报表需要 Excel2000 或 以上版本！"));
+    shell::show_workbook_or_tell(owner, book, "账页");
 }
 
 }  // namespace books

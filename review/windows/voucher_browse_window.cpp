@@ -482,9 +482,7 @@ void 查阅凭证::voucher_browse_export_excel_clicked() {
             for (int c = 0; c < columns; ++c)
                 if (const QString text = list->topLevelItem(r)->text(c); !text.isEmpty())
                     book.set_text({r, c}, text.toStdString());
-    if (shell::show_workbook(book, "查阅凭证")) return;
-    shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                 "导出报表需要 Excel2000 或 以上版本！"));
+    shell::show_workbook_or_tell(this, book, "查阅凭证");
 }
 
 void 查阅凭证::voucher_browse_print_setup_clicked() {

@@ -3,6 +3,8 @@
 // folder and opened with the desktop's program for workbooks.
 #include <string>
 
+class QWidget;
+
 namespace platform::workbook {
 class Workbook;
 }
@@ -13,5 +15,9 @@ namespace shell {
 // when it could not be written or no program opened it, so the caller shows
 // its "no Excel" message.
 bool show_workbook(const platform::workbook::Workbook& book, const std::string& stem);
+
+// An export command's ending: shows the workbook, or, when that fails, the
+// "no Excel" message (stored in g_last_message, information icon) over owner.
+void show_workbook_or_tell(QWidget* owner, const platform::workbook::Workbook& book, const std::string& stem);
 
 }  // namespace shell

@@ -444,11 +444,8 @@ void StatementsWindow::statements_export_clicked() {
     platform::workbook::Workbook book;
     platform::grid::export_to_sheet(copy, book);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool shown = shell::show_workbook(book, g_report_name.toStdString());
+    shell::show_workbook_or_tell(this, book, g_report_name.toStdString());
     QApplication::restoreOverrideCursor();
-    if (!shown)
-        shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                     "导出报表需要 Excel2000 或 以上版本！"));
 }
 
 void open_statements_window(QWidget* owner) {

@@ -221,9 +221,7 @@ void 计提固定资产折旧::depreciation_export_clicked() {
             const QString text = 折旧列表框->topLevelItem(r)->text(c);
             if (!text.isEmpty()) book.set_text(platform::workbook::CellRef{r + 1, c}, text.toStdString());
         }
-    if (shell::show_workbook(book, "固定资产折旧")) return;
-    shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                 "导出报表需要 Excel2000 或 以上版本！"));
+    shell::show_workbook_or_tell(this, book, "固定资产折旧");
 }
 
 void 计提固定资产折旧::depreciation_close_clicked() { close(); }
