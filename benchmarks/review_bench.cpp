@@ -4,6 +4,8 @@
 // into the work table, the join and the rows of the list) and the click on
 // 按条件查找 as the user sees it (the list view filled and coloured). Then the
 // account summary of the whole year, per account and per top-level account.
+// Last, 打印全部凭证 two pages to an A4 sheet over the first days of January
+// (about 1,000 pages, 500 sheets) into the print capture, pauses scripted.
 //   build/bin/review_bench
 #include <benchmark/benchmark.h>
 
@@ -16,12 +18,14 @@
 #include <cstdlib>
 
 #include "bench_run_folder.h"
+#include "platform/grid/print_capture.h"
 #include "platform/ui/script.h"
 #include "review/account_summary.h"
 #include "review/voucher_search.h"
 #include "review/windows/voucher_browse_window.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/settings.h"
 #include "support/books_generator.h"
 
 namespace {
@@ -100,5 +104,30 @@ void BM_AccountSummary(benchmark::State& state) {
     state.counters["accounts"] = double(r.rows.size());
 }
 BENCHMARK(BM_AccountSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PrintAllTwoPerSheet(benchmark::State& state) {
+    Books& b = books();
+    const QString report = b.run.path() + "Kvdata/report/";
+    if (!QDir().mkpath(report) ||
+        (!QFile::exists(report + "A4纸凭证.grd") &&
+         !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/report/A4纸凭证.grd", report + "A4纸凭证.grd")))
+        std::abort();
+    shell::write_setting(QStringLiteral("凭证"), QStringLiteral("纸张"), QStringLiteral("2: #A4纸: (210x297毫米)"));
+    shell::write_setting(QStringLiteral("凭证"), QStringLiteral("A4一纸可两号打印"), QStringLiteral("1"));
+    platform::ui::Script ui;
+    review::查阅凭证 w(nullptr);
+    w.起始日期框->setDate(QDate(2015, 1, 1));
+    w.截至日期框->setDate(QDate(2015, 1, 4));
+    w.按条件查找->click();
+    size_t sheets = 0;
+    for (auto _ : state) {
+        platform::grid::CapturePrinting cap;
+        w.打印全部->click();
+        sheets = cap.jobs().size();
+    }
+    state.counters["pages"] = g_browse_page_count;
+    state.counters["sheets"] = double(sheets);
+}
+BENCHMARK(BM_PrintAllTwoPerSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -3,20 +3,28 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCloseEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QPointer>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
 
 #include "accounts/windows/chart_window.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/grid_print.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "review/account_summary.h"
+#include "review/voucher_print_all.h"
 #include "review/voucher_search.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -25,8 +33,12 @@
 #include "shell/windows/date_box.h"
 #include "shell/windows/listview_colors.h"
 #include "shell/windows/messages.h"
+#include "shell/windows/print_setup.h"
+#include "shell/windows/progress_window.h"
 #include "shell/windows/window_openers.h"
 #include "shell/windows/workbook_export.h"
+#include "vouchers/voucher_print_texts.h"
+#include "vouchers/windows/voucher_print.h"
 
 namespace review {
 
@@ -101,6 +113,38 @@ platform::text::OleDate ole_of(const QDate& d) {
 }
 
 QColor colour_of(int windows_value) { return shell::color_from_windows_value(quint32(windows_value)); }
+
+bool voucher_window_open() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"凭证窗口") return true;
+    return false;
+}
+
+// Disables the browser's buttons for as long as it lives, so the list stays
+// as it is while a print run lets window events through; the buttons that
+// were enabled come back on every way out.
+class ButtonsDisabled {
+public:
+    explicit ButtonsDisabled(QWidget* window) {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->isEnabled()) {
+                b->setEnabled(false);
+                buttons_ << b;
+            }
+    }
+    ~ButtonsDisabled() {
+        for (const QPointer<QPushButton>& b : buttons_)
+            if (b) b->setEnabled(true);
+    }
+    ButtonsDisabled(const ButtonsDisabled&) = delete;
+    ButtonsDisabled& operator=(const ButtonsDisabled&) = delete;
+
+private:
+    QList<QPointer<QPushButton>> buttons_;
+};
+
+constexpr int kA4PaperCode = 2;
+constexpr int kUpperHalfLastRow = 21;
 
 }  // namespace
 
@@ -231,6 +275,7 @@ void 查阅凭证::build() {
     connect(按钮2, &QPushButton::clicked, this, [this] { voucher_browse_account_summary_level1_clicked(); });
     connect(按钮1, &QPushButton::clicked, this, [this] { voucher_browse_export_excel_clicked(); });
     connect(页面设置, &QPushButton::clicked, this, [this] { voucher_browse_print_setup_clicked(); });
+    connect(打印全部, &QPushButton::clicked, this, [this] { voucher_browse_print_all_clicked(); });
     connect(关闭, &QPushButton::clicked, this, [this] { voucher_browse_close_clicked(); });
 }
 
@@ -485,6 +530,86 @@ void 查阅凭证::voucher_browse_export_excel_clicked() {
     shell::show_workbook_or_tell(this, book, "查阅凭证");
 }
 
+void 查阅凭证::voucher_browse_print_all_clicked() {
+    g_voucher_window_hidden = 1;
+    shell::print_values_from_section(QStringLiteral("凭证"), shell::kPrintTwoPerA4 | shell::kPrintPeriodEndDate);
+    const bool a4 = shell::page_setup_from_print_values().paper == kA4PaperCode;
+    const bool two_per_sheet = a4 && g_print_two_per_a4 == QLatin1String("1");
+    const bool one_by_one = !a4 || g_print_two_per_a4 == QLatin1String("0");
+    // 凭证窗口 prints each voucher in a window of its own: one already open
+    // would be disturbed.
+    if (one_by_one && voucher_window_open()) {
+        platform::ui::show_plain(this, QStringLiteral("请先关闭凭证窗口！"));
+        return;
+    }
+    const ButtonsDisabled disabled(this);
+    printing_ = true;
+    const auto done = qScopeGuard([this] { printing_ = false; });
+    const int n = 查找凭证超级列表框->topLevelItemCount();
+    shell::进度窗口 progress(this);
+    progress.bar()->setRange(0, std::max(n - 1, 0));
+    progress.bar()->setValue(0);
+    if (one_by_one)
+        print_one_by_one(progress.bar());
+    else if (two_per_sheet)
+        print_two_per_sheet(progress.bar());
+}
+
+void 查阅凭证::print_one_by_one(QProgressBar* bar) {
+    QTreeWidget* list = 查找凭证超级列表框;
+    for (int r = 0, n = list->topLevelItemCount(); r < n; ++r) {
+        bar->setValue(r);
+        const QTreeWidgetItem* row = list->topLevelItem(r);
+        platform::text::OleDate date = 0;
+        if (row->text(kColDate).isEmpty() || !platform::text::date_text_to_ole(row->text(kColDate), date)) continue;
+        g_open_voucher_date = date;
+        g_open_voucher_number = row->text(kColNumber);
+        g_open_voucher_page = 1;
+        g_open_voucher_page_count = row->text(kColPageCount).toInt();
+        g_open_voucher_request = 1;
+        g_open_voucher_print_and_close = 1;
+        g_voucher_new_entry_mode = 0;
+        shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+    }
+}
+
+void 查阅凭证::print_two_per_sheet(QProgressBar* bar) {
+    QTreeWidget* list = 查找凭证超级列表框;
+    std::vector<BrowseRow> rows(size_t(list->topLevelItemCount()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kBrowseColumnCount; ++c) rows[r][size_t(c)] = list->topLevelItem(int(r))->text(c);
+    const platform::grid::PageSetup setup = shell::page_setup_from_print_values();
+    const vouchers::VoucherPrintContext ctx{g_company_name, g_amount_decimals, g_print_period_end_date,
+                                            platform::text::today()};
+    auto* ds = findChild<platform::grid::DataSource*>(QStringLiteral("A4纸数据源"), Qt::FindDirectChildrenOnly);
+    if (!ds) {
+        ds = new platform::grid::DataSource(this);
+        ds->setObjectName(QStringLiteral("A4纸数据源"));
+    }
+    const QString path = vouchers::a4_voucher_template_path();
+    for (const ListedPage& page : listed_pages(rows)) {
+        bar->setValue(page.first_row);
+        // A sheet that cannot be loaded would print empty: stop instead.
+        if (page.upper && !ds->load_file(path)) {
+            platform::ui::show_error(this, QStringLiteral("凭证模板文件无法读取：") + QDir::toNativeSeparators(path),
+                                     QStringLiteral("打印全部凭证"));
+            return;
+        }
+        const int first = page.upper ? 1 : kUpperHalfLastRow + 1;
+        const int last = page.upper ? kUpperHalfLastRow : ds->row_count();
+        for (int c = 1; c <= ds->column_count(); ++c)
+            for (int r = first; r <= last; ++r)
+                if (const auto name = vouchers::placeholder_name(ds->text(r, c)))
+                    ds->set_text(r, c, vouchers::voucher_placeholder_text(*name, page.texts, ctx));
+        if (!shell::apply_print_setup(this, *ds, setup)) return;
+        if (page.upper && !page.last) continue;
+        if (page.upper && ds->row_count() > kUpperHalfLastRow)
+            ds->delete_rows(kUpperHalfLastRow + 1, ds->row_count() - kUpperHalfLastRow);
+        platform::ui::pause_ms(300);
+        platform::grid::print_to_default_printer(*ds);
+    }
+}
+
 void 查阅凭证::voucher_browse_print_setup_clicked() {
     g_print_settings_section = QStringLiteral("凭证");
     shell::open_window(QStringLiteral("打印设置"), this, shell::Modality::modal);
@@ -493,6 +618,14 @@ void 查阅凭证::voucher_browse_print_setup_clicked() {
 void 查阅凭证::voucher_browse_close_clicked() {
     g_voucher_window_hidden = 0;
     close();
+}
+
+void 查阅凭证::closeEvent(QCloseEvent* event) {
+    if (printing_) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool 查阅凭证::eventFilter(QObject* watched, QEvent* event) {

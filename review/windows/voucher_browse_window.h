@@ -14,6 +14,7 @@ class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QRadioButton;
 class QSlider;
 class QTreeWidget;
@@ -74,6 +75,10 @@ public:
     void voucher_browse_account_summary_level1_clicked();
     // The list shown, into a new workbook opened for the user.
     void voucher_browse_export_excel_clicked();
+    // Prints every voucher of the voucher list: two pages to an A4 sheet
+    // when the 凭证 print settings ask for it, else one voucher at a time
+    // through 凭证窗口.
+    void voucher_browse_print_all_clicked();
     void voucher_browse_close_clicked();
 
     // The row height both lists show, in pixels.
@@ -83,6 +88,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -94,9 +100,12 @@ private:
     void pick_account(QLineEdit* box, QCheckBox* any, bool any_was_ticked);
     void recolour_first_rows();
     void show_account_summary(bool top_level);
+    void print_one_by_one(QProgressBar* bar);
+    void print_two_per_sheet(QProgressBar* bar);
     static void set_row_height(QTreeWidget* list, int height);
 
     platform::db::Connection 数据库连接1;
+    bool printing_ = false;  // a print run lets window events through; the window stays open meanwhile
 };
 
 // Opens 查阅凭证 without waiting (its opener).

@@ -21,6 +21,7 @@
 
 #include "../review_books.h"
 #include "platform/db/sql_error_box.h"
+#include "platform/grid/print_capture.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
 #include "review/voucher_search.h"
@@ -423,3 +424,132 @@ TEST_F(VoucherBrowseWindowTest, ExportWritesTheListShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// 打印全部凭证 over vouchers 4 (one page) and 5 (two pages) of 20–22 Jan.
+class PrintAllTest : public VoucherBrowseWindowTest {
+protected:
+    void SetUp() override {
+        VoucherBrowseWindowTest::SetUp();
+        for (const char* name : {"标准凭证.grd", "A4纸凭证.grd"})
+            ASSERT_TRUE(QFile::copy(testsupport::source_dir() + "Kvdata/report/" + name,
+                                    run_dir_.path() + "Kvdata/report/" + name));
+        g_company_name = "某公司";
+        settings("2: #A4纸: (210x297毫米)", "1");
+        open();
+        b->起始日期框->setDate(QDate(2015, 1, 20));
+        b->截至日期框->setDate(QDate(2015, 1, 22));
+        search();
+        ASSERT_EQ(list()->topLevelItemCount(), 8);  // 4: two lines and total; 5: 2 + 2 lines and total
+    }
+    static void settings(const QString& paper, const QString& two_per_a4) {
+        ASSERT_TRUE(shell::write_setting("凭证", "纸张", paper));
+        ASSERT_TRUE(shell::write_setting("凭证", "A4一纸可两号打印", two_per_a4));
+        ASSERT_TRUE(shell::write_setting("凭证", "打印期末日期而非实际日期", "1"));
+    }
+    // The run is over: buttons back, no progress window left.
+    void expect_run_over() {
+        for (QPushButton* button : b->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->inherits("QDialog") && w->isVisible()) << w->objectName().toStdString();
+    }
+    static QStringList texts(const platform::grid::PrintJob& job) { return job.pages.at(0).texts(); }
+    static int last_row(const platform::grid::PrintJob& job) {
+        int last = 0;
+        for (const auto& page : job.pages)
+            for (const auto& cell : page.cells) last = std::max(last, cell.row);
+        return last;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintAllTest, TwoPagesToAnA4Sheet) {
+    b->科目汇总表->click();  // the voucher list, hidden behind the summary, is printed
+    platform::grid::CapturePrinting cap;
+    b->打印全部->click();
+    ASSERT_EQ(cap.jobs().size(), 2u);
+    for (const auto& job : cap.jobs()) {
+        EXPECT_EQ(job.paper, 2);
+        EXPECT_EQ(job.page_count(), 1);
+    }
+    // Sheet 1: voucher 4 above, page 1 of 5 below; sheet 2: page 2 of 5 alone.
+    const QStringList one = texts(cap.jobs()[0]), two = texts(cap.jobs()[1]);
+    EXPECT_EQ(one.count("核算单位：某公司"), 2);
+    EXPECT_TRUE(one.contains("第 4 号") && one.contains("第 5 号"));
+    EXPECT_TRUE(one.contains("1/2"));
+    EXPECT_TRUE(one.contains("捌佰元整"));
+    EXPECT_TRUE(one.contains("8"));  // the quantity on 4's credit line
+    EXPECT_FALSE(one.contains("捌拾元整"));
+    EXPECT_TRUE(two.contains("第 5 号"));
+    EXPECT_TRUE(two.contains("2/2"));
+    EXPECT_TRUE(two.contains("￥80.00"));
+    EXPECT_TRUE(two.contains("捌拾元整"));
+    EXPECT_TRUE(two.contains("2015.1.31"));
+    EXPECT_GT(last_row(cap.jobs()[0]), 21);
+    EXPECT_LE(last_row(cap.jobs()[1]), 21);
+    for (const QString& t : one + two) EXPECT_FALSE(t.startsWith('[') && t.endsWith(']')) << t.toStdString();
+    EXPECT_EQ(ui.pauses().size(), 2u);
+    expect_run_over();
+    EXPECT_EQ(g_voucher_window_hidden, 1);
+}
+
+TEST_F(PrintAllTest, TwoPerSheetStopsOnARefusedSetupOrAMissingTemplate) {
+    ASSERT_TRUE(shell::write_setting("凭证", "左边距", "200"));  // 300 mm of margins across 210 mm
+    ASSERT_TRUE(shell::write_setting("凭证", "右边距", "100"));
+    platform::grid::CapturePrinting cap;
+    b->打印全部->click();
+    EXPECT_TRUE(cap.jobs().empty());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "打印机纸张设置失败!");
+    expect_run_over();
+
+    ASSERT_TRUE(QFile::remove(run_dir_.path() + "Kvdata/report/A4纸凭证.grd"));
+    b->打印全部->click();
+    EXPECT_TRUE(cap.jobs().empty());
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].icon, platform::ui::Icon::error);
+    EXPECT_TRUE(ui.boxes()[1].text.contains("A4纸凭证.grd"));
+    expect_run_over();
+}
+
+TEST_F(PrintAllTest, OneByOneThroughTheVoucherWindow) {
+    // A3 paper, or A4 without two to a sheet: each voucher once, all its pages.
+    struct Case {
+        const char* paper;
+        const char* two_per_a4;
+        QStringList jobs;
+    };
+    const std::vector<Case> cases = {
+        {"1: A3", "1", {"第 4 号凭证", "第5号凭证 第1-2页", "第5号凭证 第2-2页"}},
+        {"2: #A4纸: (210x297毫米)", "0", {"第4号凭证", "第5号凭证"}},
+        {"2: #A4纸: (210x297毫米)", "2", {}},  // neither way: nothing printed
+    };
+    for (const Case& c : cases) {
+        settings(c.paper, c.two_per_a4);
+        platform::grid::CapturePrinting cap;
+        b->打印全部->click();
+        QStringList names;
+        for (const auto& job : cap.jobs()) names << job.name;
+        EXPECT_EQ(names, c.jobs) << c.paper << " " << c.two_per_a4;
+        EXPECT_EQ(window_named("凭证窗口"), nullptr);
+        EXPECT_EQ(g_open_voucher_print_and_close, 0);
+        expect_run_over();
+    }
+
+    // Refused while 凭证窗口 is open.
+    settings("1: A3", "0");
+    g_open_voucher_request = 0;
+    g_voucher_new_entry_mode = 1;
+    auto* v = new vouchers::凭证窗口(nullptr);
+    v->show();
+    const size_t shown = ui.boxes().size();
+    platform::grid::CapturePrinting cap;
+    b->打印全部->click();
+    EXPECT_TRUE(cap.jobs().empty());
+    ASSERT_EQ(ui.boxes().size(), shown + 1);
+    EXPECT_EQ(ui.boxes().back().text, "请先关闭凭证窗口！");
+    expect_run_over();
+    delete v;
+}
