@@ -21,25 +21,20 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "support/books_generator.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 constexpr int kLedgerRows = 1000000;
 
 struct Books {
-    QTemporaryDir dir;
+    RunFolder run;  // the process's run folder while the books live
     QString path, pristine;
     testsupport::GeneratedBooks books;
     int leaves = 0;
     int ledger_rows = 0;
 
     Books() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
         testsupport::BooksSpec spec;
         spec.start_month = 1;
         spec.accounts = 2000;

@@ -28,23 +28,18 @@
 #include "shell/globals.h"
 #include "support/books_generator.h"
 #include "vouchers/voucher_upkeep.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 constexpr int kVoucherLines = 100000;
 
 struct Books {
-    QTemporaryDir dir;
+    RunFolder run;  // the process's run folder while the books live
     QString path, pristine, journal;
     testsupport::GeneratedBooks books;
 
     Books() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
         testsupport::BooksSpec spec;
         spec.accounts = 300;
         spec.voucher_pages = kVoucherLines * 10 / 48;  // about 4.8 lines a page
@@ -52,7 +47,7 @@ struct Books {
         books = testsupport::generate_books(spec);
         if (!books.ok) std::abort();
         path = shell::year_database_path(books.folder);
-        journal = dir.path() + "/books.journal";
+        journal = run.path() + "books.journal";
         shell::Connection c;
         if (!shell::connect_data_set(c, books.folder) || !testsupport::write_journal(c, journal)) std::abort();
         c.close();

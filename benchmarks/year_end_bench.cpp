@@ -25,24 +25,19 @@
 #include "shell/login_context.h"
 #include "shell/globals.h"
 #include "support/books_generator.h"
+#include "bench_run_folder.h"
 
 namespace {
 
 constexpr int kLedgerRows = 1000000;
 
 struct Books {
-    QTemporaryDir dir;
+    RunFolder run;  // the process's run folder while the books live
     QString path, pristine, next_path, next_pristine;
     testsupport::GeneratedBooks books;
     int ledger_rows = 0;
 
     Books() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
         testsupport::BooksSpec spec;
         spec.start_month = 1;
         spec.accounts = 2000;
@@ -98,7 +93,7 @@ struct Books {
         // A next year to renew: made once by a year end.
         if (year_end().outcome != closing::ClosingOutcome::Closed) std::abort();
         next_path = shell::year_database_path(next_folder());
-        next_pristine = dir.path() + "/next.pristine";
+        next_pristine = run.path() + "next.pristine";
         if (!QFile::copy(next_path, next_pristine)) std::abort();
     }
     QString next_folder() const { return shell::year_folder(QStringLiteral("生成账套"), 2016); }
