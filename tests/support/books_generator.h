@@ -16,7 +16,7 @@
 //     one page, some two or three; the totals of the whole voucher only on
 //     its last page; 月编号 from 1 in each month in date order; amounts of
 //     two decimals; 编制 the supervisor, 审核 the auditor or "-", 登账 "-".
-// Unless the spec asks for closed months, nothing is posted: 明细账 holds
+// Unless BooksSpec::closed_months asks for closed months, nothing is posted: 明细账 holds
 // the opening rows only and 会计期间 stays at the start month, whatever
 // months the vouchers fall in. Closed months (audited books only) run the
 // whole month end through the closing routines, month by month from the
