@@ -240,7 +240,12 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(double, g_ind_total_profit)                                                                             \
     X(double, g_ind_net_profit)                                                                               \
     X(double, g_ind_loan_balance_sum)                /* the twelve month-start loan balances */               \
-    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */
+    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */               \
+    /* the financial analysis window */                                                                      \
+    X(int, g_margin_table_built)                     /* 1 once the margin lists were filled */                \
+    X(int, g_price_items_loaded)                     /* 1 once the quantity accounts were listed */           \
+    X(QStringList, g_analysis_tab_lists)             /* entry N: the list view of tab index N */              \
+    X(QString, g_curve_explanation)                  /* explanation of the curve set drawn last */
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)                                                                               \
