@@ -16,6 +16,7 @@
 #include "shell/windows/messages.h"
 #include "statements/indicators.h"
 #include "statements/windows/indicator_grid.h"
+#include "statements/windows/vat_windows.h"
 
 namespace statements {
 
@@ -150,6 +151,8 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(公式说明按钮, &QPushButton::clicked, this, &AnalysisWindow::analysis_formula_help_clicked);
     connect(生成指标按钮, &QPushButton::clicked, this, &AnalysisWindow::analysis_indicators_clicked);
     connect(按钮1, &QPushButton::clicked, this, &AnalysisWindow::analysis_panel_opened);
+    connect(财务指标表格, &platform::grid::GridView::left_button_pressed, this,
+            &AnalysisWindow::analysis_indicator_cell_clicked);
     connect(按钮2, &QPushButton::clicked, this, &AnalysisWindow::analysis_panel_saved);
     connect(按钮3, &QPushButton::clicked, this, &AnalysisWindow::analysis_panel_closed);
     analysis_window_created();
@@ -242,6 +245,14 @@ void AnalysisWindow::analysis_indicators_clicked() {
     write_indicator_grid(*指标数据源, run);
     图片框3->hide();
     if (!run.notes.isEmpty()) shell::store_and_inform(this, run.notes.join(QLatin1Char('\n')));
+}
+
+void AnalysisWindow::analysis_indicator_cell_clicked(int row, int column) {
+    // Rows 7–10 of a year column: the year's sales, output and input tax and tax payable.
+    if (row < 7 || row > 10 || column < 3 || column > 指标数据源->column_count() - 1) return;
+    g_vat_list_year = 指标数据源->text(1, column).trimmed();
+    VatListWindow list(this);
+    platform::ui::exec_dialog(list);
 }
 
 void AnalysisWindow::analysis_panel_opened() {

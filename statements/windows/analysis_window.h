@@ -40,6 +40,7 @@ public:
     void analysis_panel_saved();
     void analysis_panel_closed();
     void analysis_colour_changed(int picker, int colour);  // picker 1–6
+    void analysis_indicator_cell_clicked(int row, int column);
 
     // Gives a chart the width its points need; a chart wider than its page
     // keeps that width when the window is resized and is scrolled instead.
