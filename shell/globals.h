@@ -240,7 +240,29 @@ using ClassTrees = std::array<QTreeWidget*, 5>;
     X(double, g_ind_total_profit)                                                                             \
     X(double, g_ind_net_profit)                                                                               \
     X(double, g_ind_loan_balance_sum)                /* the twelve month-start loan balances */               \
-    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */
+    X(double, g_ind_fixed_asset_purchases)           /* fixed assets on pages with input VAT */               \
+    /* the financial analysis window */                                                                      \
+    X(int, g_margin_table_built)                     /* 1 once the margin lists were filled */                \
+    X(int, g_price_items_loaded)                     /* 1 once the quantity accounts were listed */           \
+    X(QStringList, g_analysis_tab_lists)             /* entry N: the list view of tab index N */              \
+    X(QString, g_curve_explanation)                  /* explanation of the curve set drawn last */            \
+    X(QString, g_vat_list_year)                      /* 增值税明细表: the year clicked */                       \
+    X(QString, g_vat_return_period)                  /* 简易增值税申报表: yyyymm of the line */                 \
+    X(double, g_vat_return_sales)                                                                             \
+    X(double, g_vat_return_output_tax)                                                                        \
+    X(double, g_vat_return_input_tax)                                                                         \
+    X(double, g_vat_return_credit_brought_forward)                                                            \
+    X(double, g_vat_return_input_tax_reversed)                                                                \
+    X(double, g_vat_return_export_refund)                                                                     \
+    X(double, g_vat_return_deductible_total)                                                                  \
+    X(double, g_vat_return_deducted)                                                                          \
+    X(double, g_vat_return_tax_payable)                                                                       \
+    X(double, g_vat_return_credit_carried_forward)                                                            \
+    X(double, g_vat_return_tax_reduction)                                                                     \
+    X(double, g_vat_return_tax_payable_total)                                                                 \
+    X(double, g_vat_return_unpaid_at_start)                                                                   \
+    X(double, g_vat_return_paid_in_period)                                                                    \
+    X(double, g_vat_return_unpaid_at_end)
 
 // --- Subsystem 7: voucher review and printing --------------------------------
 #define VARNEL_REVIEW_VALUES(X)                                                                               \

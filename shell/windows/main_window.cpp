@@ -1,5 +1,7 @@
 #include "shell/windows/main_window.h"
 
+#include "shell/windows/busy_picture.h"
+
 #include "shell/windows/flow_refresh.h"
 
 #include <QAction>
@@ -84,6 +86,8 @@ QPixmap tile_picture(QChar glyph, QColor colour, int size) {
     });
 }
 
+}  // namespace
+
 QPixmap busy_picture() {
     return picture(31, 31, [](QPainter& p) {
         p.setPen(Qt::NoPen);
@@ -94,6 +98,8 @@ QPixmap busy_picture() {
         }
     });
 }
+
+namespace {
 
 QPixmap ledger_picture() {
     return picture(52, 57, [](QPainter& p) {

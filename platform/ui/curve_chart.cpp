@@ -1,0 +1,131 @@
+#include "platform/ui/curve_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
+#include <QTimer>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+CurveChart::CurveChart(QWidget* parent) : QChartView(new QChart, parent) {
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setAlignment(Qt::AlignTop);
+    set_curve_count(1);
+}
+
+void CurveChart::set_curve_count(int n) {
+    curves_.assign(size_t(std::clamp(n, 1, kMaxCurves)), Curve{});
+    for (Curve& c : curves_) c.values.assign(size_t(points_), 0.0);
+    curve_ = 0;
+    schedule();
+}
+
+void CurveChart::set_point_count(int n) {
+    points_ = std::clamp(n, 1, kMaxPoints);
+    for (Curve& c : curves_) c.values.resize(size_t(points_), 0.0);
+    while (labels_.size() < points_) labels_ << QString();
+    while (labels_.size() > points_) labels_.removeLast();
+    point_ = std::min(point_, points_ - 1);
+    schedule();
+}
+
+void CurveChart::set_axis_maximum(double maximum) {
+    maximum_ = int(std::clamp(maximum, 0.0, kMaxValue));
+    schedule();
+}
+
+void CurveChart::select_curve(int index) { curve_ = std::clamp(index, 0, curve_count() - 1); }
+void CurveChart::select_point(int index) { point_ = std::clamp(index, 0, points_ - 1); }
+
+void CurveChart::set_curve_name(const QString& name) {
+    curves_[size_t(curve_)].name = name;
+    schedule();
+}
+
+void CurveChart::set_curve_colour(const QColor& colour) {
+    curves_[size_t(curve_)].colour = colour;
+    schedule();
+}
+
+void CurveChart::set_point_label(const QString& label) {
+    labels_[point_] = label;
+    schedule();
+}
+
+void CurveChart::set_value(double value) {
+    if (!(value >= 0)) value = 0;  // also NaN
+    curves_[size_t(curve_)].values[size_t(point_)] = std::min(value, kMaxValue);
+    schedule();
+}
+
+void CurveChart::set_title(const QString& title) { chart()->setTitle(title); }
+
+void CurveChart::set_axis_captions(const QString& horizontal, const QString& vertical) {
+    horizontal_ = horizontal;
+    vertical_ = vertical;
+    schedule();
+}
+
+double CurveChart::value(int curve, int point) const {
+    if (curve < 0 || curve >= curve_count() || point < 0 || point >= points_) return 0;
+    return curves_[size_t(curve)].values[size_t(point)];
+}
+
+QColor CurveChart::curve_colour(int curve) const {
+    return curve >= 0 && curve < curve_count() ? curves_[size_t(curve)].colour : QColor();
+}
+
+QString CurveChart::curve_name(int curve) const {
+    return curve >= 0 && curve < curve_count() ? curves_[size_t(curve)].name : QString();
+}
+
+QString CurveChart::point_label(int point) const { return labels_.value(point); }
+
+QString CurveChart::title() const { return chart()->title(); }
+
+void CurveChart::schedule() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pending_) rebuild();
+    });
+}
+
+void CurveChart::rebuild() {
+    pending_ = false;
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+    auto* x = new QBarCategoryAxis;
+    // Categories must differ: a repeated or empty label gets invisible marks.
+    QStringList categories;
+    for (int i = 0; i < points_; ++i) {
+        QString label = labels_.value(i);
+        while (categories.contains(label) || label.isEmpty()) label += QChar(0x200B);
+        categories << label;
+    }
+    x->append(categories);
+    x->setTitleText(horizontal_);
+    auto* y = new QValueAxis;
+    y->setRange(0, std::max(maximum_, 1));
+    y->setTitleText(vertical_);
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    for (const Curve& curve : curves_) {
+        auto* s = new QLineSeries;
+        s->setName(curve.name);
+        s->setColor(curve.colour);
+        for (int i = 0; i < points_; ++i) s->append(i, curve.values[size_t(i)]);
+        c->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,56 @@
+// The curve chart's contract: counts and values brought within their
+// ranges, names, colours and labels by the selected curve and point.
+#include <gtest/gtest.h>
+
+#include "platform/ui/curve_chart.h"
+
+using platform::ui::CurveChart;
+
+TEST(CurveChartTest, CountsAndValuesAreBroughtWithinTheirRanges) {
+    CurveChart chart;
+    struct Case {
+        int asked, curves, points;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{-5, 1, 1}, Case{7, 7, 7}, Case{100, 100, 100}, Case{101, 100, 100}}) {
+        chart.set_curve_count(c.asked);
+        chart.set_point_count(c.asked);
+        EXPECT_EQ(chart.curve_count(), c.curves) << c.asked;
+        EXPECT_EQ(chart.point_count(), c.points) << c.asked;
+    }
+    for (auto [asked, kept] : {std::pair{-1.0, 0}, {12.9, 12}, {2e7, 10'000'000}}) {
+        chart.set_axis_maximum(asked);
+        EXPECT_EQ(chart.axis_maximum(), kept) << asked;
+    }
+    chart.set_curve_count(2);
+    chart.set_point_count(3);
+    for (auto [point, asked, kept] : {std::tuple{0, -3.5, 0.0}, {1, 12.25, 12.25}, {2, 3e7, 1e7}}) {
+        chart.select_curve(1);
+        chart.select_point(point);
+        chart.set_value(asked);
+        EXPECT_EQ(chart.value(1, point), kept) << asked;
+        EXPECT_EQ(chart.value(0, point), 0) << asked;
+    }
+    // A new number of curves discards what the chart held.
+    chart.set_curve_count(2);
+    EXPECT_EQ(chart.value(1, 1), 0);
+}
+
+TEST(CurveChartTest, NamesColoursAndLabelsGoToTheSelection) {
+    CurveChart chart;
+    chart.set_curve_count(3);
+    chart.set_point_count(2);
+    chart.select_curve(2);
+    chart.set_curve_name(QStringLiteral("毛利率"));
+    chart.set_curve_colour(Qt::red);
+    chart.select_point(1);
+    chart.set_point_label(QStringLiteral("2014-2"));
+    chart.set_title(QStringLiteral("趋势"));
+    chart.rebuild();
+    EXPECT_EQ(chart.curve_name(2), "毛利率");
+    EXPECT_EQ(chart.curve_colour(2), QColor(Qt::red));
+    EXPECT_EQ(chart.curve_colour(0), QColor(Qt::black));
+    EXPECT_EQ(chart.point_label(1), "2014-2");
+    EXPECT_EQ(chart.point_label(0), "");
+    EXPECT_EQ(chart.title(), "趋势");
+    EXPECT_EQ(chart.chart()->series().size(), 3);
+}
