@@ -68,11 +68,13 @@ void BM_TrendCurvesTenYears(benchmark::State& state) {
     shell::Connection c;
     for (auto _ : state) {
         const statements::TrendCurves t = statements::build_trend_curves(c, set, 1);
-        if (t.too_many_points || t.points == 0 || !platform::db::last_sql_error_text().isEmpty()) std::abort();
+        // the generated books have no production: set 2 finds no month of 生产成本
+        if (t.too_many_points || (set != 2 && t.points != 90) || !platform::db::last_sql_error_text().isEmpty())
+            std::abort();
         benchmark::DoNotOptimize(t);
     }
 }
-BENCHMARK(BM_TrendCurvesTenYears)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendCurvesTenYears)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_PriceCurveTenYears(benchmark::State& state) {
     const QString material = chain().material;

@@ -60,7 +60,7 @@ bool curves_shot(const QString& folder, const QString& path) {
     window.resize(1000, 700);
     const int colours[] = {0x0000C0, 0xC00000, 0x008000, 0x0080FF};  // red, blue, green, orange as stored
     for (int k = 0; k < 4; ++k) window.analysis_colour_changed(k + 1, colours[k]);
-    window.系数编辑框->setText(QStringLiteral("2"));
+    window.系数编辑框->setText(QStringLiteral("0.3"));  // the margin within the amounts' axis
     window.生成曲线按钮->click();
     window.财务曲线图->rebuild();
     return save(window, path);
