@@ -223,7 +223,8 @@ TEST_F(AnalysisCurvesTest, SteppingStopsAtTheEnds) {
     const QStringList three{"甲", "乙", "丙"};
     for (const Case& k : {Case{{}, -1, false, -1}, Case{{}, -1, true, -1}, Case{{"甲"}, 0, false, 0},
                           Case{{"甲"}, 0, true, 0}, Case{three, 0, false, 0}, Case{three, 0, true, 1},
-                          Case{three, 2, true, 2}, Case{three, 2, false, 1}}) {
+                          Case{three, 2, true, 2}, Case{three, 2, false, 1}, Case{three, -1, true, -1},
+                          Case{three, -1, false, -1}}) {
         SCOPED_TRACE(k.items.join(",").toStdString() + " at " + std::to_string(k.at) + (k.next ? " next" : " previous"));
         w.组合框2->clear();
         w.组合框2->addItems(k.items);
