@@ -1,8 +1,9 @@
 // Pictures of two windows a new user meets on the first day, taken with the
 // windows' own grab(): 账务初始化窗口 with its help box shown, and
 // 备份/恢复 on a set whose folder path is longer than its label, with a
-// day count of three digits.
-//   window_shots <opening.png> <backup.png>
+// day count of three digits; with a third path also the trend curves of
+// 财务分析 over a year of closed months.
+//   window_shots <opening.png> <backup.png> [curves.png]
 // Runs in the run folder named by VARNEL_RUN_DIR, which must hold the
 // template database (Kvdata/sys/sysvnzb.vk); a set is created there.
 #include <QApplication>
@@ -16,8 +17,11 @@
 #include "platform/text/dates.h"
 #include "shell/account_sets.h"
 #include "shell/backup.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/login_context.h"
 #include "shell/windows/backup_window.h"
+#include "statements/windows/analysis_window.h"
 
 namespace {
 
@@ -29,13 +33,46 @@ bool save(QWidget& window, const QString& path) {
     return false;
 }
 
+// Month totals of a year of sales, cost of sales and expenses, as closing
+// writes them, then the sales set drawn in coloured curves.
+bool curves_shot(const QString& folder, const QString& path) {
+    {
+        shell::Connection c;
+        if (!shell::connect_data_set(c, folder)) return false;
+        const double revenue[12] = {52000, 61000, 58000, 73000, 80000, 77000, 69000, 88000, 94000, 90000, 101000, 120000};
+        const double margin[12] = {0.38, 0.41, 0.35, 0.40, 0.42, 0.39, 0.22, 0.40, 0.41, 0.37, 0.40, 0.43};
+        for (int m = 1; m <= 12; ++m) {
+            platform::text::OleDate next = 0;
+            platform::text::ole_from_ymd(m == 12 ? 2016 : 2015, m == 12 ? 1 : m + 1, 1, next);
+            const QString day = platform::text::ole_to_iso(next - 1);
+            const QString sql = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values (?,'本月合计',?,?,?)");
+            const double r = revenue[m - 1];
+            if (!c.execute(sql, {day, QStringLiteral("主营业务收入"), r, r}) ||
+                !c.execute(sql, {day, QStringLiteral("主营业务成本"), r * (1 - margin[m - 1]), r * (1 - margin[m - 1])}) ||
+                !c.execute(sql, {day, QStringLiteral("管理费用"), 9000.0 + 300 * m, 9000.0 + 300 * m}))
+                return false;
+        }
+    }
+    g_user_role = 1;
+    g_set_base_name = shell::set_name_of_folder(folder);
+    g_first_chain_year = g_set_year = 2015;
+    statements::AnalysisWindow window;
+    window.resize(1000, 700);
+    const int colours[] = {0x0000C0, 0xC00000, 0x008000, 0x0080FF};  // red, blue, green, orange as stored
+    for (int k = 0; k < 4; ++k) window.analysis_colour_changed(k + 1, colours[k]);
+    window.系数编辑框->setText(QStringLiteral("0.3"));  // the margin within the amounts' axis
+    window.生成曲线按钮->click();
+    window.财务曲线图->rebuild();
+    return save(window, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png>\n");
+        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png> [curves.png]\n");
         return 2;
     }
     shell::NewSetInput in;
@@ -65,6 +102,9 @@ int main(int argc, char** argv) {
     }
     g_backup_window_mode = QStringLiteral("备份");
     shell::write_backup_frequency_setting(QStringLiteral("365"));  // the widest day count
-    shell::备份恢复窗口 backup;
-    return save(backup, args[2]) ? 0 : 1;
+    {
+        shell::备份恢复窗口 backup;
+        if (!save(backup, args[2])) return 1;
+    }
+    return args.size() > 3 && !curves_shot(folder, args[3]) ? 1 : 0;
 }

@@ -155,6 +155,12 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
             &AnalysisWindow::analysis_indicator_cell_clicked);
     connect(按钮2, &QPushButton::clicked, this, &AnalysisWindow::analysis_panel_saved);
     connect(按钮3, &QPushButton::clicked, this, &AnalysisWindow::analysis_panel_closed);
+    connect(生成曲线按钮, &QPushButton::clicked, this, &AnalysisWindow::analysis_curves_clicked);
+    connect(生成曲线按钮1, &QPushButton::clicked, this, &AnalysisWindow::analysis_price_curve_clicked);
+    connect(按钮5, &QPushButton::clicked, this, &AnalysisWindow::analysis_previous_item_clicked);
+    connect(按钮6, &QPushButton::clicked, this, &AnalysisWindow::analysis_next_item_clicked);
+    connect(横向滚动条1, &QScrollBar::valueChanged, this, &AnalysisWindow::analysis_scroll1_changed);
+    connect(横向滚动条2, &QScrollBar::valueChanged, this, &AnalysisWindow::analysis_scroll2_changed);
     analysis_window_created();
     analysis_window_resized();
 }
@@ -225,9 +231,12 @@ void AnalysisWindow::analysis_window_resized() {
 }
 
 void AnalysisWindow::widen_chart(platform::ui::CurveChart* chart, int width) {
-    chart->setProperty("widened", true);
+    const int page = 选择夹1->width() - 10;
+    chart->setProperty("widened", double(width) - double(page) > 1e-7);
     chart->resize(width, chart->height());
-    analysis_window_resized();
+    (chart == 财务曲线图 ? 横向滚动条1 : 横向滚动条2)->setRange(0, std::max(0, width - page));
+    // A chart that fits its page again goes back to where it was placed.
+    if (!chart->property("widened").toBool()) chart->move(5, chart->y());
 }
 
 void AnalysisWindow::analysis_formula_help_clicked() { 指标数据源->load_file(formula_template_path()); }

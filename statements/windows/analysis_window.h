@@ -41,9 +41,17 @@ public:
     void analysis_panel_closed();
     void analysis_colour_changed(int picker, int colour);  // picker 1–6
     void analysis_indicator_cell_clicked(int row, int column);
+    // The trend curves of tab 0 and the unit-price curve of tab 6.
+    void analysis_curves_clicked();
+    void analysis_price_curve_clicked();
+    void analysis_previous_item_clicked();
+    void analysis_next_item_clicked();
+    void analysis_scroll1_changed(int position);
+    void analysis_scroll2_changed(int position);
 
-    // Gives a chart the width its points need; a chart wider than its page
-    // keeps that width when the window is resized and is scrolled instead.
+    // Gives a chart the width its points need and its scroll bar the range
+    // beyond the page; a chart wider than its page keeps that width when the
+    // window is resized and is scrolled instead.
     void widen_chart(platform::ui::CurveChart* chart, int width);
 
     // The colour a picker holds (0 black).
