@@ -118,13 +118,14 @@ TEST_F(Posting, FirstPostingInALaterMonthFillsTheMonthsBefore) {
 
 TEST_F(Posting, EdgeLinesArePostedAsTheyStand) {
     open_books(1, 1);
-    add_page(1, 3, 1,
-             {{"两边都有", "银行存款", 50, 50, 0},            // no row
-              {"只有数量", "库存商品", 0, 0, 3},              // debit row of 0 with its quantity
-              {"红字冲销", "主营业务收入", 0, -200, 0},       // stays a credit, negative
-              {"红字借方", "应收账款", -200, 0, 0},           // stays a debit, negative
-              {"O'Neil退款", "库存现金", 0, 0.01, 0},        // a quote reaches the ledger as typed
-              {"", "", 70, 0, 0}});                           // no account: skipped
+    // Lines the voucher window refuses to save, as an older file may hold them.
+    store_raw_page(1, 3, 1,
+                   {{"两边都有", "银行存款", 50, 50, 0},            // no row
+                    {"只有数量", "库存商品", 0, 0, 3},              // debit row of 0 with its quantity
+                    {"红字冲销", "主营业务收入", 0, -200, 0},       // stays a credit, negative
+                    {"红字借方", "应收账款", -200, 0, 0},           // stays a debit, negative
+                    {"O'Neil退款", "库存现金", 0, 0.01, 0},        // a quote reaches the ledger as typed
+                    {"", "", 70, 0, 0}});                           // no account: skipped
     ASSERT_EQ(post().outcome, PostingOutcome::Posted);
     EXPECT_EQ(query("select 摘要,科目,数量借,借方,数量贷,贷方 from 明细账 where 凭证编号<>9999 order by 编号"),
               (QStringList{"只有数量|库存商品|3|0|0|0", "红字冲销|主营业务收入|0|0|0|-200", "红字借方|应收账款|0|-200|0|0",
@@ -200,12 +201,13 @@ TEST_F(Posting, CountsDecideTheOperations) {
     }
 
     // A voucher whose pages carry two dates counts twice; a page posted or
-    // unaudited makes its voucher so.
-    add_page(1, 6, 1, {{"a", "库存现金", 1, 0, 0}}, 1, 2);
-    add_page(1, 7, 1, {{"a", "银行存款", 0, 1, 0}}, 2, 2, false);
-    add_page(1, 9, 2, {{"b", "库存现金", 1, 0, 0}}, 1, 2);
-    add_page(1, 9, 2, {{"b", "银行存款", 0, 1, 0}}, 2, 2, false);
-    add_page(2, 1, 1, {{"c", "库存现金", 1, 0, 0}});  // another month
+    // unaudited makes its voucher so. The window stores neither, nor the
+    // one-sided page.
+    store_raw_page(1, 6, 1, {{"a", "库存现金", 1, 0, 0}}, 1, 2);
+    store_raw_page(1, 7, 1, {{"a", "银行存款", 0, 1, 0}}, 2, 2, false);
+    store_raw_page(1, 9, 2, {{"b", "库存现金", 1, 0, 0}}, 1, 2);
+    store_raw_page(1, 9, 2, {{"b", "银行存款", 0, 1, 0}}, 2, 2, false);
+    store_raw_page(2, 1, 1, {{"c", "库存现金", 1, 0, 0}});  // another month
     exec("update 凭证库 set 登账='某人' where 月编号=2 and 页号=1");
     const closing::VoucherCounts counts = closing::count_vouchers(c_, g_current_period);
     EXPECT_EQ((std::array{counts.total, counts.posted, counts.unaudited}), (std::array{3, 1, 2}));

@@ -40,30 +40,20 @@ protected:
         add_voucher(1, 22, 5,
                     {{{"提现", "库存现金", 50, 0, 0}, {"提现", "银行存款", 0, 50, 0}},
                      {{"张'三报销", "管理费用\\办公费", 30, 0, 0}, {"张'三报销", "库存现金", 0, 30, 0}}});
-        add_voucher(1, 25, 6, {{{"冲销预收", "银行存款", 500, 0, 0},
-                                {"冲销预收", "应收账款", 0, 500, 0},
-                                {"备注", "应收账款", 0, 0, 0}}});
+        // The voucher window refuses a line without amounts: an older file's page.
+        store_raw_page(1, 25, 6,
+                       {{"冲销预收", "银行存款", 500, 0, 0}, {"冲销预收", "应收账款", 0, 500, 0}, {"备注", "应收账款", 0, 0, 0}});
         add_voucher(1, 28, 7, {{{"折扣10%返利", "销售费用", 10, 0, 0}, {"折扣10%返利", "库存现金", 0, 10, 0}}});
         add_voucher(1, 30, 8, {{{"购100件", "原材料", 1234.5, 0, 10}, {"购100件", "应付账款", 0, 1234.5, 0}}});
         add_voucher(2, 3, 1, {{{"另一月", "银行存款", 1, 0, 0}, {"另一月", "库存现金", 0, 1, 0}}});
     }
 
-    // Stores a voucher's pages; the totals of the whole voucher on its last page only.
+    // Saves a voucher's pages; the save puts the totals of the whole voucher
+    // on its last page only.
     void add_voucher(int month, int day, int number, const std::vector<std::vector<Line>>& pages,
                      bool audited = true) {
-        double debit = 0, credit = 0;
         const int n = int(pages.size());
-        for (int p = 0; p < n; ++p) {
-            add_page(month, day, number, pages[size_t(p)], p + 1, n, audited);
-            for (const Line& l : pages[size_t(p)]) {
-                debit += l.debit;
-                credit += l.credit;
-            }
-        }
-        const QString where = QStringLiteral(" where 月编号=%1 and 日期=#2015-%2-%3#").arg(number).arg(month).arg(day);
-        exec("update 凭证库 set 借方合计=0,贷方合计=0" + where + " and 页号<>总页号");
-        exec(QStringLiteral("update 凭证库 set 借方合计=%1,贷方合计=%2").arg(debit).arg(credit) + where +
-             " and 页号=总页号");
+        for (int p = 0; p < n; ++p) add_page(month, day, number, pages[size_t(p)], p + 1, n, audited);
     }
 
     static platform::text::OleDate day(int m, int d) {

@@ -109,7 +109,8 @@ TEST_F(VoucherSearchTest, LineCellsAndTotals) {
                            {"乙", "银行存款", 0, 1234.5, 3},
                            {},
                            {"丁", "应收账款", 0.00000005, 0, 0}}});
-    add_voucher(1, 7, 2, {{{"空", "", 0, 0, 0}, {"戊", "库存现金", 0, 0, 0}}});
+    // A line with an account and no amounts, which only an older file holds.
+    store_raw_page(1, 7, 2, {{"空", "", 0, 0, 0}, {"戊", "库存现金", 0, 0, 0}});
     for (bool sign : {true, false}) {
         ListOptions o;
         o.yuan_sign = sign;

@@ -26,6 +26,7 @@
 #include "shell/account_sets.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/login_context.h"
 
 namespace testsupport {
 namespace {
@@ -469,10 +470,20 @@ bool store_vouchers(Connection& c, const std::vector<Voucher>& vouchers, const B
 
 namespace {
 
+// The month ends to run in one year of the set.
+struct MonthEnds {
+    int year = 0;
+    int first_month = 1;     // the year's first open month
+    int closed_months = 0;   // months from it run through their month end
+    bool post_open_month = false;
+    bool year_end = false;   // December's closing makes the next year's set
+    QString folder;          // the year's folder
+};
+
 // The month ends of the closed months, as the posting window runs them.
-bool run_month_ends(Connection& c, const BooksSpec& spec, QString& error) {
-    if (spec.closed_months <= 0 && !spec.post_open_month) return true;
-    if (!spec.audited) {
+bool run_month_ends(Connection& c, const MonthEnds& m, bool audited, QString& error) {
+    if (m.closed_months <= 0 && !m.post_open_month) return true;
+    if (!audited) {
         error = QStringLiteral("closed months need audited books");
         return false;
     }
@@ -480,34 +491,48 @@ bool run_month_ends(Connection& c, const BooksSpec& spec, QString& error) {
     auto post = [&](int month) {
         if (closing::post_audited_vouchers(c, closing::posting_run_of_login()).outcome == closing::PostingOutcome::Posted)
             return true;
-        error = QStringLiteral("month %1 not posted: %2").arg(month).arg(c.error_list());
+        error = QStringLiteral("%1-%2 not posted: %3").arg(m.year).arg(month).arg(c.error_list());
         return false;
     };
-    const int last = std::min(12, spec.start_month + spec.closed_months - 1);
-    int month = spec.start_month;
+    const int last = std::min(12, m.first_month + m.closed_months - 1);
+    int month = m.first_month;
     for (; month <= last; ++month) {
-        platform::text::ole_from_ymd(spec.year, month, 1, g_current_period);
+        platform::text::ole_from_ymd(m.year, month, 1, g_current_period);
         closing::CarryForwardRun run = closing::carry_forward_run_of_login({});
         run.grouped = true;
         run.auto_audit = true;
         if (!post(month)) return false;
         if (closing::generate_profit_loss_vouchers(c, run).outcome == closing::CarryForwardOutcome::Failed) {
-            error = QStringLiteral("month %1 not carried forward").arg(month);
+            error = QStringLiteral("%1-%2 not carried forward").arg(m.year).arg(month);
             return false;
         }
         if (!post(month)) return false;
-        const closing::ClosingResult closed = closing::close_month(c, closing::closing_run_of_login());
-        if (closed.outcome != closing::ClosingOutcome::Closed) {
-            error = QStringLiteral("month %1 not closed: %2").arg(month).arg(closed.message);
+        closing::ClosingRun closing_run = closing::closing_run_of_login();
+        if (month == 12 && m.year_end) {
+            closing_run.year_end = true;
+            closing_run.set_folder = m.folder;
+        }
+        const closing::ClosingResult closed = closing::close_month(c, closing_run);
+        if (closed.outcome != closing::ClosingOutcome::Closed || closed.next_year_unreachable ||
+            closed.next_year_staged) {
+            error = QStringLiteral("%1-%2 not closed: %3").arg(m.year).arg(month).arg(closed.message);
             return false;
         }
         g_current_period = closed.next_period;
     }
-    if (spec.post_open_month && month <= 12) {
-        platform::text::ole_from_ymd(spec.year, month, 1, g_current_period);
+    if (m.post_open_month && month <= 12) {
+        platform::text::ole_from_ymd(m.year, month, 1, g_current_period);
         if (!post(month)) return false;
     }
     return true;
+}
+
+// Makes the year's vouchers and stores them, in one transaction.
+bool add_year_vouchers(Connection& c, Random& r, const Chart& chart, const BooksSpec& year_spec, GeneratedBooks& out) {
+    const std::vector<Voucher> vouchers = make_vouchers(r, chart, year_spec);
+    out.vouchers += static_cast<int>(vouchers.size());
+    Transaction t(c);
+    return store_vouchers(c, vouchers, year_spec, out.pages, out.lines) && t.commit();
 }
 
 }  // namespace
@@ -522,6 +547,8 @@ GeneratedBooks generate_books(const BooksSpec& spec) {
     if (spec.accounts < 20 || spec.accounts > kMaxGeneratedAccounts) return fail(QStringLiteral("accounts out of range"));
     if (spec.start_month < 1 || spec.start_month > 12 || spec.voucher_pages < 0)
         return fail(QStringLiteral("start month or pages out of range"));
+    if (spec.years < 1 || (spec.years > 1 && !spec.audited))
+        return fail(QStringLiteral("a chain of years needs audited books"));
 
     shell::NewSetInput in;
     in.company = spec.company;
@@ -541,13 +568,38 @@ GeneratedBooks generate_books(const BooksSpec& spec) {
     Random r(spec.seed);
     Chart chart;
     QString error;
-    Transaction books(c);
-    if (!build_chart(c, r, spec.accounts, chart, error) || !enter_opening_figures(c, r, chart, error)) return fail(error);
-    const std::vector<Voucher> vouchers = make_vouchers(r, chart, spec);
-    out.vouchers = static_cast<int>(vouchers.size());
-    if (!store_vouchers(c, vouchers, spec, out.pages, out.lines)) return fail("vouchers not stored: " + c.error_list());
-    if (!books.commit()) return fail("not committed: " + c.error_list());
-    if (!run_month_ends(c, spec, error)) return fail(error);
+    {
+        Transaction books(c);
+        if (!build_chart(c, r, spec.accounts, chart, error) || !enter_opening_figures(c, r, chart, error))
+            return fail(error);
+        if (!books.commit()) return fail("not committed: " + c.error_list());
+    }
+    BooksSpec year_spec = spec;
+    for (int i = 0;; ++i) {
+        out.folders << out.folder;
+        if (!add_year_vouchers(c, r, chart, year_spec, out)) return fail("vouchers not stored: " + c.error_list());
+        const bool last = i == spec.years - 1;
+        MonthEnds ends;
+        ends.year = year_spec.year;
+        ends.first_month = year_spec.start_month;
+        ends.closed_months = last ? spec.closed_months : 13 - year_spec.start_month;
+        ends.post_open_month = last && spec.post_open_month;
+        ends.year_end = !last;
+        ends.folder = out.folder;
+        if (!run_month_ends(c, ends, spec.audited, error)) return fail(error);
+        if (last) break;
+        // The next year, as the year end left it: January open, the closed
+        // year's balances its opening.
+        ++year_spec.year;
+        year_spec.start_month = 1;
+        out.folder = shell::year_folder(spec.set_name, year_spec.year);
+        c.close();
+        if (!shell::connect_data_set(c, out.folder)) return fail("no connection: " + c.error_list());
+        OleDate start = 0;
+        platform::text::ole_from_ymd(year_spec.year, 1, 1, start);
+        shell::set_start_dates(start);
+        g_current_period = start;
+    }
 
     Recordset rs(c);
     if (rs.open(QStringLiteral("select count(*) as n from 会计科目"))) rs.read_int(QStringLiteral("n"), out.accounts);

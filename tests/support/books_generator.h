@@ -22,12 +22,20 @@
 // whole month end through the closing routines, month by month from the
 // start month: post, carry profit and loss forward (grouped, audited at
 // once), post that, close; December's closing ends with its carry-over rows.
+// A chain of years (BooksSpec::years above 1) runs every year but the last
+// through its month ends to December, whose closing is the year end: it
+// makes the next year's set <set_name>(<year+1>) with the closed year's
+// chart, users and carry-over rows as its opening balances. Each next year
+// gets vouchers of its own (the same number of pages, from January on),
+// audited, and the last year closes its months as closed_months says,
+// counted from January.
 // The same spec and seed give the same books, row for row.
 //
 // The journal writer turns any set's opening figures and vouchers into a
 // plain-text journal that hledger and ledger read, so balances computed by
 // the program can be compared with theirs on the same books.
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 class Connection;
@@ -44,6 +52,7 @@ struct BooksSpec {
     unsigned seed = 1;
     int closed_months = 0;     // months from the start month run through their month end (at most to December)
     bool post_open_month = false;  // then also post the open month's vouchers
+    int years = 1;             // years of the chain from `year` (audited books only above 1)
     QString set_name = QStringLiteral("生成账套");  // the folder is <set_name>(<year>)
     QString company = QStringLiteral("生成测试有限公司");
 };
@@ -59,16 +68,18 @@ inline const QString kBooksPassword = QStringLiteral("books");
 struct GeneratedBooks {
     bool ok = false;
     QString error;     // what failed, when not ok
-    QString folder;    // the year folder under Kvdata/data
-    int accounts = 0;  // rows of 会计科目
-    int vouchers = 0;
+    QString folder;    // the year folder under Kvdata/data (of the chain's last year)
+    QStringList folders;  // every year's folder of the chain, the first year first
+    int accounts = 0;  // rows of 会计科目 (of the last year)
+    int vouchers = 0;  // made in every year of the chain together
     int pages = 0;
     int lines = 0;     // voucher lines in use
 };
 
 // Makes the set in the current run folder (Kvdata/sys/sysvnzb.vk must be
-// there, Kvdata/data/<folder> must not exist yet). Sets the start dates of
-// the login context, as enabling does; with closed months also the open
+// there, Kvdata/data/<folder> must not exist yet, nor any later year's
+// folder of a chain). Sets the start dates of the login context, as enabling
+// does (of the last year's set); with closed months or a chain also the open
 // period (g_current_period) and the operator (g_operator_name, the preparer).
 GeneratedBooks generate_books(const BooksSpec& spec);
 

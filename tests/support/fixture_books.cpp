@@ -4,6 +4,8 @@
 #include "platform/text/numbers.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
+#include "vouchers/voucher_book.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 
 namespace fixturebooks {
@@ -51,6 +53,11 @@ void FixtureBooks::SetUp() {
     g_operator_name = kOperator;
 }
 
+void FixtureBooks::TearDown() {
+    if (entered_) ADD_FAILURE() << "voucher " << entered_->number << " of month " << entered_->month << " has no page "
+                                << entered_->entered.size() + 1 << " of " << entered_->pages;
+}
+
 void FixtureBooks::open_books(int start_month, int period_month, const accounts::OpeningRows& openings) {
     exec(QStringLiteral("update 基本信息 set 启用日期=#2015-%1-1#").arg(start_month));
     accounts::OpeningRows rows = openings;
@@ -79,8 +86,73 @@ accounts::OpeningRows FixtureBooks::january_openings() {
             row("实收资本", {"0", "104000", "贷", "0", "0", "0", "0"})};
 }
 
+namespace {
+
+const QString kPreparer = QStringLiteral("张会计");
+const QString kAuditor = QStringLiteral("李审核");
+
+}  // namespace
+
 void FixtureBooks::add_page(int month, int day, int number, const std::vector<Line>& lines, int page, int pages,
                             bool audited) {
+    ASSERT_LE(lines.size(), size_t(vouchers::kLinesPerPage));
+    ASSERT_TRUE(page >= 1 && page <= pages) << page << "/" << pages;
+    if (page == 1) {
+        ASSERT_FALSE(entered_) << "voucher " << entered_->number << " of month " << entered_->month
+                               << " was left before its last page";
+        entered_ = EnteredVoucher{month, day, number, pages, audited, {}};
+    } else {
+        // The window gives every page of a voucher its date, and audits the
+        // voucher as a whole.
+        ASSERT_TRUE(entered_ && entered_->month == month && entered_->number == number && entered_->pages == pages &&
+                    int(entered_->entered.size()) + 1 == page)
+            << "page " << page << " of voucher " << number << " comes after no page " << page - 1;
+        ASSERT_TRUE(entered_->day == day && entered_->audited == audited)
+            << "pages of voucher " << number << " with different dates or audit marks: store_raw_page stores them";
+    }
+    entered_->entered.push_back(lines);
+    if (page == pages) save_entered_voucher();
+}
+
+void FixtureBooks::save_entered_voucher() {
+    const EnteredVoucher v = *entered_;
+    entered_.reset();
+    // The voucher window works on a connection of its own, which holds its
+    // page buffer.
+    shell::Connection window;
+    ASSERT_TRUE(window.open(c_.path(), shell::database_password())) << window.error_list().toStdString();
+    ASSERT_TRUE(vouchers::create_page_buffer(window) && vouchers::clear_page_buffer(window));
+    vouchers::PageTexts shown;
+    for (int p = 1; p <= v.pages; ++p) {
+        shown = vouchers::PageTexts{};
+        shown.date = QStringLiteral("2015年%1月%2日").arg(v.month).arg(v.day);
+        shown.number = QString::number(v.number);
+        shown.page = p;
+        shown.page_count = v.pages;
+        const std::vector<Line>& lines = v.entered[size_t(p - 1)];
+        for (size_t i = 0; i < lines.size(); ++i)
+            shown.lines[i] = {lines[i].summary, lines[i].account, vouchers::blank_if_zero_text(lines[i].debit),
+                              vouchers::blank_if_zero_text(lines[i].credit),
+                              vouchers::blank_if_zero_text(lines[i].quantity)};
+        shown.preparer = kPreparer;
+        shown.auditor = shown.poster = QStringLiteral("-");
+        ASSERT_TRUE(vouchers::write_page_to_temp(window, shown)) << window.error_list().toStdString();
+    }
+    vouchers::SaveRequest request;
+    request.shown = shown;
+    request.new_voucher = true;
+    const vouchers::SaveResult saved = vouchers::save_voucher(window, request);
+    ASSERT_EQ(saved.outcome, vouchers::SaveOutcome::saved)
+        << "voucher " << v.number << " of month " << v.month
+        << " not saved (the window refuses it: store_raw_page stores such rows) " << window.error_list().toStdString();
+    ASSERT_EQ(saved.number, v.number) << "month " << v.month << " already has a voucher " << v.number;
+    if (v.audited)
+        ASSERT_EQ(vouchers::set_voucher_audit(window, 2015, v.month, v.number, kAuditor), vouchers::AuditOutcome::done)
+            << window.error_list().toStdString();
+}
+
+void FixtureBooks::store_raw_page(int month, int day, int number, const std::vector<Line>& lines, int page, int pages,
+                                  bool audited) {
     shell::Recordset rs(c_);
     ASSERT_TRUE(rs.open_table("凭证库"));
     platform::text::OleDate date = 0;
@@ -97,7 +169,7 @@ void FixtureBooks::add_page(int month, int day, int number, const std::vector<Li
              rs.write_double("数量" + n, l.quantity);
     }
     ok = ok && rs.write_double("借方合计", debit) && rs.write_double("贷方合计", credit) &&
-         rs.write_text("编制", "张会计") && rs.write_text("审核", audited ? QStringLiteral("李审核") : QStringLiteral("-")) &&
+         rs.write_text("编制", kPreparer) && rs.write_text("审核", audited ? kAuditor : QStringLiteral("-")) &&
          rs.write_text("登账", "-") && rs.write_int("页号", page) && rs.write_int("总页号", pages) && rs.update();
     ASSERT_TRUE(ok) << c_.error_list().toStdString();
 }

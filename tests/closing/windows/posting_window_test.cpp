@@ -131,7 +131,7 @@ TEST_F(PostingWindow, RefusedAndFailedRunsSay) {
     凭证记账窗口 w;
     {
         SCOPED_TRACE("unaudited");
-        add_page(1, 25, 5, {{"未审", "库存现金", 5, 0, 0}}, 1, 1, false);
+        add_page(1, 25, 5, {{"未审", "库存现金", 5, 0, 0}, {"未审", "银行存款", 0, 5, 0}}, 1, 1, false);
         w.将已审核凭证按编号登账->setEnabled(true);
         w.将已审核凭证按编号登账->click();
         ASSERT_EQ(ui.boxes().size(), 1u);
