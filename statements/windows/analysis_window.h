@@ -41,6 +41,10 @@ public:
     void analysis_panel_closed();
     void analysis_colour_changed(int picker, int colour);  // picker 1–6
     void analysis_indicator_cell_clicked(int row, int column);
+    // The list tabs and the export (analysis_tabs.cpp).
+    void analysis_tab_changed(int index);
+    void analysis_export_clicked();
+    void set_list_columns();
 
     // Gives a chart the width its points need; a chart wider than its page
     // keeps that width when the window is resized and is scrolled instead.
