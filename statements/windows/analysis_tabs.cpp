@@ -132,7 +132,8 @@ void AnalysisWindow::analysis_export_clicked() {
             copy.delete_columns(kExportedIndicatorColumns + 1, copy.column_count() - kExportedIndicatorColumns);
         platform::grid::export_to_sheet(copy, book);
     } else {
-        const auto* list = findChild<QTreeWidget*>(g_analysis_tab_lists.value(tab));
+        // Entry N of the lists, counting from 1, is the list of tab index N.
+        const auto* list = findChild<QTreeWidget*>(g_analysis_tab_lists.value(tab - 1));
         if (list) {
             auto put = [&book](int row, int column, const QString& text) {
                 if (!text.isEmpty()) book.set_text({row, column}, text.toStdString());
