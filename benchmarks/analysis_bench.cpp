@@ -157,3 +157,4 @@ void BM_MarginTableRead(benchmark::State& state) {
 BENCHMARK(BM_MarginTableRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+

@@ -4,7 +4,6 @@
 
 #include "platform/text/bytes.h"
 #include "platform/text/dates.h"
-#include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -15,8 +14,6 @@ namespace {
 
 using platform::db::Connection;
 
-const QString kRevenue = QStringLiteral("主营业务收入");
-
 QString amount(double value, int decimals) { return platform::text::format_number(value, decimals, false); }
 
 // "YYYY-MM-DD" of the first day of a month; month 13 is January of the next year.
@@ -26,18 +23,6 @@ QString first_day(int year, int month) {
         month = 1;
     }
     return QStringLiteral("%1-%2-01").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
-}
-
-// The first name past every name that begins with `prefix` in the ledger's
-// order (GB18030 bytes): the prefix with its last byte one higher. Empty when
-// that is no text.
-QString past_prefix(const QString& prefix) {
-    std::string bytes = platform::text::to_gb18030(prefix.toStdString());
-    if (bytes.empty() || static_cast<unsigned char>(bytes.back()) == 0xFF) return {};
-    bytes.back() = char(static_cast<unsigned char>(bytes.back()) + 1);
-    const std::string text = platform::text::from_gb18030(bytes);
-    if (platform::text::to_gb18030(text) != bytes) return {};
-    return QString::fromStdString(text);
 }
 
 // The margin table's steps. The marker rows of one month are found by their
@@ -74,22 +59,14 @@ void fill_margin_table(Connection& c) {
                                          "成本价=借方/数量"));
 
     // The highest and lowest unit price of the posted sales lines (marker
-    // rows and carry-forward lines left out), read in one grouped pass over
-    // the revenue accounts' part of the account index.
-    QString names = QStringLiteral("科目 like '主营业务收入%'");
-    QVariantList bounds;
-    const QString past = past_prefix(kRevenue);
-    if (!past.isEmpty()) {
-        names = QStringLiteral("科目>=? and 科目<? and ") + names;
-        bounds = {kRevenue, past};
-    }
-    shell::execute_sql(c,
-                       QStringLiteral("update 报表临时1 a,(SELECT 科目,max(贷方/数量贷) as 高价,min(贷方/数量贷) as 低价 "
-                                      "FROM 明细账 WHERE ") +
-                           names +
-                           QStringLiteral(" and 摘要<>'自动结转凭证' and 凭证编号<>9999 and 数量贷<>0 group by 科目) b "
-                                          "set a.高价=b.高价,a.低价=b.低价 where a.科目=b.科目"),
-                       bounds);
+    // rows and carry-forward lines left out), in one pass over the ledger:
+    // the cheap tests first, and grouped by the name's own text (mid gives
+    // it without the column's collation, so the groups are sorted bytewise;
+    // equal names are equal texts either way).
+    shell::execute_sql(c, QStringLiteral("update 报表临时1 a,(SELECT mid(科目,1) as 名称,max(贷方/数量贷) as 高价,"
+                                         "min(贷方/数量贷) as 低价 FROM 明细账 WHERE 凭证编号<>9999 and 数量贷<>0 and "
+                                         "科目 like '主营业务收入%' and 摘要<>'自动结转凭证' group by mid(科目,1)) b "
+                                         "set a.高价=b.高价,a.低价=b.低价 where a.科目=b.名称"));
 }
 
 }  // namespace
