@@ -15,6 +15,7 @@
 #include "platform/grid/data_source.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
+#include "shell/db_access.h"
 #include "shell/globals.h"
 #include "statements/windows/analysis_window.h"
 
@@ -132,8 +133,12 @@ TEST_F(AnalysisTabsTest, TabsFillTheirListsAndShowTheLabel) {
     const QStringList first = {"1", "乙", "300.00", "0.00", "300.00", "100.00%", "30.00", "30.00", "30.00", "0.00", "10.00"};
     const QStringList second = {"2", "甲", "1000.00", "600.00", "400.00", "40.00%", "20.00", "20.00", "20.00", "12.00", "50.00"};
 
+    // The connection left on another file (as the curves and the panel
+    // leave it) is pointed at the current year again.
+    ASSERT_TRUE(run_dir_.make_year_folder(QStringLiteral("测试(2014)")));
+    ASSERT_TRUE(shell::connect_data_set(w.数据库连接1, QStringLiteral("测试(2014)")));
     w.选择夹1->setCurrentIndex(2);
-    EXPECT_TRUE(w.数据库连接1.is_open());
+    EXPECT_EQ(w.数据库连接1.path(), shell::year_database_path(g_set_folder_copy));
     ASSERT_EQ(w.毛利率超级列表框->topLevelItemCount(), 2);
     EXPECT_EQ(line(w.毛利率超级列表框, 0), first);
     EXPECT_EQ(line(w.毛利率超级列表框, 1), second);
