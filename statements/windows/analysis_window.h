@@ -41,10 +41,6 @@ public:
     void analysis_panel_closed();
     void analysis_colour_changed(int picker, int colour);  // picker 1–6
     void analysis_indicator_cell_clicked(int row, int column);
-    // The list tabs and the export (analysis_tabs.cpp).
-    void analysis_tab_changed(int index);
-    void analysis_export_clicked();
-    void set_list_columns();
 
     // Gives a chart the width its points need; a chart wider than its page
     // keeps that width when the window is resized and is scrolled instead.
@@ -52,6 +48,11 @@ public:
 
     // The colour a picker holds (0 black).
     int picker_colour(int picker) const { return colours_[picker - 1]; }
+
+    // The list tabs and the export (analysis_tabs.cpp).
+    void analysis_tab_changed(int index);
+    void analysis_export_clicked();
+    void set_list_columns();
 
     QLabel *标签2, *标签6, *图片框3;
     QPushButton *关闭按钮, *按钮4;
