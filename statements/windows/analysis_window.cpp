@@ -111,6 +111,9 @@ AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     毛利润超级列表框 = list_view(page(QStringLiteral("(四)哪个产品赚钱最多")), QStringLiteral("毛利润超级列表框"));
     预付款超级列表框 = list_view(page(QStringLiteral("(五)预付款")), QStringLiteral("预付款超级列表框"));
     预收款超级列表框 = list_view(page(QStringLiteral("(六)预收款")), QStringLiteral("预收款超级列表框"));
+    set_list_columns();
+    connect(选择夹1, &QTabWidget::currentChanged, this, &AnalysisWindow::analysis_tab_changed);
+    connect(按钮4, &QPushButton::clicked, this, &AnalysisWindow::analysis_export_clicked);
 
     QWidget* p6 = page(QStringLiteral("(七)进销价格辅助"));
     标签4 = shell::place_label(p6, QStringLiteral("标签4"), QStringLiteral("选择项目："), QRect(8, 8, 70, 22));

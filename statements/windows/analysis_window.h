@@ -57,6 +57,11 @@ public:
     // The colour a picker holds (0 black).
     int picker_colour(int picker) const { return colours_[picker - 1]; }
 
+    // The list tabs and the export (analysis_tabs.cpp).
+    void analysis_tab_changed(int index);
+    void analysis_export_clicked();
+    void set_list_columns();
+
     QLabel *标签2, *标签6, *图片框3;
     QPushButton *关闭按钮, *按钮4;
     QTabWidget* 选择夹1;
