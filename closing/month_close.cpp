@@ -315,21 +315,27 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         result.message = kUnpostedMessage;
         return result;
     }
-    const int postings = count_of(c,
-                                  QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and "
-                                                 "摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计' and 摘要<>?") +
-                                      kProfitLossAccounts,
-                                  {first, next, kCarryForwardSummary}, ok);
-    const int carried = count_of(
-        c, QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and 摘要=?") + kProfitLossAccounts,
-        {first, next, kCarryForwardSummary}, ok);
+    // The month's profit-and-loss rows other than month markers, and how
+    // many of them are posted carry-forward lines: one pass over the month.
+    int postings = 0, carried = 0;
+    {
+        shell::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select count(*) as zs,sum(iif(摘要=?,1,0)) as jz from 明细账 where 凭证日期>=? and "
+                                    "凭证日期<? and 摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计'") +
+                         kProfitLossAccounts,
+                     {kCarryForwardSummary, first, next}))
+            ok = false;
+        rs.read_int(QStringLiteral("zs"), postings);
+        rs.read_int(QStringLiteral("jz"), carried);
+        postings -= carried;
+    }
     if (!ok) {
         result.message = kClosingFailedMessage;
         return result;
     }
     // A profit-and-loss posting after the carry-forward leaves a residue that
     // would stay in the year's profit for good.
-    const double residue = shell::read_flow_books(c, run.dates.period).residue;
+    const double residue = shell::read_flow_residue(c, run.dates.period);
     if ((postings >= 1 && carried == 0) || std::fabs(residue) > kAmountTolerance) {
         result.outcome = ClosingOutcome::NotCarriedForward;
         result.message = kNotCarriedForwardMessage;
