@@ -244,22 +244,17 @@ bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingPro
     progress.at(79);
     ok = ok && c.execute(QStringLiteral("delete * from 总账库"));
     progress.at(80);
-    const QString sums = QStringLiteral(
-        "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, sum(借方), sum(贷方) FROM "
-        "总账过渡 where 摘要=? GROUP BY 凭证日期, 摘要, 科目");
-    const QString net = QStringLiteral(
-        "update 总账库 set 借方=iif(借方-贷方>=0,借方-贷方,0),贷方=iif(借方-贷方<0,贷方-借方,0) where 摘要=?");
-    ok = ok && c.execute(sums, {kOpeningSummary});
-    progress.at(81);
-    ok = ok && c.execute(net, {kOpeningSummary});
-    progress.at(82);
-    ok = ok && c.execute(sums, {kMonthTotalSummary});
-    progress.at(83);
-    ok = ok && c.execute(sums, {kYearToDateSummary});
-    progress.at(84);
-    ok = ok && c.execute(sums, {kCarryOverSummary});
-    progress.at(85);
-    ok = ok && c.execute(net, {kCarryOverSummary});
+    // All four kinds in one pass, in their order (openings, month totals,
+    // years to date, carry-overs), each by date and account; openings and
+    // carry-overs netted to one side from their two sums.
+    ok = ok && c.execute(QStringLiteral(
+                   "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, "
+                   "iif(净=1,iif(jf-df>=0,jf-df,0),jf),iif(净=1,iif(jf-df<0,df-jf,0),df) FROM (SELECT 凭证日期, 摘要, "
+                   "科目, sum(借方) as jf, sum(贷方) as df, iif(摘要=?1,0,iif(摘要=?2,1,iif(摘要=?3,2,3))) as 序, "
+                   "iif(摘要=?1 or 摘要=?4,1,0) as 净 FROM 总账过渡 where 摘要 in (?1,?2,?3,?4) GROUP BY 凭证日期, 摘要, "
+                   "科目) as t ORDER BY 序, 凭证日期, 科目"),
+               {kOpeningSummary, kMonthTotalSummary, kYearToDateSummary, kCarryOverSummary});
+    for (int at = 81; at <= 85; ++at) progress.at(at);
     progress.at(86);
     return ok;
 }
@@ -374,9 +369,10 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         ok = ok && fill_lagging_accounts(c, year, month, accounts);
         progress.at(5);
 
-        // The month's sums, grouped by account.
+        // The month's sums, grouped by account. Names are equal when their
+        // bytes are, so grouping needs no GBK order.
         QHash<QString, Sums> month_sums, year_sums;
-        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
                              {first, next}, month_sums);
         // The year to date: the year's postings, and from a later start month on
         // the year to date before it. January's is its month.
