@@ -310,20 +310,20 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         result.message = kUnpostedMessage;
         return result;
     }
-    // The month's profit-and-loss rows other than month markers, and how
-    // many of them are posted carry-forward lines: one pass over the month.
-    int postings = 0, carried = 0;
-    {
-        shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("select count(*) as zs,sum(iif(摘要=?,1,0)) as jz from 明细账 where 凭证日期>=? and "
-                                    "凭证日期<? and 摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计'") +
-                         kProfitLossAccounts,
-                     {kCarryForwardSummary, first, next}))
-            ok = false;
-        rs.read_int(QStringLiteral("zs"), postings);
-        rs.read_int(QStringLiteral("jz"), carried);
-        postings -= carried;
-    }
+    // Profit and loss is carried forward when the month has posted
+    // carry-forward lines on its accounts (found through the index on 摘要),
+    // or else no profit-and-loss postings at all.
+    const int carried = count_of(
+        c, QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and 摘要=?") + kProfitLossAccounts,
+        {first, next, kCarryForwardSummary}, ok);
+    const int postings =
+        carried > 0 || !ok
+            ? 0
+            : count_of(c,
+                       QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and "
+                                      "摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计' and 摘要<>?") +
+                           kProfitLossAccounts,
+                       {first, next, kCarryForwardSummary}, ok);
     if (!ok) {
         result.message = kClosingFailedMessage;
         return result;
