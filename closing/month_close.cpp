@@ -246,13 +246,14 @@ bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingPro
     progress.at(80);
     // All four kinds in one pass, in their order (openings, month totals,
     // years to date, carry-overs), each by date and account; openings and
-    // carry-overs netted to one side from their two sums.
+    // carry-overs netted to one side from their two sums. Equal names have
+    // equal bytes: only the result rows need the GBK order.
     ok = ok && c.execute(QStringLiteral(
                    "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, "
                    "iif(净=1,iif(jf-df>=0,jf-df,0),jf),iif(净=1,iif(jf-df<0,df-jf,0),df) FROM (SELECT 凭证日期, 摘要, "
                    "科目, sum(借方) as jf, sum(贷方) as df, iif(摘要=?1,0,iif(摘要=?2,1,iif(摘要=?3,2,3))) as 序, "
-                   "iif(摘要=?1 or 摘要=?4,1,0) as 净 FROM 总账过渡 where 摘要 in (?1,?2,?3,?4) GROUP BY 凭证日期, 摘要, "
-                   "科目) as t ORDER BY 序, 凭证日期, 科目"),
+                   "iif(摘要=?1 or 摘要=?4,1,0) as 净 FROM 总账过渡 where 摘要 in (?1,?2,?3,?4) GROUP BY 凭证日期, 摘要 "
+                   "collate binary, 科目 collate binary) as t ORDER BY 序, 凭证日期, 科目 collate GBK"),
                {kOpeningSummary, kMonthTotalSummary, kYearToDateSummary, kCarryOverSummary});
     for (int at = 81; at <= 85; ++at) progress.at(at);
     progress.at(86);
