@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
@@ -57,6 +58,46 @@ bool insert_marker(Connection& c, const QString& day, const QString& summary, co
     return c.execute(kInsertMarker, {day, summary, account, as_written(s.qd), as_written(s.d), as_written(s.qc),
                                      as_written(s.c)});
 }
+
+// Marker rows of one date, written in their order by multi-row inserts of
+// up to kChunk rows: one statement (and one AutoNumber update) per chunk
+// instead of per row.
+class MarkerRows {
+public:
+    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day) {}
+    bool add(const QString& summary, const QString& account, const Sums& s) {
+        params_ << day_ << summary << account << as_written(s.qd) << as_written(s.d) << as_written(s.qc)
+                << as_written(s.c);
+        return ++rows_ < kChunk || flush();
+    }
+    // Runs `done` once the rows added so far are written.
+    void on_write(std::function<void()> done) {
+        if (rows_ == 0)
+            done();
+        else
+            pending_.push_back(std::move(done));
+    }
+    bool flush() {
+        if (rows_ == 0) return true;
+        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
+        for (int i = 0; i < rows_; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
+        const bool ok = c_.execute(sql, params_);
+        params_.clear();
+        rows_ = 0;
+        if (ok)
+            for (const auto& done : pending_) done();
+        pending_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr int kChunk = 64;
+    Connection& c_;
+    QString day_;
+    QVariantList params_;
+    int rows_ = 0;
+    std::vector<std::function<void()>> pending_;
+};
 
 int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
     shell::Recordset rs(c);
@@ -380,12 +421,13 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
 
         n = static_cast<int>(accounts.size());
+        MarkerRows rows(c, end_text);
         for (int i = 0; ok && i < n; ++i) {
             const QString& a = accounts[static_cast<size_t>(i)];
-            ok = insert_marker(c, end_text, kMonthTotalSummary, a, month_sums.value(a)) &&
-                 insert_marker(c, end_text, kYearToDateSummary, a, year_sums.value(a));
-            progress.at((i + 1) * 72 / n + 5);
+            ok = rows.add(kMonthTotalSummary, a, month_sums.value(a)) && rows.add(kYearToDateSummary, a, year_sums.value(a));
+            rows.on_write([&progress, i, n] { progress.at((i + 1) * 72 / n + 5); });
         }
+        ok = ok && rows.flush();
         if (ok && month == 12) ok = write_carry_over_rows(c, year);
         next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
         if (ok && month < 12)
