@@ -322,12 +322,12 @@ bool rebuild_account_balance_table(Connection& c, int year, int month, const Clo
                    "余额=iif(方向年初='借',年初余额+借方累计-贷方累计,-年初余额+借方累计-贷方累计)"));
     progress.at(90);
     // Amounts within 1e-7 are equal: what binary fractions leave of figures
-    // that net to nothing is a level balance of 0, as at enabling.
-    for (const char* sql : {"update 科目余额表 set 方向='借' where 余额>0.0000001",
-                            "update 科目余额表 set 方向='贷' where 余额<-0.0000001",
-                            "update 科目余额表 set 方向='平',余额=0 where abs(余额)<=0.0000001",
-                            "update 科目余额表 set 余额=Abs(余额),数量=Abs(数量)"})
-        ok = ok && c.execute(QString::fromUtf8(sql));
+    // that net to nothing is a level balance of 0, as at enabling. One pass:
+    // the direction from the signed balance, then balance and quantity
+    // without sign (a missing balance keeps its direction).
+    ok = ok && c.execute(QStringLiteral(
+                   "update 科目余额表 set 方向=iif(余额>0.0000001,'借',iif(余额<-0.0000001,'贷',iif(abs(余额)<=0.0000001,"
+                   "'平',方向))),余额=iif(abs(余额)<=0.0000001,0,Abs(余额)),数量=Abs(数量)"));
     return ok;
 }
 
