@@ -215,7 +215,7 @@ bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, 
     }
     // Rows dated after the month count in the year too.
     QHash<QString, Sums> after;
-    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
                    {ole_to_iso(month_end(year, month) + 1), ole_to_iso(month_end(year, 12) + 1)}, after))
         return false;
     for (const QString& a : accounts) {
