@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
@@ -57,6 +58,46 @@ bool insert_marker(Connection& c, const QString& day, const QString& summary, co
     return c.execute(kInsertMarker, {day, summary, account, as_written(s.qd), as_written(s.d), as_written(s.qc),
                                      as_written(s.c)});
 }
+
+// Marker rows of one date, written in their order by multi-row inserts of
+// up to kChunk rows: one statement (and one AutoNumber update) per chunk
+// instead of per row.
+class MarkerRows {
+public:
+    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day) {}
+    bool add(const QString& summary, const QString& account, const Sums& s) {
+        params_ << day_ << summary << account << as_written(s.qd) << as_written(s.d) << as_written(s.qc)
+                << as_written(s.c);
+        return ++rows_ < kChunk || flush();
+    }
+    // Runs `done` once the rows added so far are written.
+    void on_write(std::function<void()> done) {
+        if (rows_ == 0)
+            done();
+        else
+            pending_.push_back(std::move(done));
+    }
+    bool flush() {
+        if (rows_ == 0) return true;
+        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
+        for (int i = 0; i < rows_; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
+        const bool ok = c_.execute(sql, params_);
+        params_.clear();
+        rows_ = 0;
+        if (ok)
+            for (const auto& done : pending_) done();
+        pending_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr int kChunk = 64;
+    Connection& c_;
+    QString day_;
+    QVariantList params_;
+    int rows_ = 0;
+    std::vector<std::function<void()>> pending_;
+};
 
 int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
     shell::Recordset rs(c);
@@ -174,7 +215,7 @@ bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, 
     }
     // Rows dated after the month count in the year too.
     QHash<QString, Sums> after;
-    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
                    {ole_to_iso(month_end(year, month) + 1), ole_to_iso(month_end(year, 12) + 1)}, after))
         return false;
     for (const QString& a : accounts) {
@@ -244,22 +285,18 @@ bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingPro
     progress.at(79);
     ok = ok && c.execute(QStringLiteral("delete * from 总账库"));
     progress.at(80);
-    const QString sums = QStringLiteral(
-        "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, sum(借方), sum(贷方) FROM "
-        "总账过渡 where 摘要=? GROUP BY 凭证日期, 摘要, 科目");
-    const QString net = QStringLiteral(
-        "update 总账库 set 借方=iif(借方-贷方>=0,借方-贷方,0),贷方=iif(借方-贷方<0,贷方-借方,0) where 摘要=?");
-    ok = ok && c.execute(sums, {kOpeningSummary});
-    progress.at(81);
-    ok = ok && c.execute(net, {kOpeningSummary});
-    progress.at(82);
-    ok = ok && c.execute(sums, {kMonthTotalSummary});
-    progress.at(83);
-    ok = ok && c.execute(sums, {kYearToDateSummary});
-    progress.at(84);
-    ok = ok && c.execute(sums, {kCarryOverSummary});
-    progress.at(85);
-    ok = ok && c.execute(net, {kCarryOverSummary});
+    // All four kinds in one pass, in their order (openings, month totals,
+    // years to date, carry-overs), each by date and account; openings and
+    // carry-overs netted to one side from their two sums. Equal names have
+    // equal bytes: only the result rows need the GBK order.
+    ok = ok && c.execute(QStringLiteral(
+                   "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, "
+                   "iif(净=1,iif(jf-df>=0,jf-df,0),jf),iif(净=1,iif(jf-df<0,df-jf,0),df) FROM (SELECT 凭证日期, 摘要, "
+                   "科目, sum(借方) as jf, sum(贷方) as df, iif(摘要=?1,0,iif(摘要=?2,1,iif(摘要=?3,2,3))) as 序, "
+                   "iif(摘要=?1 or 摘要=?4,1,0) as 净 FROM 总账过渡 where 摘要 in (?1,?2,?3,?4) GROUP BY 凭证日期, 摘要 "
+                   "collate binary, 科目 collate binary) as t ORDER BY 序, 凭证日期, 科目 collate GBK"),
+               {kOpeningSummary, kMonthTotalSummary, kYearToDateSummary, kCarryOverSummary});
+    for (int at = 81; at <= 85; ++at) progress.at(at);
     progress.at(86);
     return ok;
 }
@@ -285,12 +322,12 @@ bool rebuild_account_balance_table(Connection& c, int year, int month, const Clo
                    "余额=iif(方向年初='借',年初余额+借方累计-贷方累计,-年初余额+借方累计-贷方累计)"));
     progress.at(90);
     // Amounts within 1e-7 are equal: what binary fractions leave of figures
-    // that net to nothing is a level balance of 0, as at enabling.
-    for (const char* sql : {"update 科目余额表 set 方向='借' where 余额>0.0000001",
-                            "update 科目余额表 set 方向='贷' where 余额<-0.0000001",
-                            "update 科目余额表 set 方向='平',余额=0 where abs(余额)<=0.0000001",
-                            "update 科目余额表 set 余额=Abs(余额),数量=Abs(数量)"})
-        ok = ok && c.execute(QString::fromUtf8(sql));
+    // that net to nothing is a level balance of 0, as at enabling. One pass:
+    // the direction from the signed balance, then balance and quantity
+    // without sign (a missing balance keeps its direction).
+    ok = ok && c.execute(QStringLiteral(
+                   "update 科目余额表 set 方向=iif(余额>0.0000001,'借',iif(余额<-0.0000001,'贷',iif(abs(余额)<=0.0000001,"
+                   "'平',方向))),余额=iif(abs(余额)<=0.0000001,0,Abs(余额)),数量=Abs(数量)"));
     return ok;
 }
 
@@ -315,21 +352,27 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         result.message = kUnpostedMessage;
         return result;
     }
-    const int postings = count_of(c,
-                                  QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and "
-                                                 "摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计' and 摘要<>?") +
-                                      kProfitLossAccounts,
-                                  {first, next, kCarryForwardSummary}, ok);
+    // Profit and loss is carried forward when the month has posted
+    // carry-forward lines on its accounts (found through the index on 摘要),
+    // or else no profit-and-loss postings at all.
     const int carried = count_of(
         c, QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and 摘要=?") + kProfitLossAccounts,
         {first, next, kCarryForwardSummary}, ok);
+    const int postings =
+        carried > 0 || !ok
+            ? 0
+            : count_of(c,
+                       QStringLiteral("select count(*) as zs from 明细账 where 凭证日期>=? and 凭证日期<? and "
+                                      "摘要<>'本月合计' and 摘要<>'年初余额' and 摘要<>'本年累计' and 摘要<>?") +
+                           kProfitLossAccounts,
+                       {first, next, kCarryForwardSummary}, ok);
     if (!ok) {
         result.message = kClosingFailedMessage;
         return result;
     }
     // A profit-and-loss posting after the carry-forward leaves a residue that
     // would stay in the year's profit for good.
-    const double residue = shell::read_flow_books(c, run.dates.period).residue;
+    const double residue = shell::read_flow_residue(c, run.dates.period);
     if ((postings >= 1 && carried == 0) || std::fabs(residue) > kAmountTolerance) {
         result.outcome = ClosingOutcome::NotCarriedForward;
         result.message = kNotCarriedForwardMessage;
@@ -368,21 +411,23 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         ok = ok && fill_lagging_accounts(c, year, month, accounts);
         progress.at(5);
 
-        // The month's sums, grouped by account.
+        // The month's sums, grouped by account. Names are equal when their
+        // bytes are, so grouping needs no GBK order.
         QHash<QString, Sums> month_sums, year_sums;
-        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目"),
+        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
                              {first, next}, month_sums);
         // The year to date: the year's postings, and from a later start month on
         // the year to date before it. January's is its month.
         ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
 
         n = static_cast<int>(accounts.size());
+        MarkerRows rows(c, end_text);
         for (int i = 0; ok && i < n; ++i) {
             const QString& a = accounts[static_cast<size_t>(i)];
-            ok = insert_marker(c, end_text, kMonthTotalSummary, a, month_sums.value(a)) &&
-                 insert_marker(c, end_text, kYearToDateSummary, a, year_sums.value(a));
-            progress.at((i + 1) * 72 / n + 5);
+            ok = rows.add(kMonthTotalSummary, a, month_sums.value(a)) && rows.add(kYearToDateSummary, a, year_sums.value(a));
+            rows.on_write([&progress, i, n] { progress.at((i + 1) * 72 / n + 5); });
         }
+        ok = ok && rows.flush();
         if (ok && month == 12) ok = write_carry_over_rows(c, year);
         next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
         if (ok && month < 12)

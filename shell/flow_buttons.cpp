@@ -32,17 +32,16 @@ int query_count(platform::db::Connection& c, const QString& sql) {
 
 }  // namespace
 
-FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate period) {
-    int y = 0, m = 0, d = 0;
-    platform::text::ymd_from_ole(period, y, m, d);
-    FlowBooks books;
-    if (m == 12) {
-        books.carried_forward =
-            query_count(c, QStringLiteral("select count(*) as zs  from 总账库 where  MONTH(凭证日期)=12 and "
-                                          "摘要='结转下年'")) > 0;
-        if (books.carried_forward) return books;
-    }
-    books.residue = query_number(
+namespace {
+
+// December: 总账库 holds the year's carry-over rows.
+bool year_carried_forward(platform::db::Connection& c) {
+    return query_count(c, QStringLiteral("select count(*) as zs  from 总账库 where  MONTH(凭证日期)=12 and "
+                                         "摘要='结转下年'")) > 0;
+}
+
+double period_residue(platform::db::Connection& c, int y, int m) {
+    return query_number(
         c,
         // The month as a date range, so the date index finds its rows.
         QStringLiteral("SELECT sum(借方)-sum(贷方) as 差 FROM 明细账 where 凭证日期>=%1 and 凭证日期<%2"
@@ -50,12 +49,31 @@ FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate p
                        "'以前年度%') and 摘要<>'本月合计' and 摘要<>'本年累计'")
             .arg(sql_date_literal(first_of_month(y, m)), sql_date_literal(first_of_month(m == 12 ? y + 1 : y, m % 12 + 1))),
         QStringLiteral("差"));
+}
+
+}  // namespace
+
+FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate period) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(period, y, m, d);
+    FlowBooks books;
+    if (m == 12) {
+        books.carried_forward = year_carried_forward(c);
+        if (books.carried_forward) return books;
+    }
+    books.residue = period_residue(c, y, m);
     const QString pages =
         QStringLiteral("select count(*) as zs  from 凭证库 where  YEAR(日期)=%1 and MONTH(日期)=%2").arg(y).arg(m);
     books.all = query_count(c, pages);
     books.posted = query_count(c, pages + QStringLiteral(" and  登账<>'-'"));
     books.unaudited = query_count(c, pages + QStringLiteral(" and 审核='-'"));
     return books;
+}
+
+double read_flow_residue(platform::db::Connection& c, platform::text::OleDate period) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(period, y, m, d);
+    return m == 12 && year_carried_forward(c) ? 0 : period_residue(c, y, m);
 }
 
 void decide_flow_buttons(const FlowBooks& books, int period_month, FlowButtons& b, int& year_carried_forward) {

@@ -26,6 +26,8 @@ struct FlowBooks {
 // Reads the state of the period that begins on `period`. In December a year
 // already carried forward ends the reading: nothing else decides the buttons.
 FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate period);
+// The `residue` that read_flow_books gives, read alone (no voucher counts).
+double read_flow_residue(platform::db::Connection& c, platform::text::OleDate period);
 
 // The enabled state of the five state-driven buttons.
 struct FlowButtons {
