@@ -62,11 +62,21 @@ FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate p
         if (books.carried_forward) return books;
     }
     books.residue = period_residue(c, y, m);
-    const QString pages =
-        QStringLiteral("select count(*) as zs  from 凭证库 where  YEAR(日期)=%1 and MONTH(日期)=%2").arg(y).arg(m);
-    books.all = query_count(c, pages);
-    books.posted = query_count(c, pages + QStringLiteral(" and  登账<>'-'"));
-    books.unaudited = query_count(c, pages + QStringLiteral(" and 审核='-'"));
+    // The three counts in one pass over the month's pages, found by date range.
+    platform::db::Recordset rs(c);
+    const QString sql =
+        QStringLiteral("select count(*) as zs, sum(登账<>'-') as dz, sum(审核='-') as sh from 凭证库"
+                       " where 日期>=%1 and 日期<%2")
+            .arg(sql_date_literal(first_of_month(y, m)), sql_date_literal(first_of_month(m == 12 ? y + 1 : y, m % 12 + 1)));
+    double all = 0, posted = 0, unaudited = 0;
+    if (rs.open(sql)) {
+        rs.read_double(QStringLiteral("zs"), all);
+        rs.read_double(QStringLiteral("dz"), posted);
+        rs.read_double(QStringLiteral("sh"), unaudited);
+    }
+    books.all = static_cast<int>(all);
+    books.posted = static_cast<int>(posted);
+    books.unaudited = static_cast<int>(unaudited);
     return books;
 }
 
