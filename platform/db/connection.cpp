@@ -237,22 +237,27 @@ bool Connection::exec_plain(const char* sql) {
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
-                                  bool keep) {
+bool Connection::can_run(const QString& shown) {
     if (!db_) {
         fail(shown, QStringLiteral("Operation is not allowed when the object is closed."));
-        return nullptr;
+        return false;
     }
     if (txn_depth_ > 0 && !txn_open_) {
         fail(shown, QStringLiteral("The transaction could not begin; nothing was changed."));
-        return nullptr;
+        return false;
     }
     // Some failures (a full disk, an I/O error) make SQLite roll the whole
     // transaction back at once: what follows must not run outside it.
     if (txn_open_ && sqlite3_get_autocommit(db_)) {
         fail(shown, QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
+                                  bool keep) {
+    if (!can_run(shown)) return nullptr;
     sqlite3_stmt* st = nullptr;
     for (Cached& c : cache_) {
         if (keep && !c.busy && c.sql == sql) {

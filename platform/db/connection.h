@@ -67,9 +67,13 @@ public:
 
 private:
     friend class Recordset;
+    friend class Statement;
     friend class Transaction;
     friend class Savepoint;
 
+    // Whether a statement may run now: connected, and inside a transaction
+    // scope only while its transaction stands; otherwise reports `shown`.
+    bool can_run(const QString& shown);
     // Prepares a translated statement and binds the parameters (none given:
     // the caller binds them). Statements that are likely to run again (`keep`)
     // are kept in a small cache. On failure reports `shown` (the text as the
