@@ -42,16 +42,17 @@ FlowBooks read_flow_books(platform::db::Connection& c, platform::text::OleDate p
                                           "摘要='结转下年'")) > 0;
         if (books.carried_forward) return books;
     }
+    // The month as a date range, so the date indexes find its rows.
+    const QString first = sql_date_literal(first_of_month(y, m));
+    const QString next = sql_date_literal(first_of_month(m == 12 ? y + 1 : y, m % 12 + 1));
     books.residue = query_number(
         c,
-        // The month as a date range, so the date index finds its rows.
         QStringLiteral("SELECT sum(借方)-sum(贷方) as 差 FROM 明细账 where 凭证日期>=%1 and 凭证日期<%2"
                        " and 科目 in (select 科目名称 from 会计科目 WHERE 科目分类='损益类' and 科目名称 not like "
                        "'以前年度%') and 摘要<>'本月合计' and 摘要<>'本年累计'")
-            .arg(sql_date_literal(first_of_month(y, m)), sql_date_literal(first_of_month(m == 12 ? y + 1 : y, m % 12 + 1))),
+            .arg(first, next),
         QStringLiteral("差"));
-    const QString pages =
-        QStringLiteral("select count(*) as zs  from 凭证库 where  YEAR(日期)=%1 and MONTH(日期)=%2").arg(y).arg(m);
+    const QString pages = QStringLiteral("select count(*) as zs  from 凭证库 where  日期>=%1 and 日期<%2").arg(first, next);
     books.all = query_count(c, pages);
     books.posted = query_count(c, pages + QStringLiteral(" and  登账<>'-'"));
     books.unaudited = query_count(c, pages + QStringLiteral(" and 审核='-'"));
