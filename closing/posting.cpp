@@ -49,6 +49,8 @@ QString page_columns() {
     return cols;
 }
 constexpr int kFirstLineColumn = 2;
+// The page cache of a posting run.
+constexpr int kPostingCacheMiB = 64;
 constexpr int kColumnsPerLine = 5;
 
 struct Line {
@@ -107,6 +109,9 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
         }
     }
 
+    // A month of rows changes pages all over the ledger's indexes; they stay
+    // in memory until the commit.
+    platform::db::CacheScope cache(c, kPostingCacheMiB);
     shell::Transaction change(c);
     // The whole month's pages are read before any line is posted.
     std::vector<Page> pages;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_translator.h"
@@ -402,6 +403,23 @@ bool Savepoint::commit() {
     if (!c_.txn_failed_ && c_.exec_plain(("RELEASE " + name_).c_str())) return true;
     roll_back();
     return false;
+}
+
+CacheScope::CacheScope(Connection& c, int mebibytes) : c_(c) {
+    if (!c_.db_) return;
+    sqlite3_stmt* st = nullptr;
+    const bool read = sqlite3_prepare_v2(c_.db_, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+                      sqlite3_step(st) == SQLITE_ROW;
+    if (read) before_ = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    // Never smaller than it is (a negative size is in KiB).
+    const long long wanted = -1024LL * mebibytes;
+    if (!read || (before_ < 0 && before_ <= wanted)) return;
+    set_ = c_.exec_plain(("PRAGMA cache_size=" + std::to_string(wanted)).c_str());
+}
+
+CacheScope::~CacheScope() {
+    if (set_ && c_.db_) c_.exec_plain(("PRAGMA cache_size=" + std::to_string(before_)).c_str());
 }
 
 int compact_database(const QString& path, const QString& password) {
