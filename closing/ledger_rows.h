@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <string_view>
+
 #include "platform/text/dates.h"
 
 namespace platform::db {
@@ -52,18 +55,56 @@ struct LedgerDates {
 // g_day_before_start, g_current_period).
 LedgerDates ledger_dates_of_login();
 
-// Makes sure `account` has its opening row before its first posted row: when
+// Rows of 明细账 written in the order they are added (so their 编号 follow
+// that order), many rows per statement. Values are bound, never placed into
+// the SQL text. Statements run on `c` inside the caller's transaction; the
+// object lives no longer than that.
+class LedgerRowWriter {
+public:
+    explicit LedgerRowWriter(Connection& c);
+    ~LedgerRowWriter();
+    LedgerRowWriter(const LedgerRowWriter&) = delete;
+    LedgerRowWriter& operator=(const LedgerRowWriter&) = delete;
+
+    // One row: 凭证日期, 凭证编号, 摘要, 科目 (texts as UTF-8), then 数量借,
+    // 借方, 数量贷, 贷方. False when a statement failed (here or earlier).
+    bool add(OleDate date, int number, std::string_view summary, std::string_view account, double debit_quantity,
+             double debit, double credit_quantity, double credit);
+    // Writes the rows still held; false when a statement failed.
+    bool flush();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// The opening rows of the accounts one posting run reaches. ensure() makes
+// sure an account has its opening row before its first posted row: when
 // 明细账 holds no "年初余额" row of it (opening rows are dated 1 January of
-// the start year and sort first, so only rows up to that day are looked at,
-// through the index on 科目 and 凭证日期), inserts a zero opening row dated
-// 1 January of the start year; from a February start on a zero "本年累计"
-// dated the day before the start month (the row enabling writes for
-// accounts with figures); then a zero "本月合计" and "本年累计" at the end
-// of every month from the start month (January for a January start) to the
-// month before the open month. Every statement runs on `c` (inside the
-// caller's transaction). With `checked`, an account found or made there is
-// remembered and not queried again. False when a statement failed.
-bool ensure_opening_rows(Connection& c, const QString& account, const LedgerDates& dates,
-                         QSet<QString>* checked = nullptr);
+// the start year and sort first, so only rows up to that day count), it
+// adds a zero opening row dated 1 January of the start year; from a
+// February start on a zero "本年累计" dated the day before the start month
+// (the row enabling writes for accounts with figures); then a zero "本月合计"
+// and "本年累计" at the end of every month from the start month (January for
+// a January start) to the month before the open month. The rows go to
+// `rows`, so they take their place among the run's posted rows. The accounts
+// that have their opening row are read once when the run starts; accounts
+// are matched as 明细账.科目 matches them (the GBK collation).
+class OpeningRows {
+public:
+    OpeningRows(Connection& c, const LedgerDates& dates, LedgerRowWriter& rows);
+    ~OpeningRows();
+    OpeningRows(const OpeningRows&) = delete;
+    OpeningRows& operator=(const OpeningRows&) = delete;
+
+    // False when the accounts could not be read.
+    bool ok() const;
+    // `account` as UTF-8; false when a statement failed.
+    bool ensure(std::string_view account);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 }  // namespace closing

@@ -1,7 +1,10 @@
 #include "closing/posting.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "platform/db/statement.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -38,24 +41,26 @@ int count_of(Connection& c, const QString& sql, const QVariantList& params) {
     return n;
 }
 
-struct LineColumns {
-    QString summary, account, debit, credit, quantity;
-};
-const std::array<LineColumns, 7>& line_columns() {
-    static const std::array<LineColumns, 7> cols = [] {
-        std::array<LineColumns, 7> out;
-        for (int i = 0; i < 7; ++i) {
-            const QString n = QString::number(i + 1);
-            out[static_cast<size_t>(i)] = {"摘要" + n, "科目" + n, "借方金额" + n, "贷方金额" + n, "数量" + n};
-        }
-        return out;
-    }();
+// The columns a page is posted from: 日期, 月编号, then per line 1 to 7 its
+// summary, account, debit, credit and quantity.
+QString page_columns() {
+    QString cols = QStringLiteral("日期,月编号");
+    for (int i = 1; i <= 7; ++i) cols += QStringLiteral(",摘要%1,科目%1,借方金额%1,贷方金额%1,数量%1").arg(i);
     return cols;
 }
+constexpr int kFirstLineColumn = 2;
+// The page cache of a posting run.
+constexpr int kPostingCacheMiB = 64;
+constexpr int kColumnsPerLine = 5;
 
 struct Line {
-    QString summary, account;
+    std::string summary, account;
     double debit = 0, credit = 0, quantity = 0;
+};
+struct Page {
+    OleDate date = 0;
+    int number = 0;
+    std::array<Line, 7> lines;
 };
 
 }  // namespace
@@ -104,76 +109,83 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
         }
     }
 
+    // A month of rows changes pages all over the ledger's indexes; they stay
+    // in memory until the commit.
+    platform::db::CacheScope cache(c, kPostingCacheMiB);
     shell::Transaction change(c);
-    shell::Recordset pages(c);
-    if (!pages.open(QStringLiteral("select * from 凭证库 where 日期>=? and 日期<? and 登账='-' and 审核<>'-' "
-                                   "order by 月编号,页号"),
-                    {r.first, r.next})) {
-        result.message = failed;
-        return result;
+    // The whole month's pages are read before any line is posted.
+    std::vector<Page> pages;
+    {
+        platform::db::Statement query(c, QStringLiteral("select ") + page_columns() +
+                                             QStringLiteral(" from 凭证库 where 日期>=? and 日期<? and 登账='-' and "
+                                                            "审核<>'-' order by 月编号,页号"));
+        if (!query.bind_text(1, r.first) || !query.bind_text(2, r.next)) {
+            result.message = failed;
+            return result;
+        }
+        while (query.next()) {
+            Page& p = pages.emplace_back();
+            query.read_date(0, p.date);
+            query.read_int(1, p.number);
+            for (int i = 0; i < 7; ++i) {
+                const int col = kFirstLineColumn + i * kColumnsPerLine;
+                Line& l = p.lines[static_cast<size_t>(i)];
+                query.read_text(col, l.summary);
+                query.read_text(col + 1, l.account);
+                query.read_double(col + 2, l.debit);
+                query.read_double(col + 3, l.credit);
+                query.read_double(col + 4, l.quantity);
+            }
+        }
+        if (query.failed()) {
+            result.message = failed;
+            return result;
+        }
     }
     // A posted row numbered 9999 would read as a marker row in every book.
-    for (; !pages.eof(); pages.move_next()) {
-        int number = 0;
-        pages.read_int(QStringLiteral("月编号"), number);
-        if (number >= kMarkerVoucherNumber) {
-            OleDate date = 0;
-            pages.read_date(QStringLiteral("日期"), date);
+    for (const Page& p : pages) {
+        if (p.number >= kMarkerVoucherNumber) {
             result.outcome = PostingOutcome::NumberTooLarge;
-            result.voucher = QStringLiteral("%1 %2号").arg(platform::text::ole_to_date_text(date)).arg(number);
+            result.voucher = QStringLiteral("%1 %2号").arg(platform::text::ole_to_date_text(p.date)).arg(p.number);
             result.message = QStringLiteral("凭证 %1 的编号不能大于9998，本月凭证没有记账，请先重新整理凭证编号。")
                                  .arg(result.voucher);
             return result;
         }
     }
 
-    const QString insert = QStringLiteral(
-        "insert into 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)  values(?,?,?,?,?,?,?,?)");
-    const int total = pages.record_count();
-    QSet<QString> checked;
-    bool ok = true;
+    LedgerRowWriter rows(c);
+    OpeningRows opening(c, run.dates, rows);
+    bool ok = opening.ok();
+    const int total = static_cast<int>(pages.size());
     int done = 0;
-    pages.move_first();
-    for (; ok && !pages.eof(); pages.move_next()) {
-        // The whole page is read before any of its lines is posted.
-        OleDate date = 0;
-        int number = 0;
-        pages.read_date(QStringLiteral("日期"), date);
-        pages.read_int(QStringLiteral("月编号"), number);
-        std::array<Line, 7> lines;
-        for (size_t i = 0; i < 7; ++i) {
-            const LineColumns& col = line_columns()[i];
-            Line& l = lines[i];
-            pages.read_text(col.summary, l.summary);
-            pages.read_text(col.account, l.account);
-            pages.read_double(col.debit, l.debit);
-            pages.read_double(col.credit, l.credit);
-            pages.read_double(col.quantity, l.quantity);
-        }
-        const QString day = ole_to_iso(date);
-        for (const Line& l : lines) {
+    for (const Page& p : pages) {
+        for (const Line& l : p.lines) {
             if (!ok) break;
-            if (l.account.isEmpty()) continue;
-            ok = ensure_opening_rows(c, l.account, run.dates, &checked);
+            if (l.account.empty()) continue;
+            ok = opening.ensure(l.account);
             switch (line_row(l.debit, l.credit)) {
             case LineRow::None:
                 break;
             case LineRow::Credit:
-                ok = ok && c.execute(insert, {day, number, l.summary, l.account, 0.0, 0.0, l.quantity, l.credit});
+                ok = ok && rows.add(p.date, p.number, l.summary, l.account, 0, 0, l.quantity, l.credit);
                 ++result.rows;
                 break;
             case LineRow::Debit:
-                ok = ok && c.execute(insert, {day, number, l.summary, l.account, l.quantity, l.debit, 0.0, 0.0});
+                ok = ok && rows.add(p.date, p.number, l.summary, l.account, l.quantity, l.debit, 0, 0);
                 ++result.rows;
                 break;
             }
         }
-        ok = ok && pages.write_text(QStringLiteral("登账"), run.operator_name) && pages.update();
         if (!ok) break;
         ++result.pages;
         if (run.progress) run.progress(++done, total);
     }
-    pages.close();
+    ok = ok && rows.flush();
+    // Every page read above is marked posted (inside the transaction no
+    // other page can have joined them).
+    ok = ok && (pages.empty() ||
+                c.execute(QStringLiteral("update 凭证库 set 登账=? where 日期>=? and 日期<? and 登账='-' and 审核<>'-'"),
+                          {run.operator_name, r.first, r.next}));
     ok = ok && c.execute(QStringLiteral("update 会计科目 set 是否启用=true  where 科目名称 in (select 科目 from 科目余额表  "
                                         "where  年初余额<>0 or 借方累计<>0 or 贷方累计<>0) "));
     if (!ok || !change.commit()) {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_translator.h"
@@ -237,22 +238,27 @@ bool Connection::exec_plain(const char* sql) {
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
-                                  bool keep) {
+bool Connection::can_run(const QString& shown) {
     if (!db_) {
         fail(shown, QStringLiteral("Operation is not allowed when the object is closed."));
-        return nullptr;
+        return false;
     }
     if (txn_depth_ > 0 && !txn_open_) {
         fail(shown, QStringLiteral("The transaction could not begin; nothing was changed."));
-        return nullptr;
+        return false;
     }
     // Some failures (a full disk, an I/O error) make SQLite roll the whole
     // transaction back at once: what follows must not run outside it.
     if (txn_open_ && sqlite3_get_autocommit(db_)) {
         fail(shown, QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
+                                  bool keep) {
+    if (!can_run(shown)) return nullptr;
     sqlite3_stmt* st = nullptr;
     for (Cached& c : cache_) {
         if (keep && !c.busy && c.sql == sql) {
@@ -397,6 +403,23 @@ bool Savepoint::commit() {
     if (!c_.txn_failed_ && c_.exec_plain(("RELEASE " + name_).c_str())) return true;
     roll_back();
     return false;
+}
+
+CacheScope::CacheScope(Connection& c, int mebibytes) : c_(c) {
+    if (!c_.db_) return;
+    sqlite3_stmt* st = nullptr;
+    const bool read = sqlite3_prepare_v2(c_.db_, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+                      sqlite3_step(st) == SQLITE_ROW;
+    if (read) before_ = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    // Never smaller than it is (a negative size is in KiB).
+    const long long wanted = -1024LL * mebibytes;
+    if (!read || (before_ < 0 && before_ <= wanted)) return;
+    set_ = c_.exec_plain(("PRAGMA cache_size=" + std::to_string(wanted)).c_str());
+}
+
+CacheScope::~CacheScope() {
+    if (set_ && c_.db_) c_.exec_plain(("PRAGMA cache_size=" + std::to_string(before_)).c_str());
 }
 
 int compact_database(const QString& path, const QString& password) {

@@ -67,9 +67,14 @@ public:
 
 private:
     friend class Recordset;
+    friend class Statement;
     friend class Transaction;
     friend class Savepoint;
+    friend class CacheScope;
 
+    // Whether a statement may run now: connected, and inside a transaction
+    // scope only while its transaction stands; otherwise reports `shown`.
+    bool can_run(const QString& shown);
     // Prepares a translated statement and binds the parameters (none given:
     // the caller binds them). Statements that are likely to run again (`keep`)
     // are kept in a small cache. On failure reports `shown` (the text as the
@@ -151,6 +156,24 @@ private:
     bool open_ = false;
     bool done_ = false;
     bool outer_failed_ = false;
+};
+
+// A larger page cache while one long change runs on the connection (posting
+// a month into a big ledger): the pages it changes stay in memory until the
+// commit instead of being written out early and read back along the way.
+// The usual size returns, and the memory with it, when the scope ends.
+// Durability is untouched: the journal and the syncs stay as they are.
+class CacheScope {
+public:
+    CacheScope(Connection& c, int mebibytes);
+    ~CacheScope();
+    CacheScope(const CacheScope&) = delete;
+    CacheScope& operator=(const CacheScope&) = delete;
+
+private:
+    Connection& c_;
+    long long before_ = 0;  // cache_size as it stood (pages, or KiB when negative)
+    bool set_ = false;
 };
 
 // Compacts a database file that no connection of this process holds:

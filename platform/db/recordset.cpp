@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/db/connection.h"
+#include "platform/db/field_values.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/text/gb18030.h"
@@ -99,14 +100,7 @@ bool parse_number(const QString& s, double& out) {
     return ok && std::isfinite(out);  // "inf" and "nan" are no numbers of the books
 }
 
-// A number as the books' integer columns hold it (Jet long integers): whole,
-// rounded half to even as Jet stores a fraction; false when it does not fit.
-bool to_long(double v, int& out) {
-    v = std::nearbyint(v);
-    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+using values::to_long;
 
 // Truth values in text, as ADO reads them: True/False or a number.
 bool parse_bool(const QString& s, bool& out) {
@@ -353,9 +347,7 @@ bool Recordset::read_date(const QString& field, OleDate& out) {
     Kind k;
     const Cell* c = cell(field, k);
     if (!c || (k != Kind::Date && k != Kind::Computed) || c->type != SQLITE_TEXT) return false;
-    const std::string_view s = text(*c);
-    if (s.size() < 10 || (s.size() > 10 && s[10] != ' ' && s[10] != 'T')) return false;
-    return platform::text::iso_to_ole(QString::fromLatin1(s.data(), 10), out);
+    return values::date_part(text(*c), out);
 }
 
 bool Recordset::add_new() {

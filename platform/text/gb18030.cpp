@@ -3,6 +3,9 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -155,10 +158,25 @@ int compare_gb18030(std::string_view a, std::string_view b) {
     // beginnings such as 应收账款\).
     const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
+    // Eight bytes at a time: indexes compare the same account names over and
+    // over, and this runs for every step of every index search.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) {
+                i += static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+                break;
+            }
+        }
+    }
     while (i < n && a[i] == b[i]) ++i;
     if (i == a.size() || i == b.size()) return a.size() == b.size() ? 0 : (i == a.size() ? -1 : 1);
     while (i > 0 && ((static_cast<uint8_t>(a[i]) & 0xC0) == 0x80 || (static_cast<uint8_t>(b[i]) & 0xC0) == 0x80)) --i;
     size_t j = i;
+    const std::vector<Gb18030Code>& bmp = bmp_table();  // looked up once, not per character
+    auto key = [&bmp](char32_t cp) { return cp < 0x10000 ? bmp[cp].key : gb18030_code(cp).key; };
     while (i < a.size() && j < b.size()) {
         // ASCII fast path: identical bytes compare equal without decoding.
         if (static_cast<uint8_t>(a[i]) < 0x80 && static_cast<uint8_t>(b[j]) < 0x80) {
@@ -166,8 +184,8 @@ int compare_gb18030(std::string_view a, std::string_view b) {
             ++i; ++j;
             continue;
         }
-        uint32_t ka = gb18030_code(next_code_point(a, i)).key;
-        uint32_t kb = gb18030_code(next_code_point(b, j)).key;
+        const uint32_t ka = key(next_code_point(a, i));
+        const uint32_t kb = key(next_code_point(b, j));
         if (ka != kb) return ka < kb ? -1 : 1;
     }
     if (i < a.size()) return 1;

@@ -53,7 +53,9 @@ TEST_F(PostingCrash, KilledRunsLeaveTheBooksUntouchedOrComplete) {
     };
 
     const QStringList untouched = dump();
-    const int statements = testsupport::count_statements(path, password, post);
+    // Points inside statements too: posting writes many rows per statement.
+    const auto points_of = testsupport::KillPoints::steps;
+    const int statements = testsupport::count_statements(path, password, post, points_of);
     ASSERT_GT(statements, 50);
     const QStringList complete = dump();
     ASSERT_NE(complete, untouched);
@@ -65,7 +67,7 @@ TEST_F(PostingCrash, KilledRunsLeaveTheBooksUntouchedOrComplete) {
     for (int at : points) {
         SCOPED_TRACE(at);
         restore();
-        const testsupport::CrashEnd end = testsupport::run_killed_at(path, password, at, post);
+        const testsupport::CrashEnd end = testsupport::run_killed_at(path, password, at, post, points_of);
         ASSERT_NE(end, testsupport::CrashEnd::failed);
         if (end == testsupport::CrashEnd::killed) ++killed;
         const QStringList left = dump();

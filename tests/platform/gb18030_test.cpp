@@ -30,3 +30,22 @@ TEST(Gb18030, SortsNamesInGbkOrder) {
     EXPECT_LT(compare_gb18030("ab", "abc"), 0);
     EXPECT_LT(compare_gb18030("A", "a"), 0);  // byte-wise, case counts
 }
+
+// The comparison must order texts exactly as their GB18030 bytes do, wherever
+// the first difference falls (it scans shared beginnings in 8-byte steps).
+TEST(Gb18030, ComparesAsTheEncodedBytesDo) {
+    const std::string base = "应收账款\\甲公司ab";  // 3-byte characters straddle the 8-byte steps
+    std::vector<std::string> texts = {"", "a", "abcdefgh", "abcdefghi", "abcdefgi", "abcdefgh€", "abcdefgh啊",
+                                      "abcdefg啊", "abcdefg€", "1234567\x7f", "1234567\xc2\x80"};
+    for (size_t cut = 0; cut <= base.size(); ++cut) {
+        if (cut < base.size() && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) continue;  // inside a character
+        texts.push_back(base.substr(0, cut));
+        texts.push_back(base.substr(0, cut) + "啊");
+        texts.push_back(base.substr(0, cut) + "z");
+        texts.push_back(base.substr(0, cut) + "😀");
+    }
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : texts)
+        for (const std::string& b : texts)
+            ASSERT_EQ(sign(compare_gb18030(a, b)), sign(to_gb18030(a).compare(to_gb18030(b)))) << a << " | " << b;
+}

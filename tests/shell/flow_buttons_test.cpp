@@ -57,14 +57,17 @@ TEST_F(FlowBooksTest, CountsPagesOfThePeriodOnly) {
     add_page("2015-03-02", "-", "-");   // one voucher of two pages, unaudited
     add_page("2015-03-02", "-", "-");
     add_page("2015-03-09", "李四", "王五");
+    add_page("2015-03-31", "李四", "-");  // the month's last day
     add_page("2015-04-01", "-", "-");    // another month
     add_page("2014-03-05", "-", "-");    // another year
+    add_page("2016-01-01", "-", "-");
     const FlowBooks b = read(2015, 3);
-    EXPECT_EQ(b.all, 3);
+    EXPECT_EQ(b.all, 4);
     EXPECT_EQ(b.unaudited, 2);
     EXPECT_EQ(b.posted, 1);
     EXPECT_FALSE(b.carried_forward);
 
+    EXPECT_EQ(read(2015, 12).all, 0);  // the next year's first day is not December's
     const FlowBooks empty = read(2015, 6);
     EXPECT_EQ(empty.all, 0);
     EXPECT_EQ(empty.unaudited, 0);

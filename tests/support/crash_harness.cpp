@@ -23,26 +23,40 @@ int on_statement(unsigned, void* context, void*, void*) {
     return 0;
 }
 
+int on_steps(void* context) {
+    on_statement(0, context, nullptr, nullptr);
+    return 0;
+}
+
+void watch(platform::db::Connection& c, KillPoints points, Counter* counter) {
+    if (points == KillPoints::steps)
+        sqlite3_progress_handler(c.handle(), counter ? kStepsPerKillPoint : 0, counter ? on_steps : nullptr, counter);
+    else
+        sqlite3_trace_v2(c.handle(), counter ? SQLITE_TRACE_STMT : 0, counter ? on_statement : nullptr, counter);
+}
+
 }  // namespace
 
-int count_statements(const QString& path, const QString& password, const BooksOperation& operation) {
+int count_statements(const QString& path, const QString& password, const BooksOperation& operation,
+                     KillPoints points) {
     platform::db::Connection c;
     if (!c.open(path, password)) return -1;
     Counter counter;
-    sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, on_statement, &counter);
+    watch(c, points, &counter);
     operation(c);
-    sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+    watch(c, points, nullptr);
     return counter.seen;
 }
 
-CrashEnd run_killed_at(const QString& path, const QString& password, int kill_at, const BooksOperation& operation) {
+CrashEnd run_killed_at(const QString& path, const QString& password, int kill_at, const BooksOperation& operation,
+                       KillPoints points) {
     const pid_t child = fork();
     if (child < 0) return CrashEnd::failed;
     if (child == 0) {
         platform::db::Connection c;
         if (!c.open(path, password)) _exit(2);
         Counter counter{0, kill_at};
-        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, on_statement, &counter);
+        watch(c, points, &counter);
         operation(c);
         // No clean-up of the parent's objects in the child.
         _exit(0);
