@@ -1,0 +1,13 @@
+#pragma once
+// A saved workbook's first sheet read back for export tests: every cell with
+// a value by its name ("A1" → text; shared strings resolved).
+#include <QString>
+
+#include <map>
+
+namespace testsupport {
+
+// Unpacks `xlsx` into the folder `scratch` and reads its first sheet.
+std::map<QString, QString> sheet_cells(const QString& xlsx, const QString& scratch);
+
+}  // namespace testsupport
