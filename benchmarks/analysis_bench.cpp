@@ -20,26 +20,13 @@
 #include "shell/globals.h"
 #include "statements/analysis_lists.h"
 #include "support/books_generator.h"
+#include "bench_sql.h"
 
 namespace {
 
 constexpr int kLedgerRows = 1000000;
 constexpr int kClosedMonths = 11;
 constexpr int kYear = 2015;
-
-void raw(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "%s\n%s\n", sql, err ? err : "");
-        std::abort();
-    }
-}
-
-QString last_day(int month) {
-    platform::text::OleDate d = 0;
-    platform::text::ole_from_ymd(kYear, month + 1, 1, d);
-    return platform::text::ole_to_iso(d - 1);
-}
 
 struct Books {
     RunFolder folder;
@@ -122,8 +109,8 @@ struct Books {
                 y.d += mv.d;
                 y.c += mv.c;
                 y.qc += mv.qc;
-                insert(last_day(m), 9999, QStringLiteral("本月合计"), a, 0, mv.d, mv.qc, mv.c);
-                insert(last_day(m), 9999, QStringLiteral("本年累计"), a, 0, y.d, y.qc, y.c);
+                insert(last_day(kYear, m), 9999, QStringLiteral("本月合计"), a, 0, mv.d, mv.qc, mv.c);
+                insert(last_day(kYear, m), 9999, QStringLiteral("本年累计"), a, 0, y.d, y.qc, y.c);
             }
         }
         sqlite3_finalize(ins);

@@ -21,6 +21,7 @@
 #include "statements/indicators.h"
 #include "support/books_generator.h"
 #include "bench_run_folder.h"
+#include "bench_sql.h"
 
 namespace {
 
@@ -30,20 +31,6 @@ constexpr int kLedgerRows = 100000;
 constexpr int kPages = 10000;
 constexpr int kClosedMonths = 11;
 const QString kSet = QStringLiteral("指标基准");
-
-void raw(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "%s\n%s\n", sql, err ? err : "");
-        std::abort();
-    }
-}
-
-QString last_day(int year, int month) {
-    platform::text::OleDate d = 0;
-    platform::text::ole_from_ymd(year, month + 1, 1, d);
-    return platform::text::ole_to_iso(d - 1);
-}
 
 QStringList leaf_accounts(shell::Connection& c) {
     QStringList leaves;

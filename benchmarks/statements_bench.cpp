@@ -36,26 +36,13 @@
 #include "shell/windows/window_openers.h"
 #include "support/books_generator.h"
 #include "bench_run_folder.h"
+#include "bench_sql.h"
 
 namespace {
 
 constexpr int kLedgerRows = 1000000;
 constexpr int kClosedMonths = 11;
 constexpr int kYear = 2015;
-
-void raw(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "%s\n%s\n", sql, err ? err : "");
-        std::abort();
-    }
-}
-
-QString last_day(int month) {
-    platform::text::OleDate d = 0;
-    platform::text::ole_from_ymd(kYear, month + 1, 1, d);
-    return platform::text::ole_to_iso(d - 1);
-}
 
 struct Books {
     RunFolder folder;
@@ -139,8 +126,8 @@ struct Books {
                 auto& y = ytd[a];
                 y.first += mv.first;
                 y.second += mv.second;
-                insert(last_day(m), 9999, QStringLiteral("本月合计"), a, mv.first, mv.second);
-                insert(last_day(m), 9999, QStringLiteral("本年累计"), a, y.first, y.second);
+                insert(last_day(kYear, m), 9999, QStringLiteral("本月合计"), a, mv.first, mv.second);
+                insert(last_day(kYear, m), 9999, QStringLiteral("本年累计"), a, y.first, y.second);
                 const QString top = a.section(u'\\', 0, 0);
                 top_month[top].first += mv.first;
                 top_month[top].second += mv.second;
@@ -151,7 +138,7 @@ struct Books {
                 y.second += it->second;
                 for (int k = 0; k < 2; ++k) {
                     const QString sql = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values ('%1','%2',%3,%4,%5)")
-                                            .arg(last_day(m), k ? QStringLiteral("本年累计") : QStringLiteral("本月合计"),
+                                            .arg(last_day(kYear, m), k ? QStringLiteral("本年累计") : QStringLiteral("本月合计"),
                                                  platform::db::sql_quote(it.key()))
                                             .arg(k ? y.first : it->first, 0, 'f', 2)
                                             .arg(k ? y.second : it->second, 0, 'f', 2);
