@@ -17,6 +17,8 @@ namespace {
 using platform::text::ole_to_iso;
 using platform::text::ymd_from_ole;
 
+constexpr int kClosingCacheMiB = 64;
+
 OleDate first_day(int year, int month) {
     OleDate d = 0;
     platform::text::ole_from_ymd(year, month, 1, d);
@@ -28,8 +30,16 @@ struct Sums {
     double qd = 0, d = 0, qc = 0, c = 0;
 };
 
-// Numbers reach the month rows as a 13-digit text would carry them.
-double as_written(double v) { return QString::number(v, 'g', 13).toDouble(); }
+// Numbers reach the month rows as a 13-digit text would carry them. A value
+// that is the nearest double to a whole number of cents below 1e11 has 13
+// digits or fewer: the text gives it back unchanged, so it needs no text.
+double as_written(double v) {
+    if (std::fabs(v) < 1e11) {
+        const double cents = std::nearbyint(v * 100);
+        if (cents / 100 == v) return v;
+    }
+    return QString::number(v, 'g', 13).toDouble();
+}
 
 // Per account, the four sums of a grouped query whose first column is 科目.
 bool read_sums(Connection& c, const QString& sql, const QVariantList& params, QHash<QString, Sums>& out) {
@@ -401,6 +411,9 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     // December's rows and the next year commit together.
     const bool committed = [&] {
         progress.show(kLedgerPhase);
+        // The month rows and both rebuilds change pages all over the ledger's
+        // indexes; they stay in memory until the commit.
+        platform::db::CacheScope cache(c, kClosingCacheMiB);
         shell::Transaction change(c);
         // Month rows an interrupted or undone closing left in this month.
         ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
