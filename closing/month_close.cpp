@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/db/statement.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/globals.h"
@@ -124,15 +125,17 @@ const QString kProfitLossAccounts = QStringLiteral(
 // index on 科目 per account instead of a pass over every row. Rows without
 // an account name belong to no account.
 bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
-    QString account = QStringLiteral("");  // an empty text, never NULL
+    platform::db::Statement query(c, QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"));
+    if (!query.ok()) return false;
+    std::string account;  // an empty text, never NULL
     for (;;) {
-        shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"), {account})) return false;
-        QString next;
-        rs.read_text(QStringLiteral("科目"), next);
-        if (next.isEmpty()) return true;  // no value: no further account
-        out.push_back(next);
-        account = next;
+        query.reset();
+        if (!query.bind_text(1, account) || !query.next()) return false;
+        std::string next;
+        query.read_text(0, next);
+        if (next.empty()) return true;  // no value: no further account
+        out.push_back(QString::fromStdString(next));
+        account = std::move(next);
     }
 }
 
@@ -141,14 +144,14 @@ bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
 bool fill_lagging_accounts(Connection& c, int year, int period_month, const std::vector<QString>& accounts) {
     if (period_month - 1 < 2) return true;  // no month can lie before the previous one
     // Each account's last date: one seek of the index on 科目 and 凭证日期.
+    platform::db::Statement last_date(c, QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"));
+    if (!last_date.ok()) return false;
     for (const QString& account : accounts) {
         OleDate last = 0;
-        {
-            shell::Recordset rs(c);
-            if (!rs.open(QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"), {account}))
-                return false;
-            rs.read_date(QStringLiteral("已记到月份"), last);
-        }
+        last_date.reset();
+        if (!last_date.bind_text(1, account) || !last_date.next()) return false;
+        last_date.read_date(0, last);
+        last_date.reset();
         int y = 0, month = 0, d = 0;
         ymd_from_ole(last, y, month, d);
         if ((period_month - 1) - month <= 0) continue;
