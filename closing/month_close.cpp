@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "platform/db/statement.h"
 #include "shell/db_access.h"
@@ -72,29 +73,45 @@ bool insert_marker(Connection& c, const QString& day, const QString& summary, co
 
 // Marker rows of one date, written in their order by multi-row inserts of
 // up to kChunk rows: one statement (and one AutoNumber update) per chunk
-// instead of per row.
+// instead of per row. The full chunk's insert is prepared once.
 class MarkerRows {
 public:
-    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day) {}
+    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day.toUtf8()) {}
     bool add(const QString& summary, const QString& account, const Sums& s) {
-        params_ << day_ << summary << account << as_written(s.qd) << as_written(s.d) << as_written(s.qc)
-                << as_written(s.c);
-        return ++rows_ < kChunk || flush();
+        rows_.push_back({summary.toUtf8(), account.toUtf8(),
+                         {as_written(s.qd), as_written(s.d), as_written(s.qc), as_written(s.c)}});
+        return rows_.size() < kChunk || flush();
     }
     // Runs `done` once the rows added so far are written.
     void on_write(std::function<void()> done) {
-        if (rows_ == 0)
+        if (rows_.empty())
             done();
         else
             pending_.push_back(std::move(done));
     }
     bool flush() {
-        if (rows_ == 0) return true;
-        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
-        for (int i = 0; i < rows_; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
-        const bool ok = c_.execute(sql, params_);
-        params_.clear();
-        rows_ = 0;
+        if (rows_.empty()) return true;
+        const int n = static_cast<int>(rows_.size());
+        std::unique_ptr<platform::db::Statement> partial;
+        platform::db::Statement* insert = nullptr;
+        if (n == static_cast<int>(kChunk)) {
+            if (!full_) full_ = std::make_unique<platform::db::Statement>(c_, insert_text(n));
+            insert = full_.get();
+        } else {
+            partial = std::make_unique<platform::db::Statement>(c_, insert_text(n));
+            insert = partial.get();
+        }
+        bool ok = insert->ok();
+        for (int i = 0; ok && i < n; ++i) {
+            const Row& r = rows_[static_cast<size_t>(i)];
+            const int at = i * 7;
+            ok = insert->bind_text(at + 1, std::string_view(day_.constData(), day_.size())) &&
+                 insert->bind_text(at + 2, std::string_view(r.summary.constData(), r.summary.size())) &&
+                 insert->bind_text(at + 3, std::string_view(r.account.constData(), r.account.size()));
+            for (int k = 0; ok && k < 4; ++k) ok = insert->bind_double(at + 4 + k, r.values[k]);
+        }
+        ok = ok && insert->execute();
+        rows_.clear();
         if (ok)
             for (const auto& done : pending_) done();
         pending_.clear();
@@ -102,12 +119,21 @@ public:
     }
 
 private:
-    static constexpr int kChunk = 64;
+    static constexpr size_t kChunk = 64;
+    struct Row {
+        QByteArray summary, account;
+        double values[4];
+    };
+    static QString insert_text(int n) {
+        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
+        for (int i = 0; i < n; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
+        return sql;
+    }
     Connection& c_;
-    QString day_;
-    QVariantList params_;
-    int rows_ = 0;
+    QByteArray day_;
+    std::vector<Row> rows_;
     std::vector<std::function<void()>> pending_;
+    std::unique_ptr<platform::db::Statement> full_;
 };
 
 int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
