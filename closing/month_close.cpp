@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
+#include "platform/db/statement.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/globals.h"
@@ -16,6 +18,8 @@ namespace {
 
 using platform::text::ole_to_iso;
 using platform::text::ymd_from_ole;
+
+constexpr int kClosingCacheMiB = 64;
 
 OleDate first_day(int year, int month) {
     OleDate d = 0;
@@ -28,8 +32,16 @@ struct Sums {
     double qd = 0, d = 0, qc = 0, c = 0;
 };
 
-// Numbers reach the month rows as a 13-digit text would carry them.
-double as_written(double v) { return QString::number(v, 'g', 13).toDouble(); }
+// Numbers reach the month rows as a 13-digit text would carry them. A value
+// that is the nearest double to a whole number of cents below 1e11 has 13
+// digits or fewer: the text gives it back unchanged, so it needs no text.
+double as_written(double v) {
+    if (std::fabs(v) < 1e11) {
+        const double cents = std::nearbyint(v * 100);
+        if (cents / 100 == v) return v;
+    }
+    return QString::number(v, 'g', 13).toDouble();
+}
 
 // Per account, the four sums of a grouped query whose first column is 科目.
 bool read_sums(Connection& c, const QString& sql, const QVariantList& params, QHash<QString, Sums>& out) {
@@ -61,29 +73,45 @@ bool insert_marker(Connection& c, const QString& day, const QString& summary, co
 
 // Marker rows of one date, written in their order by multi-row inserts of
 // up to kChunk rows: one statement (and one AutoNumber update) per chunk
-// instead of per row.
+// instead of per row. The full chunk's insert is prepared once.
 class MarkerRows {
 public:
-    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day) {}
+    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day.toUtf8()) {}
     bool add(const QString& summary, const QString& account, const Sums& s) {
-        params_ << day_ << summary << account << as_written(s.qd) << as_written(s.d) << as_written(s.qc)
-                << as_written(s.c);
-        return ++rows_ < kChunk || flush();
+        rows_.push_back({summary.toUtf8(), account.toUtf8(),
+                         {as_written(s.qd), as_written(s.d), as_written(s.qc), as_written(s.c)}});
+        return rows_.size() < kChunk || flush();
     }
     // Runs `done` once the rows added so far are written.
     void on_write(std::function<void()> done) {
-        if (rows_ == 0)
+        if (rows_.empty())
             done();
         else
             pending_.push_back(std::move(done));
     }
     bool flush() {
-        if (rows_ == 0) return true;
-        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
-        for (int i = 0; i < rows_; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
-        const bool ok = c_.execute(sql, params_);
-        params_.clear();
-        rows_ = 0;
+        if (rows_.empty()) return true;
+        const int n = static_cast<int>(rows_.size());
+        std::unique_ptr<platform::db::Statement> partial;
+        platform::db::Statement* insert = nullptr;
+        if (n == static_cast<int>(kChunk)) {
+            if (!full_) full_ = std::make_unique<platform::db::Statement>(c_, insert_text(n));
+            insert = full_.get();
+        } else {
+            partial = std::make_unique<platform::db::Statement>(c_, insert_text(n));
+            insert = partial.get();
+        }
+        bool ok = insert->ok();
+        for (int i = 0; ok && i < n; ++i) {
+            const Row& r = rows_[static_cast<size_t>(i)];
+            const int at = i * 7;
+            ok = insert->bind_text(at + 1, std::string_view(day_.constData(), day_.size())) &&
+                 insert->bind_text(at + 2, std::string_view(r.summary.constData(), r.summary.size())) &&
+                 insert->bind_text(at + 3, std::string_view(r.account.constData(), r.account.size()));
+            for (int k = 0; ok && k < 4; ++k) ok = insert->bind_double(at + 4 + k, r.values[k]);
+        }
+        ok = ok && insert->execute();
+        rows_.clear();
         if (ok)
             for (const auto& done : pending_) done();
         pending_.clear();
@@ -91,12 +119,21 @@ public:
     }
 
 private:
-    static constexpr int kChunk = 64;
+    static constexpr size_t kChunk = 64;
+    struct Row {
+        QByteArray summary, account;
+        double values[4];
+    };
+    static QString insert_text(int n) {
+        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
+        for (int i = 0; i < n; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
+        return sql;
+    }
     Connection& c_;
-    QString day_;
-    QVariantList params_;
-    int rows_ = 0;
+    QByteArray day_;
+    std::vector<Row> rows_;
     std::vector<std::function<void()>> pending_;
+    std::unique_ptr<platform::db::Statement> full_;
 };
 
 int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
@@ -114,15 +151,17 @@ const QString kProfitLossAccounts = QStringLiteral(
 // index on 科目 per account instead of a pass over every row. Rows without
 // an account name belong to no account.
 bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
-    QString account = QStringLiteral("");  // an empty text, never NULL
+    platform::db::Statement query(c, QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"));
+    if (!query.ok()) return false;
+    std::string account;  // an empty text, never NULL
     for (;;) {
-        shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"), {account})) return false;
-        QString next;
-        rs.read_text(QStringLiteral("科目"), next);
-        if (next.isEmpty()) return true;  // no value: no further account
-        out.push_back(next);
-        account = next;
+        query.reset();
+        if (!query.bind_text(1, account) || !query.next()) return false;
+        std::string next;
+        query.read_text(0, next);
+        if (next.empty()) return true;  // no value: no further account
+        out.push_back(QString::fromStdString(next));
+        account = std::move(next);
     }
 }
 
@@ -131,14 +170,14 @@ bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
 bool fill_lagging_accounts(Connection& c, int year, int period_month, const std::vector<QString>& accounts) {
     if (period_month - 1 < 2) return true;  // no month can lie before the previous one
     // Each account's last date: one seek of the index on 科目 and 凭证日期.
+    platform::db::Statement last_date(c, QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"));
+    if (!last_date.ok()) return false;
     for (const QString& account : accounts) {
         OleDate last = 0;
-        {
-            shell::Recordset rs(c);
-            if (!rs.open(QStringLiteral("select max(凭证日期) as 已记到月份 from 明细账 where 科目=?"), {account}))
-                return false;
-            rs.read_date(QStringLiteral("已记到月份"), last);
-        }
+        last_date.reset();
+        if (!last_date.bind_text(1, account) || !last_date.next()) return false;
+        last_date.read_date(0, last);
+        last_date.reset();
         int y = 0, month = 0, d = 0;
         ymd_from_ole(last, y, month, d);
         if ((period_month - 1) - month <= 0) continue;
@@ -401,6 +440,9 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     // December's rows and the next year commit together.
     const bool committed = [&] {
         progress.show(kLedgerPhase);
+        // The month rows and both rebuilds change pages all over the ledger's
+        // indexes; they stay in memory until the commit.
+        platform::db::CacheScope cache(c, kClosingCacheMiB);
         shell::Transaction change(c);
         // Month rows an interrupted or undone closing left in this month.
         ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
