@@ -1,5 +1,5 @@
 // Generated books run through their month ends: a closed year keeps the
-// ledger's invariants, and the same spec gives the same books; a chain of
+// ledger's invariants, and the same BooksSpec gives the same books; a chain of
 // years made by the year end hands each year's closing balances on.
 #include "shell/account_sets.h"
 #include "shell/db_access.h"
@@ -40,7 +40,7 @@ TEST_F(GeneratedYear, ClosedMonthsKeepTheLedgerAndRepeat) {
     EXPECT_EQ(fixturebooks::query_rows(c, "select count(*) from 明细账 where 摘要='结转下年'"),
               fixturebooks::query_rows(c, "select count(distinct 科目) from 明细账"));
 
-    // The same spec under another name: the same rows.
+    // The same BooksSpec under another name: the same rows.
     testsupport::BooksSpec twin = spec;
     twin.set_name = QStringLiteral("生成账套乙");
     const testsupport::GeneratedBooks again = testsupport::generate_books(twin);
@@ -96,7 +96,7 @@ TEST_F(GeneratedYear, AChainOfYearsHandsEachClosingOn) {
         previous_closing = fixturebooks::query_rows(c, "select 科目,数量,余额,方向 from 科目余额表 order by 科目");
     }
 
-    // The same spec under another name: the same rows in every year.
+    // The same BooksSpec under another name: the same rows in every year.
     testsupport::BooksSpec twin = spec;
     twin.set_name = QStringLiteral("生成账套乙");
     const testsupport::GeneratedBooks again = testsupport::generate_books(twin);

@@ -29,7 +29,7 @@
 // gets vouchers of its own (the same number of pages, from January on),
 // audited, and the last year closes its months as closed_months says,
 // counted from January.
-// The same spec and seed give the same books, row for row.
+// The same BooksSpec and seed give the same books, row for row.
 //
 // The journal writer turns any set's opening figures and vouchers into a
 // plain-text journal that hledger and ledger read, so balances computed by
