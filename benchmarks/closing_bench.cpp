@@ -22,6 +22,7 @@
 #include "shell/globals.h"
 #include "support/books_generator.h"
 #include "bench_run_folder.h"
+#include "bench_sql.h"
 
 namespace {
 
@@ -49,30 +50,8 @@ struct Books {
         // Balanced postings of January to May, in date order, over the leaf
         // accounts outside profit and loss, up to the ledger's size once the
         // vouchers of January to June are posted.
-        const char* fill = R"(
-            BEGIN;
-            CREATE TEMP TABLE leaves AS SELECT 科目名称 AS name FROM 会计科目 a
-              WHERE NOT EXISTS (SELECT 1 FROM 会计科目 b WHERE b.上级科目=a.科目名称);
-            CREATE TEMP TABLE balance_leaves AS SELECT name FROM leaves
-              WHERE name NOT IN (SELECT 科目名称 FROM 会计科目 WHERE 科目分类='损益类');
-            INSERT INTO 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)
-              SELECT '2015-01-01', 9999, '年初余额', name, 0, 0, 0, 0 FROM leaves
-              WHERE NOT EXISTS (SELECT 1 FROM 明细账 WHERE 科目=name AND 摘要='年初余额');
-            INSERT INTO 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)
-              WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x < ?1)
-              SELECT date('2015-01-01', '+' || (x * 150 / (?1 + 1)) || ' days'), x % 400 + 1, '往来',
-                     (SELECT name FROM balance_leaves WHERE rowid = (x / 2) % (SELECT count(*) FROM balance_leaves) + 1),
-                     0, CASE WHEN x % 2 = 0 THEN 100.25 ELSE 0 END, 0, CASE WHEN x % 2 = 1 THEN 100.25 ELSE 0 END
-              FROM n;
-            COMMIT;)";
-        const int synthetic = kLedgerRows - books.lines;
-        const std::string sql = QString::fromUtf8(fill).replace("?1", QString::number(synthetic)).toStdString();
-        if (sqlite3_exec(c.handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM temp.leaves", -1, &count, nullptr);
-        sqlite3_step(count);
-        leaves = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
+        fill_balanced_ledger(c.handle(), kLedgerRows - books.lines, 150);
+        leaves = count_of(c.handle(), "SELECT count(*) FROM temp.leaves");
         // January to May run their whole month end; June is posted and
         // carried forward.
         for (int month = 1; month <= 6; ++month) {
@@ -89,10 +68,7 @@ struct Books {
             if (month < 6 && closing::close_month(c, closing::closing_run_of_login()).outcome != closing::ClosingOutcome::Closed)
                 std::abort();
         }
-        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM 明细账", -1, &count, nullptr);
-        sqlite3_step(count);
-        ledger_rows = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
+        ledger_rows = count_of(c.handle(), "SELECT count(*) FROM 明细账");
         c.close();
         pristine = path + ".pristine";
         if (!QFile::copy(path, pristine)) std::abort();

@@ -19,6 +19,8 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "support/books_generator.h"
+#include "bench_run_folder.h"
+#include "bench_sql.h"
 
 namespace {
 
@@ -26,18 +28,12 @@ constexpr int kLedgerRows = 1000000;
 constexpr int kPages = 4600;
 
 struct Books {
-    QTemporaryDir dir;
+    RunFolder run;  // the process's run folder while the books live
     QString path, pristine;
     testsupport::GeneratedBooks books;
     int ledger_rows = 0;
 
     Books() {
-        QDir root(dir.path());
-        if (!root.mkpath("Kvdata/sys") || !root.mkpath("Kvdata/data") ||
-            !QFile::copy(QStringLiteral(VARNEL_BUILD_RUN_DIR) + "/Kvdata/sys/sysvnzb.vk",
-                         dir.path() + "/Kvdata/sys/sysvnzb.vk"))
-            std::abort();
-        platform::set_run_dir_override(dir.path() + "/");
         testsupport::BooksSpec spec;
         spec.start_month = 12;
         spec.accounts = 1000;
@@ -63,13 +59,8 @@ struct Books {
                      0, CASE WHEN x % 2 = 0 THEN 100.25 ELSE 0 END, 0, CASE WHEN x % 2 = 1 THEN 100.25 ELSE 0 END
               FROM n;
             COMMIT;)";
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM 明细账", -1, &count, nullptr);
-        sqlite3_step(count);
-        const int existing = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        const std::string sql = QString::fromUtf8(fill).replace("?1", QString::number(kLedgerRows - existing)).toStdString();
-        if (sqlite3_exec(c.handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        const int existing = count_of(c.handle(), "SELECT count(*) FROM 明细账");
+        raw(c.handle(), QString::fromUtf8(fill).replace("?1", QString::number(kLedgerRows - existing)).toStdString().c_str());
         ledger_rows = kLedgerRows;
         c.close();
         pristine = path + ".pristine";
