@@ -3,7 +3,6 @@
 // time, the lines it skips, its guards, and a run that fails half-way.
 #include <sqlite3.h>
 
-#include <QProcess>
 
 #include <cmath>
 #include <map>
@@ -319,18 +318,9 @@ TEST_F(Posting, PostedBalancesAgreeWithHledger) {
     const QString journal = run_dir_.path() + "books.journal";
     QString error;
     ASSERT_TRUE(testsupport::write_journal(c, journal, &error)) << error.toStdString();
-    QProcess hledger;
-    hledger.start("hledger", {"-f", journal, "balance", "--flat", "-N", "-O", "csv"});
-    ASSERT_TRUE(hledger.waitForStarted(10000)) << "hledger is not installed (scripts/deps.sh installs it)";
-    ASSERT_TRUE(hledger.waitForFinished(120000));
-    ASSERT_EQ(hledger.exitCode(), 0) << hledger.readAllStandardError().toStdString();
     std::map<QString, double> read;
-    for (QString line : QString::fromUtf8(hledger.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
-        line.remove(u'"');
-        const QStringList f = line.split(u',');
-        ASSERT_EQ(f.size(), 2) << line.toStdString();
-        read[f[0]] = f[1].toDouble();
-    }
+    QString hledger_error;
+    ASSERT_TRUE(testsupport::hledger_balances(journal, read, &hledger_error)) << hledger_error.toStdString();
     int compared = 0;
     for (const QString& row : fixturebooks::query_rows(
              c, "select 科目,sum(借方)-sum(贷方) from 明细账 where 凭证编号<>9999 or 摘要='年初余额' group by 科目")) {

@@ -3,7 +3,6 @@
 // same books' journal: every balance-sheet leaf ends the year with the
 // balance hledger gives it, and 本年利润 holds what hledger gives the
 // profit-and-loss accounts together.
-#include <QProcess>
 
 #include <cmath>
 #include <map>
@@ -58,18 +57,9 @@ TEST_F(YearAgainstHledger, YearEndBalancesAgreeToTheCent) {
         if (month < 12) ASSERT_TRUE(platform::text::ole_from_ymd(2015, month + 1, 1, g_current_period));
     }
 
-    QProcess hledger;
-    hledger.start("hledger", {"-f", journal, "balance", "--flat", "-N", "-O", "csv"});
-    ASSERT_TRUE(hledger.waitForStarted(10000)) << "hledger is not installed (scripts/deps.sh installs it)";
-    ASSERT_TRUE(hledger.waitForFinished(120000));
-    ASSERT_EQ(hledger.exitCode(), 0) << hledger.readAllStandardError().toStdString();
     std::map<QString, double> read;
-    for (QString line : QString::fromUtf8(hledger.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
-        line.remove(u'"');
-        const QStringList f = line.split(u',');
-        ASSERT_EQ(f.size(), 2) << line.toStdString();
-        read[f[0]] = f[1].toDouble();
-    }
+    QString hledger_error;
+    ASSERT_TRUE(testsupport::hledger_balances(journal, read, &hledger_error)) << hledger_error.toStdString();
     // The profit-and-loss accounts' total in the journal.
     double profit_and_loss = 0;
     for (const QString& a : fixturebooks::query_rows(c, "select 科目名称 from 会计科目 where 科目分类='损益类'")) {

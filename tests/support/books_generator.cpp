@@ -1,6 +1,7 @@
 #include "support/books_generator.h"
 
 #include <QDate>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -732,6 +733,26 @@ bool write_journal(Connection& c, const QString& path, QString* error) {
     if (!file.open(QIODevice::WriteOnly)) return fail("cannot write " + path);
     file.write(out.toUtf8());
     if (!file.commit()) return fail("cannot write " + path);
+    return true;
+}
+
+bool hledger_balances(const QString& path, std::map<QString, double>& out, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {"-f", path, "balance", "--flat", "-N", "-O", "csv"});
+    if (!hledger.waitForStarted(10000)) return fail(QStringLiteral("hledger is not installed (scripts/deps.sh installs it)"));
+    if (!hledger.waitForFinished(120000)) return fail(QStringLiteral("hledger did not finish"));
+    if (hledger.exitCode() != 0) return fail(QString::fromUtf8(hledger.readAllStandardError()));
+    out.clear();
+    for (QString line : QString::fromUtf8(hledger.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+        line.remove(u'"');
+        const QStringList f = line.split(u',');
+        if (f.size() != 2) return fail(QStringLiteral("unexpected line: ") + line);
+        out[f[0]] = f[1].toDouble();
+    }
     return true;
 }
 

@@ -37,6 +37,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace platform::db {
 class Connection;
 }
@@ -105,5 +107,10 @@ QString journal_account_name(const QString& full_name);
 // A summary as a journal description or comment: one line, ";" (which would
 // begin a comment) as "；", spaces at the ends removed.
 QString journal_text(const QString& text);
+
+// Every account's balance as "hledger balance" gives it for the journal at
+// `path` (journal account name → amount). False with `error` set when
+// hledger cannot be run, fails, or prints a line it should not.
+bool hledger_balances(const QString& path, std::map<QString, double>& out, QString* error = nullptr);
 
 }  // namespace testsupport
