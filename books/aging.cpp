@@ -9,6 +9,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
+#include "shell/login_context.h"
 #include "shell/globals.h"
 
 namespace books {
@@ -86,12 +87,12 @@ YearChain year_chain_of_login() { return {g_set_base_name, g_first_chain_year, g
 bool read_chain_moves(Connection& open_year, const YearChain& chain, const QStringList& accounts,
                       std::vector<LedgerMove>& out, QString& failed_file) {
     for (int year = chain.first; year <= chain.open; ++year) {
-        const QString folder = QStringLiteral("%1(%2)").arg(chain.base_name).arg(year);
+        const QString folder = shell::year_folder(chain.base_name, year);
         Connection other_year;
         Connection* c = &open_year;
         if (year != chain.open) {
             // Earlier years are only read: their files are never written here.
-            if (!other_year.open(shell::year_database_path(folder), shell::database_password(), OpenMode::ReadOnly)) {
+            if (!shell::connect_data_set(other_year, folder, OpenMode::ReadOnly)) {
                 failed_file = shell::year_database_path(folder);
                 return false;
             }

@@ -49,8 +49,8 @@ QString data_folder_path() { return get_run_dir() + QStringLiteral("Kvdata/data/
 QString set_folder_path(const QString& folder) { return data_folder_path() + folder; }
 QString year_database_path(const QString& folder) { return set_folder_path(folder) + QStringLiteral("/vnzb.vk"); }
 
-bool connect_data_set(Connection& c, const QString& folder) {
-    return c.open(year_database_path(folder), database_password());
+bool connect_data_set(Connection& c, const QString& folder, platform::db::OpenMode mode) {
+    return c.open(year_database_path(folder), database_password(), mode);
 }
 
 Connection& current_connection() {

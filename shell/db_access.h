@@ -53,8 +53,10 @@ QString year_database_path(const QString& folder);
 // The template database every new set is copied from: <run folder>Kvdata/sys/sysvnzb.vk.
 QString template_database_path();
 
-// Connects to the year folder's database with that password.
-bool connect_data_set(Connection& c, const QString& folder);
+// Connects to the year folder's database with that password (read-only when
+// `mode` says so, as for earlier years that are only read).
+bool connect_data_set(Connection& c, const QString& folder,
+                      platform::db::OpenMode mode = platform::db::OpenMode::ReadWrite);
 
 // The current year's main connection: the one the main window, the main
 // menu's undo, reinitialise and renumber actions, and the windows without a

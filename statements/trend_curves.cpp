@@ -133,8 +133,7 @@ int axis_of(double maximum) { return int(std::clamp(std::trunc(maximum), 0.0, 10
 // Points `c` at the year's data set, read-only, closing what it held.
 void open_year(Connection& c, int year) {
     if (c.is_open()) c.close();
-    c.open(shell::year_database_path(shell::year_folder(g_set_base_name, year)), shell::database_password(),
-           platform::db::OpenMode::ReadOnly);
+    shell::connect_data_set(c, shell::year_folder(g_set_base_name, year), platform::db::OpenMode::ReadOnly);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void VatListWindow::vat_list_window_created() {
     if (!is_chain_year(g_vat_list_year)) return;
     const QString folder = shell::year_folder(g_set_base_name, g_vat_list_year.toInt());
     shell::Connection c;
-    if (!c.open(shell::year_database_path(folder), shell::database_password(), platform::db::OpenMode::ReadOnly)) return;
+    if (!shell::connect_data_set(c, folder, platform::db::OpenMode::ReadOnly)) return;
     shell::Recordset rs(c);
     shell::open_recordset_sql(rs, QStringLiteral("SELECT * from 增值税申报 where 摘要<>'年初余额' order by 凭证日期"));
     for (; !rs.eof(); rs.move_next()) {

@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/login_context.h"
 #include "shell/settings.h"
 #include "shell/windows/controls.h"
 #include "shell/windows/external_programs.h"
@@ -277,8 +278,8 @@ void 凭证窗口::open_in_mode() {
             ymd_from_ole(g_open_voucher_date, y, m, d);
             other_year_ = true;
             pages_ = &账龄分析库连接;
-            账龄分析库连接.open(shell::year_database_path(QStringLiteral("%1(%2)").arg(g_set_base_name).arg(y)),
-                               shell::database_password(), platform::db::OpenMode::ReadOnly);
+            shell::connect_data_set(账龄分析库连接, shell::year_folder(g_set_base_name, y),
+                                    platform::db::OpenMode::ReadOnly);
         }
         found = pages_->is_open() && find_requested_voucher(*pages_, g_open_voucher_date, g_open_voucher_number, key);
     } else {
