@@ -59,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::uint64_t bytes = 0;
     for (const auto& e : *entries) {
         if (!plain_relative(e.name)) fuzz::fail("inspection passed an unsafe name", e.name);
-        if (!expected.insert(e.name + (e.is_dir ? "/" : "")).second) fuzz::fail("inspection passed a name twice", e.name);
+        // A folder may stand twice in an archive (making it again changes
+        // nothing, and the unpacked folder is compared below); a file never.
+        if (!expected.insert(e.name + (e.is_dir ? "/" : "")).second && !e.is_dir)
+            fuzz::fail("inspection passed a file name twice", e.name);
         bytes += std::min<std::uint64_t>(e.size, kUnpackBytes + 1);
     }
     if (bytes > kUnpackBytes || entries->size() > kUnpackEntries) return 0;
