@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/db/batch_insert.h"
 #include "platform/db/statement.h"
 #include "platform/text/gb18030.h"
 #include "shell/db_access.h"
@@ -43,44 +44,14 @@ LedgerDates ledger_dates_of_login() {
     return {g_start_date, g_start_year_first_day, g_day_before_start, g_current_period};
 }
 
-// Rows per statement: few enough statements that the per-statement work
-// (and the cursors the indexes are searched with) is paid once per batch.
-constexpr int kRowsPerStatement = 64;
-constexpr int kColumnsPerRow = 8;
-
-QString insert_of(int rows) {
-    QString sql = QStringLiteral("insert into 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
-    for (int i = 0; i < rows; ++i) sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?)");
-    return sql;
-}
-
 struct LedgerRowWriter::State {
-    struct Row {
-        std::string date;
-        int number;
-        std::string summary, account;
-        double amounts[4];
-    };
-    Connection& c;
-    platform::db::Statement full{c, insert_of(kRowsPerStatement)};
-    std::vector<Row> held;
-    bool ok = full.ok();
+    platform::db::BatchInsert rows;
     // The date text of the last date added (rows come page by page).
     OleDate last_date = -1e9;
     std::string last_iso;
 
-    explicit State(Connection& conn) : c(conn) { held.reserve(kRowsPerStatement); }
-    bool write(platform::db::Statement& st) {
-        int p = 0;
-        for (const Row& r : held) {
-            ok = ok && st.bind_text(++p, r.date) && st.bind_int(++p, r.number) && st.bind_text(++p, r.summary) &&
-                 st.bind_text(++p, r.account);
-            for (double v : r.amounts) ok = ok && st.bind_double(++p, v);
-        }
-        ok = ok && st.execute();
-        held.clear();
-        return ok;
-    }
+    explicit State(Connection& c)
+        : rows(c, QStringLiteral("insert into 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)"), 8) {}
 };
 
 LedgerRowWriter::LedgerRowWriter(Connection& c) : s_(std::make_unique<State>(c)) {}
@@ -89,22 +60,20 @@ LedgerRowWriter::~LedgerRowWriter() = default;
 bool LedgerRowWriter::add(OleDate date, int number, std::string_view summary, std::string_view account,
                           double debit_quantity, double debit, double credit_quantity, double credit) {
     State& s = *s_;
-    if (!s.ok) return false;
+    if (!s.rows.ok()) return false;
     if (date != s.last_date) {
         s.last_date = date;
         s.last_iso = ole_to_iso(date).toStdString();
     }
-    s.held.push_back({s.last_iso, number, std::string(summary), std::string(account),
-                      {debit_quantity, debit, credit_quantity, credit}});
-    return static_cast<int>(s.held.size()) < kRowsPerStatement || s.write(s.full);
+    s.rows.text(s.last_iso);
+    s.rows.integer(number);
+    s.rows.text(summary);
+    s.rows.text(account);
+    for (double v : {debit_quantity, debit, credit_quantity, credit}) s.rows.real(v);
+    return s.rows.end_row();
 }
 
-bool LedgerRowWriter::flush() {
-    State& s = *s_;
-    if (!s.ok || s.held.empty()) return s.ok;
-    platform::db::Statement rest(s.c, insert_of(static_cast<int>(s.held.size())));
-    return rest.ok() && s.write(rest);
-}
+bool LedgerRowWriter::flush() { return s_->rows.flush(); }
 
 struct OpeningRows::State {
     LedgerDates dates;

@@ -3,11 +3,18 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/db/batch_insert.h"
 #include "platform/db/statement.h"
+#include "platform/text/exact_sum.h"
+#include "platform/text/gb18030.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/globals.h"
@@ -71,69 +78,41 @@ bool insert_marker(Connection& c, const QString& day, const QString& summary, co
                                      as_written(s.c)});
 }
 
-// Marker rows of one date, written in their order by multi-row inserts of
-// up to kChunk rows: one statement (and one AutoNumber update) per chunk
-// instead of per row. The full chunk's insert is prepared once.
+// Marker rows of one date, written in their order many to a statement: one
+// statement (and one AutoNumber update) per batch instead of per row.
 class MarkerRows {
 public:
-    MarkerRows(Connection& c, const QString& day) : c_(c), day_(day.toUtf8()) {}
+    MarkerRows(Connection& c, const QString& day)
+        : rows_(c, QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)"), 8),
+          day_(day.toStdString()) {}
     bool add(const QString& summary, const QString& account, const Sums& s) {
-        rows_.push_back({summary.toUtf8(), account.toUtf8(),
-                         {as_written(s.qd), as_written(s.d), as_written(s.qc), as_written(s.c)}});
-        return rows_.size() < kChunk || flush();
+        rows_.text(day_);
+        rows_.integer(kMarkerVoucherNumber);
+        rows_.text(summary.toStdString());
+        rows_.text(account.toStdString());
+        for (double v : {s.qd, s.d, s.qc, s.c}) rows_.real(as_written(v));
+        return rows_.end_row() && written();
     }
     // Runs `done` once the rows added so far are written.
     void on_write(std::function<void()> done) {
-        if (rows_.empty())
+        if (rows_.held_rows() == 0)
             done();
         else
             pending_.push_back(std::move(done));
     }
-    bool flush() {
-        if (rows_.empty()) return true;
-        const int n = static_cast<int>(rows_.size());
-        std::unique_ptr<platform::db::Statement> partial;
-        platform::db::Statement* insert = nullptr;
-        if (n == static_cast<int>(kChunk)) {
-            if (!full_) full_ = std::make_unique<platform::db::Statement>(c_, insert_text(n));
-            insert = full_.get();
-        } else {
-            partial = std::make_unique<platform::db::Statement>(c_, insert_text(n));
-            insert = partial.get();
-        }
-        bool ok = insert->ok();
-        for (int i = 0; ok && i < n; ++i) {
-            const Row& r = rows_[static_cast<size_t>(i)];
-            const int at = i * 7;
-            ok = insert->bind_text(at + 1, std::string_view(day_.constData(), day_.size())) &&
-                 insert->bind_text(at + 2, std::string_view(r.summary.constData(), r.summary.size())) &&
-                 insert->bind_text(at + 3, std::string_view(r.account.constData(), r.account.size()));
-            for (int k = 0; ok && k < 4; ++k) ok = insert->bind_double(at + 4 + k, r.values[k]);
-        }
-        ok = ok && insert->execute();
-        rows_.clear();
-        if (ok)
-            for (const auto& done : pending_) done();
-        pending_.clear();
-        return ok;
-    }
+    bool flush() { return rows_.flush() && written(); }
 
 private:
-    static constexpr size_t kChunk = 64;
-    struct Row {
-        QByteArray summary, account;
-        double values[4];
-    };
-    static QString insert_text(int n) {
-        QString sql = QStringLiteral("insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values");
-        for (int i = 0; i < n; ++i) sql += i ? QStringLiteral(",(?,9999,?,?,?,?,?,?)") : QStringLiteral("(?,9999,?,?,?,?,?,?)");
-        return sql;
+    bool written() {
+        if (rows_.held_rows() == 0) {
+            for (const auto& done : pending_) done();
+            pending_.clear();
+        }
+        return true;
     }
-    Connection& c_;
-    QByteArray day_;
-    std::vector<Row> rows_;
+    platform::db::BatchInsert rows_;
+    std::string day_;
     std::vector<std::function<void()>> pending_;
-    std::unique_ptr<platform::db::Statement> full_;
 };
 
 int count_of(Connection& c, const QString& sql, const QVariantList& params, bool& ok) {
@@ -315,26 +294,96 @@ bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingPro
     const QString to = month >= 1 ? ole_to_iso(month_end(year, std::min(month, 12)) + 1) : from;
     bool ok = c.execute(QStringLiteral("delete * from 总账过渡"));
     progress.at(78);
-    ok = ok && c.execute(QStringLiteral(
-                             "insert into 总账过渡(凭证日期 ,摘要,科目,借方,贷方) select 凭证日期 ,摘要,"
-                             "iif(instr(科目,'\\')=0,科目,left(科目,instr(科目,'\\')-1)) AS 科目1,借方,贷方 from 明细账 "
-                             "where 摘要 in ('年初余额','本月合计','本年累计','结转下年') and 凭证日期>=? and 凭证日期<? "
-                             "and 凭证编号=9999"),
-                         {from, to});
+    // One read of the marker rows: each goes to the work table with its
+    // account cut to the top-level name (before the first "\"), and is
+    // summed per date, summary and top-level account, as the general ledger
+    // holds them. Equal names have equal bytes.
+    struct Key {
+        std::string date, summary, account;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            const std::hash<std::string> h;
+            return h(k.date) ^ (h(k.summary) * 31) ^ (h(k.account) * 131);
+        }
+    };
+    struct Sum {
+        platform::text::CompensatedSum debit, credit;
+    };
+    std::unordered_map<Key, Sum, KeyHash> sums;
+    {
+        platform::db::Statement markers(
+            c, QStringLiteral("select 凭证日期,摘要,科目,借方,贷方 from 明细账 where 摘要 in ('年初余额','本月合计','本年累计',"
+                              "'结转下年') and 凭证日期>=? and 凭证日期<? and 凭证编号=9999"));
+        platform::db::BatchInsert work(c, QStringLiteral("insert into 总账过渡(凭证日期 ,摘要,科目,借方,贷方)"), 5);
+        ok = ok && markers.ok() && markers.bind_text(1, from) && markers.bind_text(2, to);
+        while (ok && markers.next()) {
+            using T = platform::db::Statement::Type;
+            Key key;
+            // The date goes over as stored (the range above never matches
+            // a NULL); it groups and orders by its text.
+            key.date = markers.column_text(0);
+            switch (markers.type(0)) {
+            case T::Integer: work.integer(markers.column_int(0)); break;
+            case T::Double: work.real(markers.column_double(0)); break;
+            default: work.text(key.date); break;
+            }
+            key.summary = markers.column_text(1);
+            const std::string_view account = markers.column_text(2);
+            key.account = account.substr(0, account.find('\\'));
+            const double debit = markers.type(3) == T::Null ? 0 : markers.column_double(3);
+            const double credit = markers.type(4) == T::Null ? 0 : markers.column_double(4);
+            work.text(key.summary);
+            work.text(key.account);
+            markers.type(3) == T::Null ? work.null() : work.real(debit);
+            markers.type(4) == T::Null ? work.null() : work.real(credit);
+            ok = work.end_row();
+            Sum& s = sums[std::move(key)];
+            s.debit += debit;
+            s.credit += credit;
+        }
+        ok = ok && !markers.failed() && work.flush();
+    }
     progress.at(79);
     ok = ok && c.execute(QStringLiteral("delete * from 总账库"));
     progress.at(80);
-    // All four kinds in one pass, in their order (openings, month totals,
-    // years to date, carry-overs), each by date and account; openings and
-    // carry-overs netted to one side from their two sums. Equal names have
-    // equal bytes: only the result rows need the GBK order.
-    ok = ok && c.execute(QStringLiteral(
-                   "INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方) SELECT 凭证日期, 摘要, 科目, "
-                   "iif(净=1,iif(jf-df>=0,jf-df,0),jf),iif(净=1,iif(jf-df<0,df-jf,0),df) FROM (SELECT 凭证日期, 摘要, "
-                   "科目, sum(借方) as jf, sum(贷方) as df, iif(摘要=?1,0,iif(摘要=?2,1,iif(摘要=?3,2,3))) as 序, "
-                   "iif(摘要=?1 or 摘要=?4,1,0) as 净 FROM 总账过渡 where 摘要 in (?1,?2,?3,?4) GROUP BY 凭证日期, 摘要 "
-                   "collate binary, 科目 collate binary) as t ORDER BY 序, 凭证日期, 科目 collate GBK"),
-               {kOpeningSummary, kMonthTotalSummary, kYearToDateSummary, kCarryOverSummary});
+    // All four kinds, in their order (openings, month totals, years to date,
+    // carry-overs), each by date and account; openings and carry-overs
+    // netted to one side.
+    const std::string kinds[] = {kOpeningSummary.toStdString(), kMonthTotalSummary.toStdString(),
+                                 kYearToDateSummary.toStdString(), kCarryOverSummary.toStdString()};
+    struct Row {
+        int kind;
+        const Key* key;
+        const Sum* sum;
+    };
+    std::vector<Row> rows;
+    rows.reserve(sums.size());
+    for (const auto& [key, sum] : sums) {
+        const int kind = static_cast<int>(std::find(std::begin(kinds), std::end(kinds), key.summary) - std::begin(kinds));
+        rows.push_back({kind, &key, &sum});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.key->date != b.key->date) return a.key->date < b.key->date;
+        return platform::text::compare_gb18030(a.key->account, b.key->account) < 0;
+    });
+    {
+        platform::db::BatchInsert general(c, QStringLiteral("INSERT INTO 总账库 ( 凭证日期, 摘要, 科目, 借方, 贷方)"), 5);
+        for (const Row& r : rows) {
+            if (!ok) break;
+            const double jf = r.sum->debit.value(), df = r.sum->credit.value();
+            const bool netted = r.kind == 0 || r.kind == 3;
+            general.text(r.key->date);
+            general.text(r.key->summary);
+            general.text(r.key->account);
+            general.real(netted ? (jf - df >= 0 ? jf - df : 0) : jf);
+            general.real(netted ? (jf - df < 0 ? df - jf : 0) : df);
+            ok = general.end_row();
+        }
+        ok = ok && general.flush();
+    }
     for (int at = 81; at <= 85; ++at) progress.at(at);
     progress.at(86);
     return ok;

@@ -17,6 +17,11 @@
 -- are kept apart by the program, and some of its paths may knowingly write a
 -- duplicate that a constraint would turn into a failed statement.
 
+-- Pages of 16 KiB: a month's posting touches pages all over the ledger's
+-- indexes, and larger pages keep those trees shallower and the writes fewer
+-- (set before the first table, the size stays with the file and its copies).
+PRAGMA page_size = 16384;
+
 BEGIN;
 
 -- ---------------------------------------------------------------- stored tables
