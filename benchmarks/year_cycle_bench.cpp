@@ -4,9 +4,11 @@
 // forward, close, the year end in December) on a fresh copy of the file;
 // theirs: "hledger bal" and "ledger bal" on the journal. Each runs in a
 // child process of its own, so that its wall time and its peak resident
-// memory (wait4) are its alone; the counters give the peak in KiB.
+// memory (wait4) are its alone; the counters give the peak in KiB. A fourth
+// run shows the floor under ours: the year's lines stored by the engine alone.
 //   build/bin/year_cycle_bench
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,27 @@ bool year_cycle(const Books& b) {
     return true;
 }
 
+// The floor of the ledger's storage: the year's voucher lines written into
+// 明细账 with its indexes by the engine alone, one statement in one
+// transaction, in the order posting writes them; no reading into the
+// program, no marker rows, no other table.
+bool store_lines_only(const Books& b) {
+    shell::Connection c;
+    if (!shell::connect_data_set(c, b.books.folder)) return false;
+    QString lines;
+    for (int i = 1; i <= 7; ++i)
+        lines += QStringLiteral("%1select 日期 as d,月编号 as n,页号 as p,%2 as k,摘要%2 as s,科目%2 as a,"
+                                "iif(贷方金额%2<>0,0,数量%2) as qd,借方金额%2 as jf,iif(贷方金额%2<>0,数量%2,0) as qc,"
+                                "贷方金额%2 as df from 凭证库 where 科目%2<>''")
+                     .arg(i == 1 ? QString() : QStringLiteral(" union all "))
+                     .arg(i);
+    const QByteArray sql = (QStringLiteral("begin; insert into 明细账(凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) "
+                                           "select d,n,s,a,qd,jf,qc,df from (") +
+                            lines + QStringLiteral(") order by d,n,p,k; commit;"))
+                               .toUtf8();
+    return sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 struct Measured {
     double seconds = 0;
     long peak_kib = 0;
@@ -135,6 +158,13 @@ void BM_OurYearCycle(benchmark::State& state) {
         report(state, in_child([&] { return year_cycle(b); }));
     }
 }
+void BM_StoreLinesOnly(benchmark::State& state) {
+    Books& b = books();
+    for (auto _ : state) {
+        b.restore();
+        report(state, in_child([&] { return store_lines_only(b); }));
+    }
+}
 void BM_HledgerBal(benchmark::State& state) {
     Books& b = books();
     for (auto _ : state) report(state, in_child([&] { return exec_program("hledger", b.journal); }));
@@ -144,6 +174,7 @@ void BM_LedgerBal(benchmark::State& state) {
     for (auto _ : state) report(state, in_child([&] { return exec_program("ledger", b.journal); }));
 }
 BENCHMARK(BM_OurYearCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreLinesOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_HledgerBal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LedgerBal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
