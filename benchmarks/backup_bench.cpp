@@ -42,6 +42,9 @@ struct Books {
         platform::set_run_dir_override(QString::fromStdString(root.string()) + '/');
         set = fs::path(shell::set_folder_path(kFolder).toStdString());
         fs::create_directories(set);
+        // The template stays in the run folder too: a restore checks the
+        // archive's database against it.
+        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", root / "Kvdata/sys/sysvnzb.vk");
         fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", set / "vnzb.vk");
         fill(QString::fromStdString((set / "vnzb.vk").string()));
         platform::text::ole_from_ymd(2015, 11, 6, day);
@@ -108,8 +111,13 @@ void BM_ZipProgram(benchmark::State& state) {
 void BM_RestoreSet(benchmark::State& state) {
     Books& b = books();
     shell::back_up_set(kFolder, b.backup_folder, b.day);
-    for (auto _ : state)
-        if (!shell::restore_set(b.archive, kFolder, {})) state.SkipWithError("restore failed");
+    for (auto _ : state) {
+        QString why;
+        if (!shell::restore_set(b.archive, kFolder, {}, &why)) {
+            state.SkipWithError(("restore failed: " + why.toStdString()).c_str());
+            break;
+        }
+    }
 }
 
 void BM_UnzipProgram(benchmark::State& state) {
