@@ -9,10 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QHash>
 
 #include <cstdlib>
-#include <random>
 
 #include "bench_run_folder.h"
 #include "platform/text/dates.h"
@@ -42,7 +40,13 @@ struct Books {
         const auto made = testsupport::generate_books(spec);
         if (!made.ok || !shell::connect_data_set(c, made.folder)) std::abort();
         read_leaves();
-        post_and_close(c.handle());
+        // Sales on the revenue accounts carry a quantity.
+        ClosedMonths fill;
+        fill.rows = kLedgerRows;
+        fill.months = kClosedMonths;
+        fill.year = kYear;
+        fill.sold = [](const QString& a) { return a.startsWith(QStringLiteral("主营业务收入\\")); };
+        fill_closed_months(c.handle(), leaves, fill);
         platform::text::ole_from_ymd(kYear, 12, 1, g_current_period);
         g_amount_decimals = 2;
     }
@@ -57,64 +61,6 @@ struct Books {
             leaves << name;
             if (name.startsWith(QStringLiteral("主营业务收入\\"))) ++products;
         }
-    }
-
-    // Posted lines spread over the leaf accounts and the closed months
-    // (sales on the revenue accounts with a quantity), then each month's
-    // "本月合计" and "本年累计" rows per account.
-    void post_and_close(sqlite3* db) {
-        raw(db, "begin");
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-                           "insert into 明细账 (凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方) values (?,?,?,?,?,?,?,?)",
-                           -1, &ins, nullptr);
-        const auto insert = [&](const QString& date, int number, const QString& summary, const QString& account,
-                                double qd, double d, double qc, double cr) {
-            const QByteArray a = date.toUtf8(), s = summary.toUtf8(), k = account.toUtf8();
-            sqlite3_bind_text(ins, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 2, number);
-            sqlite3_bind_text(ins, 3, s.constData(), s.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, k.constData(), k.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 5, qd);
-            sqlite3_bind_double(ins, 6, d);
-            sqlite3_bind_double(ins, 7, qc);
-            sqlite3_bind_double(ins, 8, cr);
-            if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
-            sqlite3_reset(ins);
-        };
-        struct Sums {
-            double qd = 0, d = 0, qc = 0, c = 0;
-        };
-        std::mt19937 rng(7);
-        const int markers = leaves.size() * kClosedMonths * 2;
-        const int lines_per_month = (kLedgerRows - markers) / kClosedMonths;
-        QHash<QString, Sums> ytd;
-        for (int m = 1; m <= kClosedMonths; ++m) {
-            QHash<QString, Sums> month;
-            for (int i = 0; i < lines_per_month; ++i) {
-                const QString& a = leaves[rng() % leaves.size()];
-                const double amount = (rng() % 1000000) / 100.0;
-                const bool sale = a.startsWith(QStringLiteral("主营业务收入\\"));
-                const bool debit = !sale && rng() % 2;
-                const double quantity = sale ? 1 + rng() % 50 : 0;
-                Sums& s = month[a];
-                (debit ? s.d : s.c) += amount;
-                s.qc += quantity;
-                insert(QStringLiteral("2015-%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(1 + rng() % 28, 2, 10, QLatin1Char('0')),
-                       i % 500 + 1, QStringLiteral("过账"), a, 0, debit ? amount : 0, quantity, debit ? 0 : amount);
-            }
-            for (const QString& a : leaves) {
-                const Sums mv = month.value(a);
-                Sums& y = ytd[a];
-                y.d += mv.d;
-                y.c += mv.c;
-                y.qc += mv.qc;
-                insert(last_day(kYear, m), 9999, QStringLiteral("本月合计"), a, 0, mv.d, mv.qc, mv.c);
-                insert(last_day(kYear, m), 9999, QStringLiteral("本年累计"), a, 0, y.d, y.qc, y.c);
-            }
-        }
-        sqlite3_finalize(ins);
-        raw(db, "commit");
     }
 };
 

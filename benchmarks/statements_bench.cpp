@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -64,7 +63,12 @@ struct Books {
         // Every page into the open month.
         raw(db, "update 凭证库 set 日期 = '2015-12' || substr(日期, 8)");
         read_chart();
-        post_and_close(db);
+        ClosedMonths fill;
+        fill.rows = kLedgerRows;
+        fill.months = kClosedMonths;
+        fill.year = kYear;
+        fill.general_ledger = true;
+        fill_closed_months(db, leaves, fill);
         platform::text::ole_from_ymd(kYear, 12, 1, g_current_period);
         make_template();
     }
@@ -82,72 +86,6 @@ struct Books {
             if (level == 0) tops << name;
             if (below == 0) leaves << name;
         }
-    }
-
-    // Posted lines spread over the leaf accounts and the closed months, then
-    // each month's "本月合计" and "本年累计" rows per account in 明细账 and
-    // per top-level account in 总账库.
-    void post_and_close(sqlite3* db) {
-        raw(db, "begin");
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-                           "insert into 明细账 (凭证日期,凭证编号,摘要,科目,借方,贷方) values (?,?,?,?,?,?)", -1,
-                           &ins, nullptr);
-        const auto insert = [&](const QString& date, int number, const QString& summary, const QString& account,
-                                double d, double cr) {
-            const QByteArray a = date.toUtf8(), s = summary.toUtf8(), k = account.toUtf8();
-            sqlite3_bind_text(ins, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 2, number);
-            sqlite3_bind_text(ins, 3, s.constData(), s.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, k.constData(), k.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 5, d);
-            sqlite3_bind_double(ins, 6, cr);
-            if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
-            sqlite3_reset(ins);
-        };
-        std::mt19937 rng(7);
-        const int markers = leaves.size() * kClosedMonths * 2;
-        const int lines_per_month = (kLedgerRows - markers) / kClosedMonths;
-        QHash<QString, std::pair<double, double>> ytd;
-        QHash<QString, std::pair<double, double>> top_ytd;
-        for (int m = 1; m <= kClosedMonths; ++m) {
-            QHash<QString, std::pair<double, double>> month;
-            for (int i = 0; i < lines_per_month; ++i) {
-                const QString& a = leaves[rng() % leaves.size()];
-                const double amount = (rng() % 1000000) / 100.0;
-                const bool debit = rng() % 2;
-                insert(QStringLiteral("2015-%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(1 + rng() % 28, 2, 10, QLatin1Char('0')),
-                       i % 500 + 1, QStringLiteral("过账"), a, debit ? amount : 0, debit ? 0 : amount);
-                (debit ? month[a].first : month[a].second) += amount;
-            }
-            QHash<QString, std::pair<double, double>> top_month;
-            for (const QString& a : leaves) {
-                const auto mv = month.value(a);
-                auto& y = ytd[a];
-                y.first += mv.first;
-                y.second += mv.second;
-                insert(last_day(kYear, m), 9999, QStringLiteral("本月合计"), a, mv.first, mv.second);
-                insert(last_day(kYear, m), 9999, QStringLiteral("本年累计"), a, y.first, y.second);
-                const QString top = a.section(u'\\', 0, 0);
-                top_month[top].first += mv.first;
-                top_month[top].second += mv.second;
-            }
-            for (auto it = top_month.begin(); it != top_month.end(); ++it) {
-                auto& y = top_ytd[it.key()];
-                y.first += it->first;
-                y.second += it->second;
-                for (int k = 0; k < 2; ++k) {
-                    const QString sql = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values ('%1','%2',%3,%4,%5)")
-                                            .arg(last_day(kYear, m), k ? QStringLiteral("本年累计") : QStringLiteral("本月合计"),
-                                                 platform::db::sql_quote(it.key()))
-                                            .arg(k ? y.first : it->first, 0, 'f', 2)
-                                            .arg(k ? y.second : it->second, 0, 'f', 2);
-                    raw(db, sql.toUtf8().constData());
-                }
-            }
-        }
-        sqlite3_finalize(ins);
-        raw(db, "commit");
     }
 
     // 200 formula cells: balances, openings and movements of top-level and
