@@ -38,44 +38,32 @@ const QString kCaption = QStringLiteral("说明：为简化核算，发生日为
 const QString kSection = QStringLiteral("账龄分析科目");
 constexpr int kWidth = 1040, kHeight = 640;
 
-struct Column {
-    const char* title;
-    Qt::Alignment align;
-    int width;
-};
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+using shell::kListCentre;
+using shell::kListLeft;
+using shell::kListRight;
+using shell::ListColumn;
 
-const std::vector<Column> kDebtColumns = {{"凭证日期", kLeft, 96},       {"凭证编号", kCentre, 60},
-                                          {"摘     要", kLeft, 165},     {"客        户", kLeft, 350},
-                                          {"距今日天数", kRight, 85},    {"钱    数", kRight, 150}};
-const std::vector<Column> kSummaryColumns = {{"客  户  名  称", kLeft, 260}, {"总钱数", kRight, 115},
-                                             {"1月内", kRight, 100},         {"2-3月", kRight, 100},
-                                             {"4-6月", kRight, 100},         {"7-9月", kRight, 100},
-                                             {"10-12月", kRight, 100},       {"一年以上", kRight, 100}};
-const std::vector<Column> kStatementColumns = {{"凭证日期", kLeft, 96},   {"凭证号", kCentre, 50},
-                                               {"摘     要", kLeft, 165}, {"客        户", kLeft, 280},
-                                               {"借方", kRight, 96},      {"贷方", kRight, 96},
-                                               {"方向", kCentre, 40},     {"余额", kRight, 96}};
+const std::vector<ListColumn> kDebtColumns = {{"凭证日期", 96, kListLeft}, {"凭证编号", 60, kListCentre},
+                                              {"摘     要", 165, kListLeft}, {"客        户", 350, kListLeft},
+                                              {"距今日天数", 85, kListRight}, {"钱    数", 150, kListRight}};
+const std::vector<ListColumn> kSummaryColumns = {{"客  户  名  称", 260, kListLeft}, {"总钱数", 115, kListRight},
+                                                 {"1月内", 100, kListRight}, {"2-3月", 100, kListRight},
+                                                 {"4-6月", 100, kListRight}, {"7-9月", 100, kListRight},
+                                                 {"10-12月", 100, kListRight}, {"一年以上", 100, kListRight}};
+const std::vector<ListColumn> kStatementColumns = {{"凭证日期", 96, kListLeft}, {"凭证号", 50, kListCentre},
+                                                   {"摘     要", 165, kListLeft}, {"客        户", 280, kListLeft},
+                                                   {"借方", 96, kListRight}, {"贷方", 96, kListRight},
+                                                   {"方向", 40, kListCentre}, {"余额", 96, kListRight}};
 
-QTreeWidget* make_list(QWidget* parent, const QString& name, const std::vector<Column>& columns) {
+QTreeWidget* make_list(QWidget* parent, const QString& name, const std::vector<ListColumn>& columns) {
     auto* list = shell::named(new QTreeWidget(parent), name);
     shell::configure_list_view(list);
-    list->setColumnCount(int(columns.size()));
-    QStringList titles;
-    for (const Column& c : columns) titles.append(QString::fromUtf8(c.title));
-    list->setHeaderLabels(titles);
-    for (int i = 0; i < int(columns.size()); ++i) {
-        list->headerItem()->setTextAlignment(i, columns[size_t(i)].align);
-        list->setColumnWidth(i, columns[size_t(i)].width);
-    }
+    shell::set_list_columns(list, columns);
     return list;
 }
 
 void add_row(QTreeWidget* list, const QStringList& texts) {
-    auto* item = new QTreeWidgetItem(list, texts);
-    for (int i = 0; i < texts.size(); ++i) item->setTextAlignment(i, list->headerItem()->textAlignment(i));
+    list->addTopLevelItem(shell::list_row(list, texts));
 }
 
 QPixmap busy_picture() {

@@ -50,59 +50,42 @@ const QString kBackgroundKey = QStringLiteral("行背景");
 const QString kSearchMode = QStringLiteral("查凭证");
 constexpr int kInitialRowHeight = 20;
 
-struct ColumnSpec {
-    const char16_t* title;
-    int width;
-    Qt::Alignment align;
+using shell::kListCentre;
+using shell::kListLeft;
+using shell::kListRight;
+using shell::ListColumn;
+
+const std::vector<ListColumn> kVoucherColumns = {
+    {QStringLiteral("    日  期"), 95, kListLeft},
+    {QStringLiteral("编号"), 40, kListCentre},
+    {QStringLiteral("      摘     要 "), 140, kListLeft},
+    {QStringLiteral("             科       目"), 250, kListLeft},
+    {QStringLiteral("数量     "), 90, kListRight},
+    {QStringLiteral("借方金额    "), 95, kListRight},
+    {QStringLiteral("贷方金额    "), 95, kListRight},
+    {QStringLiteral(" 记账"), 55, kListCentre},
+    {QStringLiteral(" 复核"), 55, kListCentre},
+    {QStringLiteral(" 制单"), 55, kListCentre},
+    {QStringLiteral("页"), 25, kListCentre},
+    {QStringLiteral("总页"), 40, kListCentre},
+    {QStringLiteral("附件"), 40, kListCentre},
+    {QStringLiteral("序"), 0, kListCentre},
+    {QStringLiteral("行次"), 0, kListCentre},
+    {QStringLiteral("上下"), 0, kListCentre},
 };
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-const ColumnSpec kVoucherColumns[kBrowseColumnCount] = {
-    {u"    日  期", 95, kLeft},
-    {u"编号", 40, kCentre},
-    {u"      摘     要 ", 140, kLeft},
-    {u"             科       目", 250, kLeft},
-    {u"数量     ", 90, kRight},
-    {u"借方金额    ", 95, kRight},
-    {u"贷方金额    ", 95, kRight},
-    {u" 记账", 55, kCentre},
-    {u" 复核", 55, kCentre},
-    {u" 制单", 55, kCentre},
-    {u"页", 25, kCentre},
-    {u"总页", 40, kCentre},
-    {u"附件", 40, kCentre},
-    {u"序", 0, kCentre},
-    {u"行次", 0, kCentre},
-    {u"上下", 0, kCentre},
+const std::vector<ListColumn> kSummaryColumns = {
+    {QStringLiteral("                科       目"), 300, kListLeft},
+    {QStringLiteral("借方数量   "), 95, kListRight},
+    {QStringLiteral("贷方数量   "), 95, kListRight},
+    {QStringLiteral("借方金额    "), 95, kListRight},
+    {QStringLiteral("贷方金额    "), 95, kListRight},
 };
 
-const ColumnSpec kSummaryColumns[5] = {
-    {u"                科       目", 300, kLeft},
-    {u"借方数量   ", 95, kRight},
-    {u"贷方数量   ", 95, kRight},
-    {u"借方金额    ", 95, kRight},
-    {u"贷方金额    ", 95, kRight},
-};
-
-template <size_t N>
-QTreeWidget* make_list(QWidget* parent, const QString& name, const ColumnSpec (&columns)[N]) {
+QTreeWidget* make_list(QWidget* parent, const QString& name, const std::vector<ListColumn>& columns) {
     auto* list = shell::place<QTreeWidget>(parent, name, {3, 156, 984, 476});
     shell::configure_list_view(list);
-    list->setColumnCount(int(N));
-    auto* head = new QTreeWidgetItem;
-    for (size_t c = 0; c < N; ++c) {
-        head->setText(int(c), QString::fromUtf16(columns[c].title));
-        head->setTextAlignment(int(c), columns[c].align);
-    }
-    list->setHeaderItem(head);
-    list->header()->setStretchLastSection(false);
-    for (size_t c = 0; c < N; ++c) {
-        list->setColumnWidth(int(c), columns[c].width);
-        if (columns[c].width == 0) list->setColumnHidden(int(c), true);
-    }
+    shell::set_list_columns(list, columns);
     return list;
 }
 

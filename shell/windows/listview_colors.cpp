@@ -1,6 +1,7 @@
 #include "shell/windows/listview_colors.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -52,6 +53,26 @@ void configure_list_view(QTreeWidget* list) {
     list->setAllColumnsShowFocus(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void set_list_columns(QTreeWidget* list, const std::vector<ListColumn>& columns) {
+    list->setColumnCount(int(columns.size()));
+    auto* header = list->headerItem();
+    for (int k = 0; k < int(columns.size()); ++k) {
+        const ListColumn& c = columns[size_t(k)];
+        header->setText(k, c.heading);
+        header->setTextAlignment(k, c.align);
+        list->setColumnWidth(k, c.width);
+        list->setColumnHidden(k, c.width == 0);
+    }
+    list->header()->setStretchLastSection(false);
+}
+
+QTreeWidgetItem* list_row(const QTreeWidget* list, const QStringList& texts) {
+    auto* item = new QTreeWidgetItem(texts);
+    for (int k = 0; k < texts.size(); ++k)
+        item->setTextAlignment(k, Qt::Alignment(list->headerItem()->textAlignment(k)));
+    return item;
 }
 
 void listview_set_row_color(QTreeWidget* list, int row, const QColor& text, const QColor& background) {

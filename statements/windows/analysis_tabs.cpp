@@ -8,6 +8,7 @@
 #include "platform/workbook/workbook.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/windows/listview_colors.h"
 #include "shell/windows/workbook_export.h"
 #include "statements/analysis_lists.h"
 #include "statements/windows/analysis_window.h"
@@ -21,45 +22,33 @@ enum Tab { kCurves = 0, kIndicators = 1, kByRate = 2, kByProfit = 3, kPrepaid = 
 constexpr int kExportedListColumns = 12;
 constexpr int kExportedIndicatorColumns = 18;
 
-struct Column {
-    const char* heading;
-    int width;
-    Qt::Alignment align;
-};
+using shell::kListCentre;
+using shell::kListLeft;
+using shell::kListRight;
+using shell::ListColumn;
 
-const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-const Qt::Alignment kCentre = Qt::AlignCenter;
-
-void set_columns(QTreeWidget* list, const std::vector<Column>& columns) {
-    list->setColumnCount(int(columns.size()));
-    auto* header = list->headerItem();
-    for (int k = 0; k < int(columns.size()); ++k) {
-        header->setText(k, QString::fromUtf8(columns[k].heading));
-        header->setTextAlignment(k, columns[k].align);
-        list->setColumnWidth(k, columns[k].width);
-    }
-    list->header()->setStretchLastSection(false);
+std::vector<ListColumn> margin_columns(bool by_profit) {
+    return {{"序号", 37, kListLeft},
+            {"     商  品  名  称", 150, kListLeft},
+            {"本年销售收入 ", 90, kListRight},
+            {"本年销售成本 ", 90, kListRight},
+            {by_profit ? "▼毛利润   " : "毛利润   ", 80, kListRight},
+            {by_profit ? "毛利率" : "▼毛利率", 60, kListCentre},
+            {"平均售价", 65, kListRight},
+            {"最高售价", 65, kListRight},
+            {"最低售价", 65, kListRight},
+            {"成本价  ", 65, kListRight},
+            {"销售数量 ", 70, kListRight}};
 }
 
-std::vector<Column> margin_columns(bool by_profit) {
-    return {{"序号", 37, kLeft},
-            {"     商  品  名  称", 150, kLeft},
-            {"本年销售收入 ", 90, kRight},
-            {"本年销售成本 ", 90, kRight},
-            {by_profit ? "▼毛利润   " : "毛利润   ", 80, kRight},
-            {by_profit ? "毛利率" : "▼毛利率", 60, kCentre},
-            {"平均售价", 65, kRight},
-            {"最高售价", 65, kRight},
-            {"最低售价", 65, kRight},
-            {"成本价  ", 65, kRight},
-            {"销售数量 ", 70, kRight}};
-}
-
-std::vector<Column> balance_columns(const char* name_heading) {
-    return {{"序号", 37, kLeft},          {name_heading, 250, kLeft},      {"年初余额    ", 110, kRight},
-            {"本年累计借方  ", 110, kRight}, {"本年累计贷方   ", 110, kRight}, {"期末余额    ", 110, kRight},
-            {"方向", 50, kCentre}};
+std::vector<ListColumn> balance_columns(const char* name_heading) {
+    return {{"序号", 37, kListLeft},
+            {name_heading, 250, kListLeft},
+            {"年初余额    ", 110, kListRight},
+            {"本年累计借方  ", 110, kListRight},
+            {"本年累计贷方   ", 110, kListRight},
+            {"期末余额    ", 110, kListRight},
+            {"方向", 50, kListCentre}};
 }
 
 // Empties the list and shows the lines, each cell aligned as its heading.
@@ -67,21 +56,17 @@ void show_lines(QTreeWidget* list, const ListLines& lines) {
     list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(lines.size()));
-    for (const QStringList& line : lines) {
-        auto* item = new QTreeWidgetItem(line);
-        for (int k = 0; k < line.size(); ++k) item->setTextAlignment(k, list->headerItem()->textAlignment(k));
-        items << item;
-    }
+    for (const QStringList& line : lines) items << shell::list_row(list, line);
     list->addTopLevelItems(items);
 }
 
 }  // namespace
 
 void AnalysisWindow::set_list_columns() {
-    set_columns(毛利率超级列表框, margin_columns(false));
-    set_columns(毛利润超级列表框, margin_columns(true));
-    set_columns(预付款超级列表框, balance_columns("             供 应 商 名 称"));
-    set_columns(预收款超级列表框, balance_columns("             客  户  名  称"));
+    shell::set_list_columns(毛利率超级列表框, margin_columns(false));
+    shell::set_list_columns(毛利润超级列表框, margin_columns(true));
+    shell::set_list_columns(预付款超级列表框, balance_columns("             供 应 商 名 称"));
+    shell::set_list_columns(预收款超级列表框, balance_columns("             客  户  名  称"));
 }
 
 void AnalysisWindow::analysis_tab_changed(int index) {
