@@ -140,7 +140,9 @@ TEST_F(AssetWindows, EditModeAllowsOnlyCardsDueNowOrNext) {
         EXPECT_EQ(w.按钮2->isEnabled(), k.save);
         EXPECT_EQ(w.编辑框7->text(), "123.46");
         EXPECT_EQ(w.组合框2->currentText(), "暂停计提");
-        if (k.save) EXPECT_EQ(w.组合框3->currentText(), QString::fromUtf8(k.start));
+        if (k.save) {
+            EXPECT_EQ(w.组合框3->currentText(), QString::fromUtf8(k.start));
+        }
     }
 }
 
