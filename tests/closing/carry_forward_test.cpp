@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 #include "support/fixture_books.h"
 #include "support/ledger_invariants.h"
+#include "vouchers/voucher_book.h"
 
 namespace {
 
@@ -146,6 +147,15 @@ TEST_F(CarryForward, JanuaryGivesOneExpenseAndOneRevenueVoucherAuditedForPosting
     EXPECT_TRUE(again.vouchers.empty());
     EXPECT_EQ(query("select 方向,余额 from 结转损益用余额表"), (QStringList{"平|0", "平|0", "平|0"}));
     EXPECT_EQ(dump(), before);
+
+    // A voucher typed afterwards takes the number after the month-end ones;
+    // saving it keeps them.
+    const QStringList carried = pages();
+    const int next = vouchers::next_voucher_number(c_, 2015, 1);
+    EXPECT_EQ(next, 7);
+    add_page(1, 25, next, {{"存现", "银行存款", 300, 0, 0}, {"存现", "库存现金", 0, 300, 0}});
+    EXPECT_EQ(pages(), carried);
+    EXPECT_EQ(query("select count(distinct 月编号) from 凭证库"), QStringList{"7"});
 }
 
 TEST_F(CarryForward, KindsAndNumbersOfTheGroupedMode) {

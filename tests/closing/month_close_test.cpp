@@ -192,6 +192,12 @@ TEST_F(MonthClose, GuardsRefuseAndChangeNothing) {
     };
     const Case cases[] = {
         {"a voucher not posted", [] {}, ClosingOutcome::Unposted, "还有凭证未记账,不能结账!"},
+        {"every page posted but one single-page voucher",
+         [this] {
+             post();
+             add_page(1, 25, 9, {{"存现", "银行存款", 300, 0, 0}, {"存现", "库存现金", 0, 300, 0}});
+         },
+         ClosingOutcome::Unposted, "还有凭证未记账,不能结账!"},
         {"profit and loss not carried forward", [this] { post(); }, ClosingOutcome::NotCarriedForward,
          "结转损益还没有做,不能结账!"},
         {"a profit-and-loss voucher posted after the carry-forward",

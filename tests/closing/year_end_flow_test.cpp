@@ -17,6 +17,11 @@ protected:
         ASSERT_TRUE(n.open(next_file(), shell::database_password()));
         EXPECT_EQ(fixturebooks::query_rows(n, "select 科目,数量年初,年初余额,方向年初 from 账务初始化 order by 科目"),
                   query("select 科目,数量,余额,方向 from 科目余额表 order by 科目"));
+        // The carry-over that opens its ledger is each account's closing
+        // balance, also for accounts that moved before December.
+        EXPECT_EQ(query("select 科目,借方-贷方 from 明细账 where 摘要='结转下年' order by 科目"),
+                  query("select 科目,iif(方向='贷',-余额,余额) from 科目余额表 where 科目 in (select 科目 from 明细账) "
+                        "order by 科目"));
         EXPECT_EQ(testsupport::ledger_invariant_violations(n), QStringList{});
     }
     void login(const QString& folder, int year, int month) {

@@ -166,6 +166,13 @@ TEST_F(AssetCards, RunWritesOneVoucherAndAdvancesTheCards) {
     EXPECT_FALSE(depreciation_due(c_, 2015, 3));
     EXPECT_EQ(run_depreciation(c_, 2015, 3, "x").outcome, RunOutcome::nothing_due);
     EXPECT_EQ(query("select count(*) from 凭证库"), QStringList{"2"});
+
+    // April: the finished card writes nothing and stays as it is.
+    const RunResult april = run_depreciation(c_, 2015, 4, "x");
+    ASSERT_EQ(april.outcome, RunOutcome::done);
+    EXPECT_DOUBLE_EQ(april.total, 363.89);
+    EXPECT_EQ(query("select 日期 from 凭证库 where '制造费用' in (科目1,科目2,科目3)"), QStringList{"2015-3-31"});
+    EXPECT_EQ(cards().value(2), "201503003|50|99950|0|正常计提|201504");
 }
 
 TEST_F(AssetCards, PagesOfSevenLinesAndTheCreditLine) {

@@ -204,6 +204,17 @@ TEST_F(GenerateTest, OneVoucherPerOpenNoteNumberedByNoteNumber) {
                                five_empty + "|360|360|4|钱制单|-|-|1",
                            "5|1|1|2015-3-5|自动出库凭证:车间|周转材料|30|0|3|自动出库凭证:车间|原材料|0|30|3|" +
                                five_empty + "|30|30|2|赵出库|-|-|2"}));
+
+    // A price in thirds: each line's amount is rounded to cents, and the
+    // voucher carries the lines' sum.
+    balance("在途物资", "借", 200, 3);
+    note_row(3, 25, 1, "试制", "在途物资", "主营业务成本", 1);
+    note_row(3, 25, 2, "试制", "在途物资", "主营业务成本", 1);
+    EXPECT_EQ(generate_stock_out_vouchers(c_, month_).generated, 1);
+    EXPECT_EQ(query("select 单价,金额 from 出库单 where 月编号=3 order by 序号"),
+              QStringList({"66.66666666667|66.67", "66.66666666667|66.67"}));
+    EXPECT_EQ(query("select 科目1,借方金额1,科目2,贷方金额2,借方合计,贷方合计 from 凭证库 where 出库单号=3"),
+              QStringList({"主营业务成本|133.34|在途物资|133.34|133.34|133.34"}));
 }
 
 TEST_F(GenerateTest, PagesOfSevenLinesTotalsOnTheLastPage) {

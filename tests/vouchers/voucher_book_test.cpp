@@ -167,6 +167,9 @@ TEST_F(VoucherBookTest, NumberingAndLookups) {
     store_voucher("2015-04-01", 9);
     EXPECT_EQ(next_voucher_number(window, 2015, 3), 6);
     EXPECT_EQ(next_voucher_number(window, 2015, 4), 10);
+    // Carry-forward and depreciation vouchers are dated the month's last day.
+    store_voucher("2015-03-31", 7);
+    EXPECT_EQ(next_voucher_number(window, 2015, 3), 8);
 
     // Vouchers 5 and 3 of one day, earlier than the others: 3 comes first.
     store_voucher("2015-03-02", 5, 10, "李四");

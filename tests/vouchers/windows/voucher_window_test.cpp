@@ -161,6 +161,7 @@ TEST_F(VoucherWindowTest, RequestedVouchers) {
     open_request(day(2015, 3, 6), "5");
     EXPECT_FALSE(w->保存->isEnabled()) << "a stock-out voucher";
     EXPECT_TRUE(w->删除凭证->isEnabled());
+    EXPECT_FALSE(w->删除页按钮->isEnabled()) << "its only page";
     delete w.data();
 
     for (const char* missing : {"9", "4 or 1=1", ""}) {
