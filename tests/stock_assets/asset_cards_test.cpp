@@ -172,7 +172,7 @@ TEST_F(AssetCards, RunWritesOneVoucherAndAdvancesTheCards) {
     ASSERT_EQ(april.outcome, RunOutcome::done);
     EXPECT_DOUBLE_EQ(april.total, 363.89);
     EXPECT_EQ(query("select 日期 from 凭证库 where '制造费用' in (科目1,科目2,科目3)"), QStringList{"2015-3-31"});
-    EXPECT_EQ(cards().value(2), "201503003|50|99950|0|正常计提|201504");
+    EXPECT_EQ(cards().mid(2, 1), QStringList{"201503003|50|99950|0|正常计提|201504"});
 }
 
 TEST_F(AssetCards, PagesOfSevenLinesAndTheCreditLine) {
