@@ -5,10 +5,7 @@
 #   bash tests/scripts/check_links_test.sh <source folder>
 set -uo pipefail
 CHECK="$1/scripts/check_links.py"
-TMP="$(mktemp -d)"
-trap 'rm -rf "$TMP"' EXIT
-failures=0
-problem() { echo "FAILED: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_test_support.sh"
 
 # tree FOLDER : a source folder whose every link resolves.
 tree() {
