@@ -13,3 +13,6 @@ ctest --output-on-failure -j "$(nproc)" --timeout 600
 cd - >/dev/null
 # The report formula fuzz target, a few seconds over its corpus.
 bash scripts/fuzz_statements.sh 5
+# Every relative link of README.md and docs/*.md names a file (and heading)
+# that exists.
+python3 scripts/check_links.py

@@ -1,9 +1,10 @@
-// Pictures of two windows a new user meets on the first day, taken with the
+// Pictures of windows a new user meets on the first days, taken with the
 // windows' own grab(): 账务初始化窗口 with its help box shown, and
 // 备份/恢复 on a set whose folder path is longer than its label, with a
 // day count of three digits; with a third path also the trend curves of
-// 财务分析 over a year of closed months.
-//   window_shots <opening.png> <backup.png> [curves.png]
+// 财务分析 over a year of closed months, with a fourth 凭证窗口 showing a
+// sales voucher.
+//   window_shots <opening.png> <backup.png> [curves.png] [voucher.png]
 // Runs in the run folder named by VARNEL_RUN_DIR, which must hold the
 // template database (Kvdata/sys/sysvnzb.vk); a set is created there.
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "shell/login_context.h"
 #include "shell/windows/backup_window.h"
 #include "statements/windows/analysis_window.h"
+#include "vouchers/windows/voucher_window.h"
 
 namespace {
 
@@ -66,13 +68,40 @@ bool curves_shot(const QString& folder, const QString& path) {
     return save(window, path);
 }
 
+// A stored sales voucher of January, shown in 凭证窗口 as the month's first.
+bool voucher_shot(const QString& folder, const QString& path) {
+    {
+        shell::Connection c;
+        if (!shell::connect_data_set(c, folder)) return false;
+        const QString sql = QStringLiteral(
+            "insert into 凭证库 (月编号,日期,页号,总页号,审核,登账,编制,出库单号,附件数,"
+            "摘要1,科目1,借方金额1,贷方金额1,摘要2,科目2,借方金额2,贷方金额2,摘要3,科目3,借方金额3,贷方金额3,"
+            "借方合计,贷方合计) values (1,'2015-01-08',1,1,'-','-',?,0,2,"
+            "?,?,?,0, ?,?,0,?, ?,?,0,?, ?,?)");
+        const QString summary = QStringLiteral("销售商品收到货款");
+        if (!c.execute(sql, {QStringLiteral("张会计"), summary, QStringLiteral("银行存款"), 11700.0, summary,
+                             QStringLiteral("主营业务收入"), 10000.0, summary,
+                             QStringLiteral("应交税费\\应交增值税\\销项税额"), 1700.0, 11700.0, 11700.0}))
+            return false;
+    }
+    g_set_folder = g_set_folder_copy = folder;
+    g_company_name = QStringLiteral("华东贸易有限责任公司");
+    g_operator_name = QStringLiteral("张会计");
+    platform::text::ole_from_ymd(2015, 1, 1, g_current_period);
+    g_voucher_new_entry_mode = 0;
+    auto* window = new vouchers::凭证窗口(nullptr);
+    const bool saved = save(*window, path);
+    delete window;
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png> [curves.png]\n");
+        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png> [curves.png] [voucher.png]\n");
         return 2;
     }
     shell::NewSetInput in;
@@ -106,5 +135,6 @@ int main(int argc, char** argv) {
         shell::备份恢复窗口 backup;
         if (!save(backup, args[2])) return 1;
     }
-    return args.size() > 3 && !curves_shot(folder, args[3]) ? 1 : 0;
+    if (args.size() > 3 && !curves_shot(folder, args[3])) return 1;
+    return args.size() > 4 && !voucher_shot(folder, args[4]) ? 1 : 0;
 }

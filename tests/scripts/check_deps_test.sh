@@ -11,10 +11,7 @@ set -uo pipefail
 SOURCE_DIR="$1"
 BUILD_DIR="$2"
 CHECK="$SOURCE_DIR/scripts/check_deps.sh"
-TMP="$(mktemp -d)"
-trap 'rm -rf "$TMP"' EXIT
-failures=0
-problem() { echo "FAILED: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_test_support.sh"
 
 # run NAME LIST... : runs the check, keeping its status, output and errors.
 run() {
