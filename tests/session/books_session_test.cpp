@@ -197,17 +197,19 @@ TEST_F(BooksSession, JournalsVoucherInFrontAndLabelledGeneralLedger) {
     // The cell inside its ruling, in the window's own coordinates.
     const QRect inside = cell.rect.translated(-now.rect.topLeft()).adjusted(3, 3, -3, -3);
     const QColor page = image.pixelColor(inside.topLeft());
-    int ink = 0, reddish = 0;
+    EXPECT_GT(page.lightness(), 200) << "the page is not light: " << page.name().toStdString();
+    // The label's strokes: pixels far from the page in the totals colour
+    // (dark red unless the user set another).
+    int strokes = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.lightness() - page.lightness()) < 60) continue;
-            ++ink;
-            if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) ++reddish;
+            if (page.lightness() - c.lightness() > 60 && c.red() > c.green() + 40 && c.red() > c.blue() + 40)
+                ++strokes;
         }
-    // Two characters' strokes, in the totals colour (dark red unless set).
-    EXPECT_GT(ink, 30) << "the label does not stand out from the page (" << page.name().toStdString() << ")";
-    EXPECT_GT(reddish, ink / 2);
+    image.copy(inside).save(s->output_dir() + "/total-label.png");
+    // Four characters give well over a hundred such pixels; white on white none.
+    EXPECT_GT(strokes, 40) << "the 本月合计 label does not show on the page";
     close_journal(general);
 }
 
