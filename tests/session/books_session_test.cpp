@@ -128,8 +128,12 @@ protected:
         if (!voucher) s->fail("no voucher window after a double click on a voucher line");
         s->expect_front(*voucher);
         s->wait_text(*voucher, QStringLiteral("月编号编辑框"), number);
-        s->step("the voucher takes the keyboard, and closing it returns to the journal");
-        s->key(QStringLiteral("Escape"));  // whatever it does, it must reach the voucher, not be lost
+        s->step("the voucher takes a click: 下一张 shows the next voucher");
+        s->click(*voucher, QStringLiteral("翻到下张"));
+        s->wait_until("another voucher shown", [&] {
+            return s->window(*voucher).find(QStringLiteral("月编号编辑框"))->text != number;
+        });
+        s->step("closing the voucher returns to the journal");
         s->click(*voucher, QStringLiteral("按钮2"));
         s->wait_window_gone(*voucher);
         s->expect_front(journal);
