@@ -11,9 +11,9 @@
 
 #include <QImage>
 
+#include "platform/db/recordset.h"
 #include "platform/paths.h"
 #include "session/session.h"
-#include "platform/db/recordset.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
 #include "support/books_generator.h"
