@@ -71,8 +71,6 @@ void multi_column_headings(Connection& c, const QString& account, QStringList& d
 MultiColumnPage multi_column_rows(const std::vector<LedgerRow>& input, const QStringList& debit,
                                   const QStringList& credit, const MultiColumnRequest& request);
 MultiColumnPage build_multi_column_ledger(Connection& c, const MultiColumnRequest& request);
-// The rows under `account` (names beginning with "<account>\").
-std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to);
 
 // Goods in/out report of one closed month: 11 columns per account listed
 // (every account whose name begins with the chosen text and that has a

@@ -1,8 +1,12 @@
 #include "books/ledger_page.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "closing/ledger_rows.h"
+#include "platform/text/exact_sum.h"
 #include "platform/text/numbers.h"
 
 namespace books {
@@ -153,10 +157,48 @@ BookPage three_column_rows(const std::vector<LedgerRow>& input, const ThreeColum
     return page;
 }
 
+std::vector<LedgerRow> summed_general_rows(const std::vector<LedgerRow>& detail) {
+    const QString kinds[] = {closing::kOpeningSummary, closing::kMonthTotalSummary, closing::kYearToDateSummary,
+                             closing::kCarryOverSummary};
+    struct Sum {
+        platform::text::CompensatedSum debit, credit;
+    };
+    std::map<std::pair<OleDate, int>, Sum> sums;
+    for (const LedgerRow& row : detail) {
+        if (row.voucher_number != closing::kMarkerVoucherNumber) continue;
+        const auto kind = std::find(std::begin(kinds), std::end(kinds), row.summary);
+        if (kind == std::end(kinds)) continue;
+        Sum& s = sums[{row.date, int(kind - std::begin(kinds))}];
+        s.debit += row.debit;
+        s.credit += row.credit;
+    }
+    std::vector<LedgerRow> out;
+    out.reserve(sums.size());
+    for (const auto& [key, sum] : sums) {
+        LedgerRow r;
+        r.id = int(out.size()) + 1;
+        r.date = key.first;
+        r.summary = kinds[key.second];
+        const double d = sum.debit.value(), c = sum.credit.value();
+        const bool netted = key.second == 0 || key.second == 3;
+        r.debit = netted ? (d - c >= 0 ? d - c : 0) : d;
+        r.credit = netted ? (d - c < 0 ? c - d : 0) : c;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 BookPage build_three_column_page(Connection& c, const ThreeColumnRequest& request) {
-    const std::vector<LedgerRow> input =
-        read_ledger_rows(c, request.account, request.year_first_day, request.end,
-                         request.general ? LedgerTable::general : LedgerTable::detail);
+    std::vector<LedgerRow> input;
+    if (request.general && request.account.contains(u'\\')) {
+        input = read_ledger_rows(c, request.account, request.year_first_day, request.end, LedgerTable::detail);
+        const std::vector<LedgerRow> under = read_rows_under(c, request.account, request.year_first_day, request.end);
+        input.insert(input.end(), under.begin(), under.end());
+        input = summed_general_rows(input);
+    } else {
+        input = read_ledger_rows(c, request.account, request.year_first_day, request.end,
+                                 request.general ? LedgerTable::general : LedgerTable::detail);
+    }
     BookPage page = three_column_rows(input, request);
     fill_three_column_titles(page, request.account, request.general, request.period);
     page.period_line = period_line(request.start, request.end);

@@ -79,7 +79,16 @@ void fill_three_column_titles(BookPage& page, const QString& account, bool gener
 // the year to the end date, in ledger order), before the fold.
 BookPage three_column_rows(const std::vector<LedgerRow>& input, const ThreeColumnRequest& request);
 
-// Reads, builds and folds the three-column book of the request.
+// The general-ledger rows of a sub-account. 总账库 holds top-level accounts
+// only; a sub-account's are the marker rows of 明细账 of it and of every
+// account under it, summed per date and summary as the closing sums a
+// top-level account's into 总账库 (openings and carry-overs netted to one
+// side), by date and then 年初余额, 本月合计, 本年累计, 结转下年.
+std::vector<LedgerRow> summed_general_rows(const std::vector<LedgerRow>& detail);
+
+// Reads, builds and folds the three-column book of the request. The general
+// ledger of an account with a "\" in its name is built from
+// summed_general_rows of its own and its sub-accounts' 明细账 rows.
 BookPage build_three_column_page(Connection& c, const ThreeColumnRequest& request);
 
 // Three-column book: 9 columns, summary in 5, debit and credit in 6 and 7.

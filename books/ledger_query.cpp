@@ -35,6 +35,36 @@ std::vector<LedgerRow> read_ledger_rows(Connection& c, const QString& account, O
     return rows;
 }
 
+std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to) {
+    // The names below the account sort, byte by byte in GB18030 as the
+    // column does, from "<account>\" to just before "<account>]": that range
+    // alone is what the account index is asked for (with the dates in the
+    // statement too the engine may walk the whole year by date instead); the
+    // pattern keeps the meaning and the dates are checked on the rows.
+    const QString sql =
+        QStringLiteral("SELECT 编号,凭证日期,凭证编号,摘要,科目,数量借,借方,数量贷,贷方 FROM 明细账 where 科目>=? and "
+                       "科目<? and 科目 like '") +
+        platform::db::like_escape(account + u'\\') + QStringLiteral("%' escape '!' order by 凭证日期,编号");
+    shell::Recordset rs(c);
+    shell::open_recordset_sql(rs, sql, {account + u'\\', account + u']'});
+    std::vector<LedgerRow> rows;
+    for (; !rs.eof(); rs.move_next()) {
+        LedgerRow r;
+        rs.read_int(QStringLiteral("编号"), r.id);
+        rs.read_date(QStringLiteral("凭证日期"), r.date);
+        rs.read_int(QStringLiteral("凭证编号"), r.voucher_number);
+        rs.read_text(QStringLiteral("摘要"), r.summary);
+        rs.read_text(QStringLiteral("科目"), r.account);
+        rs.read_double(QStringLiteral("数量借"), r.quantity_debit);
+        rs.read_double(QStringLiteral("借方"), r.debit);
+        rs.read_double(QStringLiteral("数量贷"), r.quantity_credit);
+        rs.read_double(QStringLiteral("贷方"), r.credit);
+        if (r.date < from || r.date > to) continue;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 bool ledger_account_is_leaf(Connection& c, const QString& account) {
     return accounts::opening_account_is_leaf(c, account);
 }

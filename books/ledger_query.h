@@ -42,6 +42,10 @@ enum class LedgerTable { detail, general };  // 明细账, 总账库
 std::vector<LedgerRow> read_ledger_rows(Connection& c, const QString& account, OleDate from, OleDate to,
                                         LedgerTable table = LedgerTable::detail);
 
+// The 明细账 rows of every account under `account` (names beginning with
+// "<account>\"), dated from `from` to `to`, by date and then 编号.
+std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to);
+
 // Book kinds, which are also the first words of the window's caption.
 inline const QString kThreeColumnBook = QStringLiteral("三栏账");
 inline const QString kQuantityBook = QStringLiteral("数量账");

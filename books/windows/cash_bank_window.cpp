@@ -22,7 +22,15 @@ namespace books {
     g_picked_account.clear();
     // The list stays empty when the data set cannot be reached.
     if (shell::connect_data_set(数据库连接1, g_set_folder)) 收付科目列表框->addItems(cash_bank_accounts(数据库连接1));
-    connect(收付科目列表框, &QListWidget::currentRowChanged, this, [this](int row) { item_selected(row); });
+    // A pick is the person's own: a click on a name or a move with the keys
+    // selects it, Enter takes the current one. The current row alone is no
+    // pick: the list gets one by itself as soon as it takes the focus.
+    connect(收付科目列表框, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = 收付科目列表框->selectedItems();
+        if (!picked.isEmpty()) item_selected(收付科目列表框->row(picked.first()));
+    });
+    connect(收付科目列表框, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { item_selected(收付科目列表框->row(item)); });
 }
 
 void 现金银行科目窗口::item_selected(int row) {

@@ -18,11 +18,16 @@ QString book_template_path(const QString& file);
 // Whether the template loaded.
 bool load_book_template(platform::grid::DataSource& ds, const QString& file);
 
+// The summary colour of total and balance rows when [账页] "合计累计颜色" is
+// not set: dark red (Windows RGB 128), which reads on the white page. A
+// value the user set, white included, is used as it stands.
+inline constexpr platform::grid::Rgb kDefaultTotalsColour = 128;
+
 // How the rows look.
 struct PageLook {
     int row_height = 50;                      // 0.1 mm
     platform::grid::Rgb line_colour = 8388608;  // heading text
-    platform::grid::Rgb totals_colour = 16777215;  // summary of total and balance rows
+    platform::grid::Rgb totals_colour = kDefaultTotalsColour;  // summary of total and balance rows
     int font_size = 31;                       // rows 2 to the last, 0.1 mm
     int summary_column = 5;
     int period_row = 2, period_column = 6;    // where the period line goes

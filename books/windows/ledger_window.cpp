@@ -292,7 +292,7 @@ void 明细账窗口::read_settings() {
     line_colour_ = platform::grid::Rgb(shell::windows_color_value(
         shell::read_setting_color(kSection, QStringLiteral("表格线颜色"), shell::color_from_windows_value(8388608))));
     totals_colour_ = platform::grid::Rgb(shell::windows_color_value(shell::read_setting_color(
-        kSection, QStringLiteral("合计累计颜色"), shell::color_from_windows_value(16777215))));
+        kSection, QStringLiteral("合计累计颜色"), shell::color_from_windows_value(kDefaultTotalsColour))));
     paint_swatch(颜色选择器1, line_colour_);
     paint_swatch(颜色选择器2, totals_colour_);
     g_multi_column_limit = int(shell::read_setting_number(kSection, QStringLiteral("多栏账允许查询最多科目数"), 25));
@@ -328,6 +328,8 @@ void 明细账窗口::set_totals_colour(platform::grid::Rgb colour) {
 
 QString 明细账窗口::account() const { return 选择科目编辑框->text(); }
 
+bool 明细账窗口::layout_editing() const { return 选择框1->isChecked(); }
+
 void 明细账窗口::show_width_controls(bool account_width) {
     for (QWidget* w : std::initializer_list<QWidget*>{标签5, 标签6, 科目宽编辑框, 金额宽编辑框}) w->hide();
     if (account_width && g_user_role == 1) {
@@ -337,6 +339,9 @@ void 明细账窗口::show_width_controls(bool account_width) {
 }
 
 void 明细账窗口::ledger_query_clicked() {
+    // While the layout is edited the grid holds the bare template, which is
+    // saved back when editing ends: no book may fill it.
+    if (layout_editing()) return;
     const platform::text::OleDate start = from_qdate(起始日期框->date());
     const platform::text::OleDate end = from_qdate(截至日期框->date());
     const QString refusal = check_ledger_dates(start, end, g_current_period);
@@ -541,6 +546,7 @@ void 明细账窗口::fill_sibling_list() {
 }
 
 void 明细账窗口::sibling_double_clicked(int row) {
+    if (layout_editing()) return;
     QListWidgetItem* item = 兄弟列表框1->item(row);
     if (!item || item->text().isEmpty()) return;
     选择科目编辑框->setText(item->text());
@@ -549,6 +555,7 @@ void 明细账窗口::sibling_double_clicked(int row) {
 }
 
 void 明细账窗口::step_sibling(int step) {
+    if (layout_editing()) return;
     const int count = 兄弟列表框1->count();
     if (count == 0) return;
     int at = -1;
@@ -573,7 +580,7 @@ void 明细账窗口::previous_account() { step_sibling(-1); }
 void 明细账窗口::next_account() { step_sibling(1); }
 
 void 明细账窗口::mouse_over_account_box() {
-    if (g_ledger_mode == kJournalMode) {
+    if (g_ledger_mode == kJournalMode || layout_editing()) {
         兄弟列表框1->hide();
         return;
     }
@@ -600,7 +607,15 @@ void 明细账窗口::grid_pressed(int row) {
     g_voucher_new_entry_mode = 0;
     g_open_voucher_request = 1;
     g_voucher_window_hidden = 0;
-    shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+    if (isModal()) {
+        // The journal of the menu is modal: a voucher window of the main
+        // window would open behind it, blocked until it closed. The voucher
+        // is then the journal's own window, modal over it; closing it returns
+        // to the journal.
+        shell::open_window(QStringLiteral("凭证窗口"), this, shell::Modality::modal);
+    } else {
+        shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+    }
     g_ledger_click_armed = 0;
 }
 
@@ -631,11 +646,17 @@ void 明细账窗口::layout_editing_clicked() {
         选择框1->setChecked(false);
         return;
     }
+    // Every way to a book is shut while the layout is edited: the query, the
+    // account box, the sibling steps and the sibling list.
+    const std::initializer_list<QWidget*> book_entries{列出, 选择科目编辑框, 按钮1, 按钮2, 按钮3, 兄弟列表框1};
     if (选择框1->isChecked()) {
-        列出->setEnabled(false);
+        entries_enabled_.clear();
+        for (QWidget* w : book_entries) entries_enabled_.push_back(w->isEnabled());
+        for (QWidget* w : book_entries) w->setEnabled(false);
+        兄弟列表框1->hide();
         冻结选择框->hide();
-        选择科目编辑框->setEnabled(false);
         load_book_template(账页数据源, g_ledger_template);
+        template_rows_ = 账页数据源.row_count();
         账页表格->set_rulers_shown(true);
         账页数据源.set_read_only(false);
         账页表格->set_row_resize_allowed(true);
@@ -647,10 +668,18 @@ void 明细账窗口::layout_editing_clicked() {
     账页数据源.set_read_only(true);
     账页表格->set_row_resize_allowed(false);
     账页表格->set_column_resize_allowed(false);
+    // A template holds headings only: rows beyond those it was loaded with
+    // never reach the file.
+    if (账页数据源.row_count() > template_rows_)
+        账页数据源.delete_rows(template_rows_ + 1, 账页数据源.row_count() - template_rows_);
     if (账页数据源.save_file(book_template_path(g_ledger_template)))
         platform::ui::inform(this, QStringLiteral("保存成功。"));
     else
         platform::ui::show_error(this, QStringLiteral("保存失败。"), QStringLiteral("信息"));
+    // The ways to a book come back as they were (the steps as the sibling
+    // list left them); the query and the account box always.
+    size_t i = 0;
+    for (QWidget* w : book_entries) w->setEnabled(i < entries_enabled_.size() ? entries_enabled_[i++] : true);
     列出->setEnabled(true);
     选择科目编辑框->setEnabled(true);
     冻结选择框->show();

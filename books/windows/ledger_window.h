@@ -7,7 +7,10 @@
 // double press on a voucher row opens that voucher in 凭证窗口.
 #include <QDialog>
 
+#include <vector>
+
 #include "books/ledger_books.h"
+#include "books/windows/ledger_grid.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/data_source.h"
@@ -127,9 +130,14 @@ private:
     PageLook page_look() const;
     void step_sibling(int step);
     QString account() const;
+    bool layout_editing() const;
 
     platform::grid::Rgb line_colour_ = 8388608;
-    platform::grid::Rgb totals_colour_ = 16777215;
+    platform::grid::Rgb totals_colour_ = kDefaultTotalsColour;
+    // Layout editing: the rows of the template as loaded, and whether the
+    // ways to a book were enabled before it began.
+    int template_rows_ = 0;
+    std::vector<bool> entries_enabled_;
 };
 
 // Opens 明细账窗口 (modally when the command asked for it).

@@ -24,6 +24,7 @@
 #include "shell/windows/flow_refresh.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/params_window.h"
+#include "shell/windows/window_openers.h"
 #include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_day_dialog.h"
@@ -891,6 +892,9 @@ void open_voucher_window(QWidget* owner) {
         print_and_close(window);
         return;
     }
+    // Asked for modal (from a modal window): it blocks its owner and takes
+    // the input until it closes.
+    if (shell::requested_modality() == shell::Modality::modal) window->setWindowModality(Qt::WindowModal);
     window->show();
 }
 

@@ -12,6 +12,11 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <vector>
 
 #include "books/ledger_test_support.h"
 #include "books/windows/cash_bank_window.h"
@@ -19,6 +24,7 @@
 #include "books/windows/ledger_print.h"
 #include "books/windows/ledger_window.h"
 #include "books/windows/window_openers.h"
+#include "closing/month_close.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
@@ -198,6 +204,55 @@ TEST_F(LedgerWindowTest, DrillDownFromTheTrialBalance) {
     }
 }
 
+// 总账库 holds top-level accounts only. The general ledger of a sub-account
+// (the trial balance's drill to a parent, or the general-ledger mode with a
+// sub-account) sums the marker rows of the accounts under it as the closing
+// sums a top-level account's: with one branch under 应收账款, the branch's
+// page shows the rows the closing wrote for 应收账款.
+TEST_F(LedgerWindowTest, GeneralLedgerOfASubAccountSumsItsBranch) {
+    open_books(1, 3);
+    add_account("112201", "应收账款\\华东区", "应收账款", 2);
+    add_account("11220101", "应收账款\\华东区\\甲公司", "应收账款\\华东区", 3);
+    add_account("11220102", "应收账款\\华东区\\乙公司", "应收账款\\华东区", 3);
+    const QString jia = "应收账款\\华东区\\甲公司", yi = "应收账款\\华东区\\乙公司";
+    put("2015-1-1", 9999, "年初余额", jia, 800, 0);
+    put("2015-1-1", 9999, "年初余额", yi, 0, 50);
+    put("2015-1-8", 1, "销售", jia, 1000, 0);
+    put("2015-1-20", 2, "收款", yi, 0, 300);
+    put_totals(jia, 1, 1000, 0, 1000, 0);
+    put_totals(yi, 1, 0, 300, 0, 300);
+    put("2015-2-5", 4, "收款", jia, 0, 400.25);
+    put_totals(jia, 2, 0, 400.25, 1000, 400.25);
+    put_totals(yi, 2, 0, 0, 0, 300);
+    ASSERT_TRUE(closing::rebuild_general_ledger(c_, 2015, 2));
+    const auto page_of = [&](const QString& account, bool drilled) {
+        g_ledger_mode = "总账";
+        g_trial_balance_mode = drilled ? 1 : 0;
+        g_drilldown_account = account;
+        g_drilldown_book = "总账";
+        明细账窗口 w;
+        if (!drilled) {
+            w.选择科目编辑框->setText(account);
+            w.ledger_query_clicked();
+        }
+        EXPECT_EQ(w.账页数据源.text(1, 1), account + "总分类账");
+        return grid_rows(w.账页数据源);
+    };
+    const QStringList top = page_of("应收账款", true);
+    // The opening, two months of totals and the footer.
+    ASSERT_EQ(top.size(), 6) << top.join('\n').toStdString();
+    EXPECT_EQ(top[0], "1|1|||年初余额|||借|750.00");
+    EXPECT_EQ(top[3], "2|28|||本月合计|0.00|400.25|借|1,049.75");
+    for (bool drilled : {true, false}) {
+        SCOPED_TRACE(drilled ? "drilled from the trial balance" : "the general-ledger mode");
+        EXPECT_EQ(page_of("应收账款\\华东区", drilled), top);
+    }
+    // A leaf's general ledger is its own marker rows.
+    const QStringList leaf = page_of(yi, false);
+    ASSERT_GE(leaf.size(), 2);
+    EXPECT_EQ(leaf[0], "1|1|||年初余额|||贷|50.00");
+}
+
 TEST_F(LedgerWindowTest, DoublePressOpensTheVoucher) {
     cash_books();
     int opened = 0;
@@ -233,6 +288,37 @@ TEST_F(LedgerWindowTest, DoublePressOpensTheVoucher) {
     w.grid_pressed(6);
     w.grid_pressed(6);
     EXPECT_EQ(opened, 1);
+}
+
+// The journal of the menu is modal. A voucher opened from it is the
+// journal's own window and asked for modal, so it comes up over the journal
+// and takes the input (a window of the main window would sit behind the
+// modal journal, blocked); from a journal that is not modal the voucher is
+// the main window's, as from every other book.
+TEST_F(LedgerWindowTest, VoucherFromAModalJournalIsTheJournalsOwn) {
+    cash_books();
+    QWidget main;
+    QWidget* owner = nullptr;
+    shell::Modality asked = shell::Modality::as_designed;
+    shell::set_window_opener("凭证窗口", [&](QWidget* o) {
+        owner = o;
+        asked = shell::requested_modality();
+    });
+    for (bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        g_ledger_mode = "日记账";
+        明细账窗口 w(&main);
+        if (modal) w.setWindowModality(Qt::ApplicationModal);
+        w.show();
+        w.选择科目编辑框->setText("库存现金");
+        w.ledger_query_clicked();
+        ASSERT_EQ(w.账页数据源.text(6, 4), "2");
+        owner = nullptr;
+        w.grid_pressed(6);
+        w.grid_pressed(6);
+        EXPECT_EQ(owner, modal ? static_cast<QWidget*>(&w) : &main);
+        EXPECT_EQ(asked, modal ? shell::Modality::modal : shell::Modality::modeless);
+    }
 }
 
 TEST_F(LedgerWindowTest, SiblingNavigationStopsAtBothEnds) {
@@ -319,6 +405,59 @@ TEST_F(LedgerWindowTest, SupervisorControlsAndLayoutEditing) {
     EXPECT_NE(file(), before);
 }
 
+// While the layout is edited the grid holds the bare template, which goes
+// back to the shared file: no way to a book may fill it, and a template file
+// never receives data rows.
+TEST_F(LedgerWindowTest, LayoutEditingNeverFillsTheTemplate) {
+    open_books(1, 2);
+    add_account("100201", "银行存款\\工商银行", "银行存款", 1);
+    add_account("100202", "银行存款\\建设银行", "银行存款", 1);
+    put("2015-1-10", 2, "存现", "银行存款\\工商银行", 500, 0);
+    put("2015-1-12", 3, "付款", "银行存款\\建设银行", 0, 200);
+    g_selected_account_parent = "银行存款";
+    const QString path = books::book_template_path("三栏账页.grd");
+    platform::grid::DataSource original;
+    ASSERT_TRUE(original.load_file(path));
+    明细账窗口 w;
+    w.fill_sibling_list();
+    w.选择科目编辑框->setText("银行存款\\工商银行");
+    w.ledger_query_clicked();
+    ASSERT_GT(w.账页数据源.row_count(), original.row_count());
+    w.选择框1->setChecked(true);
+    w.layout_editing_clicked();
+    ASSERT_EQ(w.账页数据源.row_count(), original.row_count());
+    for (QWidget* entry : std::initializer_list<QWidget*>{w.列出, w.选择科目编辑框, w.按钮1, w.按钮2, w.按钮3})
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    const std::vector<std::pair<const char*, std::function<void()>>> entries{
+        {"下个科目", [&] { w.next_account(); }},
+        {"上个科目", [&] { w.previous_account(); }},
+        {"a double click in the sibling list", [&] { w.sibling_double_clicked(1); }},
+        {"the query", [&] { w.ledger_query_clicked(); }},
+    };
+    for (const auto& [name, run] : entries) {
+        SCOPED_TRACE(name);
+        run();
+        EXPECT_EQ(w.账页数据源.row_count(), original.row_count());
+        EXPECT_EQ(g_ledger_template, "三栏账页.grd");
+        EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
+    }
+    w.mouse_over_account_box();
+    EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    // Rows that got below the headings some other way are not saved.
+    w.账页数据源.append_rows(2);
+    w.账页数据源.set_text(w.账页数据源.row_count(), 5, "本月合计");
+    w.选择框1->setChecked(false);
+    w.layout_editing_clicked();
+    platform::grid::DataSource saved;
+    ASSERT_TRUE(saved.load_file(path));
+    EXPECT_EQ(saved.row_count(), original.row_count());
+    for (QWidget* entry : std::initializer_list<QWidget*>{w.列出, w.选择科目编辑框, w.按钮1, w.按钮2, w.按钮3})
+        EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
+    w.next_account();
+    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\建设银行");
+    EXPECT_GT(w.账页数据源.row_count(), original.row_count());
+}
+
 TEST_F(LedgerWindowTest, FreezeTheLeftColumns) {
     cash_books();
     明细账窗口 w;
@@ -356,25 +495,84 @@ TEST_F(LedgerWindowTest, SettingsAreReadAndWritten) {
     EXPECT_EQ(shell::read_setting("账页", "合计累计颜色"), QString::number(0x00FF00));
 }
 
+// The summaries of the total and balance rows are drawn in 颜色选择器2's
+// colour. Unset, it reads on the white page; a white the user chose stays.
+TEST_F(LedgerWindowTest, TotalRowsAreLabelledInAColourThatReads) {
+    cash_books();
+    const auto luminance = [](platform::grid::Rgb rgb) {
+        const QColor c = platform::grid::to_qcolor(rgb);
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    for (const QString setting : {QString(), QStringLiteral("16777215")}) {
+        SCOPED_TRACE(setting.toStdString());
+        if (!setting.isEmpty()) shell::write_setting("账页", "合计累计颜色", setting);
+        明细账窗口 w;
+        w.选择科目编辑框->setText("库存现金");
+        w.ledger_query_clicked();
+        int total_row = 0;
+        for (int r = 5; r <= w.账页数据源.row_count(); ++r)
+            if (w.账页数据源.text(r, 5) == "本月合计") total_row = r;
+        ASSERT_GT(total_row, 0);
+        const platform::grid::Rgb colour = w.账页数据源.format(total_row, 5).text_colour;
+        EXPECT_EQ(colour, w.totals_colour());
+        if (setting.isEmpty()) {
+            // Contrast against the white page at least that of body text (4.5:1).
+            EXPECT_GE(1.05 / (luminance(colour) + 0.05), 4.5) << colour;
+            EXPECT_EQ(shell::read_setting("账页", "合计累计颜色"), "");  // nothing written unasked
+        } else {
+            EXPECT_EQ(colour, 16777215);
+        }
+    }
+}
+
 TEST_F(LedgerWindowTest, CashAndBankPicker) {
     open_books(1, 2);
     add_account("100201", "银行存款\\工商银行", "银行存款", 1);
     g_ledger_mode = "日记账";
     明细账窗口 w;
-    ui.dialog([](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>("收付科目列表框");
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 2);
-        list->setCurrentRow(1);
-        EXPECT_EQ(d.result(), QDialog::Accepted);
-    });
-    w.choose_account();
-    EXPECT_EQ(ui.dialogs(), QStringList{"现金银行科目窗口"});
-    EXPECT_EQ(w.选择科目编辑框->text(), "银行存款\\工商银行");
-    EXPECT_TRUE(w.兄弟列表框1->isHidden());
-    // Closed without a pick: the empty text.
-    w.choose_account();
-    EXPECT_EQ(w.选择科目编辑框->text(), "");
+    // The list takes the focus when the picker shows and Qt then gives it a
+    // current row by itself: that is no pick. What the person does is.
+    struct Way {
+        const char* name;
+        std::function<void(QListWidget&)> act;
+        QString picked;
+    };
+    const std::vector<Way> ways{
+        {"a click on the second name",
+         [](QListWidget& l) {
+             QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, l.visualItemRect(l.item(1)).center());
+         },
+         "银行存款\\工商银行"},
+        {"a click on the first name, already current",
+         [](QListWidget& l) {
+             QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, l.visualItemRect(l.item(0)).center());
+         },
+         "库存现金"},
+        {"a move down with the keys", [](QListWidget& l) { QTest::keyClick(&l, Qt::Key_Down); },
+         "银行存款\\工商银行"},
+        {"Enter on the current name", [](QListWidget& l) { QTest::keyClick(&l, Qt::Key_Return); }, "库存现金"},
+        {"closed without a pick", [](QListWidget&) {}, ""},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui.dialog([&](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>("收付科目列表框");
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 2);
+            QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(list, &focus);
+            EXPECT_EQ(list->currentRow(), 0);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(g_picked_account, "");
+            way.act(*list);
+        });
+        w.选择科目编辑框->setText("点击这里选择要查阅的科目");
+        w.choose_account();
+        EXPECT_EQ(w.选择科目编辑框->text(), way.picked);
+        EXPECT_TRUE(w.兄弟列表框1->isHidden());
+    }
+    EXPECT_EQ(ui.dialogs().size(), ways.size());
 }
 
 // Opened by name: modal when the command asks for it (the journal from the
