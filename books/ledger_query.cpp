@@ -2,6 +2,7 @@
 
 #include "accounts/opening_balances.h"
 #include "platform/db/sql_text.h"
+#include "platform/text/names.h"
 #include "shell/db_access.h"
 
 namespace books {
@@ -50,7 +51,7 @@ QString decide_ledger_kind_for_account(Connection& c, const QString& account) {
     }
     if (ledger_account_is_leaf(c, account)) return quantities ? kQuantityBook : kThreeColumnBook;
     int deepest = 0;
-    {
+    if (!platform::text::has_control_characters(account)) {
         shell::Recordset rs(c);
         shell::open_recordset_sql(rs, "select max(科目级别) as jb from 会计科目 where 科目名称 like '" +
                                           platform::db::like_escape(account) + "%' escape '!'");

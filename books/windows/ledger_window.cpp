@@ -31,6 +31,7 @@
 #include "shell/windows/date_box.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
+#include "platform/text/names.h"
 
 namespace books {
 
@@ -352,6 +353,10 @@ void 明细账窗口::ledger_query_clicked() {
     if (account().isEmpty() || account() == kAccountPrompt) {
         shell::store_and_inform(this, kNoAccountChosen);
         choose_account();
+        return;
+    }
+    if (platform::text::has_control_characters(account())) {
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
         return;
     }
     图片框3->show();
