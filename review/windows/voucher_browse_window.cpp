@@ -283,6 +283,13 @@ void 查阅凭证::voucher_browse_created() {
 void 查阅凭证::voucher_browse_destroyed() { g_voucher_window_hidden = 0; }
 
 void 查阅凭证::voucher_browse_search_clicked() {
+    // A NUL would end a bound pattern inside SQLite's LIKE: the search would
+    // find other vouchers than asked for. The list shown stays.
+    for (const QString& typed : {借方科目包括编辑框->text(), 贷方科目包括编辑框->text(), trimmed_summary(摘要编辑框->text())}) {
+        if (!platform::text::has_control_characters(typed)) continue;
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
+        return;
+    }
     platform::ui::WaitCursor wait;
     查找凭证超级列表框->show();
     科目汇总超级列表框->hide();
@@ -298,13 +305,6 @@ void 查阅凭证::voucher_browse_search_clicked() {
     list->clear();
     shell::listview_clear_row_colors(list);
 
-    // A NUL would end a bound pattern inside SQLite's LIKE: the search would
-    // find other vouchers than asked for.
-    for (const QString& typed : {借方科目包括编辑框->text(), 贷方科目包括编辑框->text(), trimmed_summary(摘要编辑框->text())}) {
-        if (!platform::text::has_control_characters(typed)) continue;
-        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
-        return;
-    }
     SearchConditions s;
     s.from = ole_of(起始日期框->date());
     s.to = ole_of(截至日期框->date());
