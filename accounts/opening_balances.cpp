@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/text/exact_sum.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
-#include "platform/text/names.h"
 
 namespace accounts {
 

@@ -19,6 +19,7 @@
 #include "books/aging.h"
 #include "platform/text/bytes.h"
 #include "platform/text/dates.h"
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "shell/db_access.h"
@@ -29,7 +30,6 @@
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
 #include "shell/windows/workbook_export.h"
-#include "platform/text/names.h"
 
 namespace books {
 

@@ -23,6 +23,7 @@
 #include "books/windows/ledger_print.h"
 #include "closing/ledger_rows.h"
 #include "platform/grid/grid_view.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
@@ -31,7 +32,6 @@
 #include "shell/windows/date_box.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
-#include "platform/text/names.h"
 
 namespace books {
 

@@ -21,6 +21,7 @@
 #include "accounts/windows/chart_window.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_print.h"
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "review/account_summary.h"
@@ -39,7 +40,6 @@
 #include "shell/windows/workbook_export.h"
 #include "vouchers/voucher_print_texts.h"
 #include "vouchers/windows/voucher_print.h"
-#include "platform/text/names.h"
 
 namespace review {
 

@@ -16,14 +16,14 @@
 #include "../aging_books.h"
 #include "books/windows/aging_window.h"
 #include "books/windows/window_openers.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/dates.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
-#include "platform/db/sql_error_box.h"
-#include "platform/text/names.h"
 
 namespace {
 

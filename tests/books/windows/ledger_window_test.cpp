@@ -19,15 +19,15 @@
 #include "books/windows/ledger_print.h"
 #include "books/windows/ledger_window.h"
 #include "books/windows/window_openers.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/grid/grid_view.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/date_box.h"
 #include "shell/windows/window_openers.h"
-#include "platform/db/sql_error_box.h"
-#include "platform/text/names.h"
 
 namespace {
 

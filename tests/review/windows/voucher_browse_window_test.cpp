@@ -22,6 +22,7 @@
 #include "../review_books.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/grid/print_capture.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
 #include "review/voucher_search.h"
@@ -33,7 +34,6 @@
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
 #include "support/workbook_cells.h"
-#include "platform/text/names.h"
 
 using namespace review;
 
