@@ -392,8 +392,10 @@ TEST_F(ZipTest, ZipBombsAreRefusedBeforeAnythingIsWritten) {
 
 namespace {
 
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+// Appends fields {value, bytes} little-endian.
+void put_le(std::string& out, std::initializer_list<std::pair<std::uint64_t, int>> fields) {
+    for (const auto& [value, bytes] : fields)
+        for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
 }
 
 // An entry written in ZIP64 form, as other zip programs write large or
@@ -433,89 +435,43 @@ Zip64Entry zip64_entry(std::string name, const std::string& data, bool deflated)
 // after the data, as streaming writers do.
 void write_zip64_archive(const fs::path& path, const std::vector<Zip64Entry>& entries,
                          const std::string& stub = "", bool descriptor = false) {
+    constexpr std::uint64_t kFull = 0xffffffff;  // "see the ZIP64 field"
+    constexpr std::uint16_t kNoon = 0x6000, kDay = 0x4781;  // 12:00, 1 December 2015
     std::ofstream out(path, std::ios::binary);
     out << stub;
     std::string central;
     std::uint64_t offset = 0;  // from the start of the archive proper
     for (const Zip64Entry& e : entries) {
         const std::uint16_t flag = (1 << 11) | (descriptor ? 8 : 0);
+        const std::uint64_t mode = (e.name.back() == '/' ? 040755 : 0100644);
+        // signature, version needed, flag, method, time, date, CRC, sizes,
+        // name and extra field lengths; the name; the ZIP64 field.
         std::string local;
-        put_le(local, 0x04034b50, 4);
-        put_le(local, 45, 2);
-        put_le(local, flag, 2);
-        put_le(local, e.method, 2);
-        put_le(local, 0x6000, 2);  // 12:00
-        put_le(local, 0x4781, 2);  // 1 December 2015
-        put_le(local, descriptor ? 0 : e.crc, 4);
-        put_le(local, 0xffffffff, 4);
-        put_le(local, 0xffffffff, 4);
-        put_le(local, e.name.size(), 2);
-        put_le(local, 20, 2);
+        put_le(local, {{0x04034b50, 4}, {45, 2}, {flag, 2}, {e.method, 2}, {kNoon, 2}, {kDay, 2},
+                       {descriptor ? 0 : e.crc, 4}, {kFull, 4}, {kFull, 4}, {e.name.size(), 2}, {20, 2}});
         local += e.name;
-        put_le(local, 1, 2);
-        put_le(local, 16, 2);
-        put_le(local, descriptor ? 0 : e.size, 8);
-        put_le(local, descriptor ? 0 : e.compressed, 8);
+        put_le(local, {{1, 2}, {16, 2}, {descriptor ? 0 : e.size, 8}, {descriptor ? 0 : e.compressed, 8}});
         out << local;
         e.write_data(out);
-        std::string trailer;
-        if (descriptor) {
-            put_le(trailer, 0x08074b50, 4);
-            put_le(trailer, e.crc, 4);
-            put_le(trailer, e.compressed, 8);
-            put_le(trailer, e.size, 8);
-            out << trailer;
-        }
-
-        put_le(central, 0x02014b50, 4);
-        put_le(central, (3 << 8) | 45, 2);
-        put_le(central, 45, 2);
-        put_le(central, flag, 2);
-        put_le(central, e.method, 2);
-        put_le(central, 0x6000, 2);
-        put_le(central, 0x4781, 2);
-        put_le(central, e.crc, 4);
-        put_le(central, 0xffffffff, 4);
-        put_le(central, 0xffffffff, 4);
-        put_le(central, e.name.size(), 2);
-        put_le(central, 28, 2);
-        put_le(central, 0, 2);  // comment
-        put_le(central, 0, 2);  // disk
-        put_le(central, 0, 2);  // internal attributes
-        const bool dir = e.name.back() == '/';
-        put_le(central, std::uint64_t(dir ? 040755 : 0100644) << 16, 4);
-        put_le(central, 0xffffffff, 4);
+        std::string trailer;  // the data descriptor
+        if (descriptor) put_le(trailer, {{0x08074b50, 4}, {e.crc, 4}, {e.compressed, 8}, {e.size, 8}});
+        out << trailer;
+        // The same with "made by", comment length, disk, attributes and the
+        // local header's offset, all three in the ZIP64 field.
+        put_le(central, {{0x02014b50, 4}, {(3 << 8) | 45, 2}, {45, 2}, {flag, 2}, {e.method, 2}, {kNoon, 2},
+                         {kDay, 2}, {e.crc, 4}, {kFull, 4}, {kFull, 4}, {e.name.size(), 2}, {28, 2}, {0, 2},
+                         {0, 2}, {0, 2}, {mode << 16, 4}, {kFull, 4}});
         central += e.name;
-        put_le(central, 1, 2);
-        put_le(central, 24, 2);
-        put_le(central, e.size, 8);
-        put_le(central, e.compressed, 8);
-        put_le(central, offset, 8);
+        put_le(central, {{1, 2}, {24, 2}, {e.size, 8}, {e.compressed, 8}, {offset, 8}});
         offset += local.size() + e.compressed + trailer.size();
     }
     out << central;
+    // The ZIP64 end record, its locator, and the end record pointing to them.
     std::string end;
-    put_le(end, 0x06064b50, 4);
-    put_le(end, 44, 8);
-    put_le(end, 45, 2);
-    put_le(end, 45, 2);
-    put_le(end, 0, 4);
-    put_le(end, 0, 4);
-    put_le(end, entries.size(), 8);
-    put_le(end, entries.size(), 8);
-    put_le(end, central.size(), 8);
-    put_le(end, offset, 8);
-    put_le(end, 0x07064b50, 4);
-    put_le(end, 0, 4);
-    put_le(end, offset + central.size(), 8);
-    put_le(end, 1, 4);
-    put_le(end, 0x06054b50, 4);
-    put_le(end, 0, 4);
-    put_le(end, 0xffff, 2);
-    put_le(end, 0xffff, 2);
-    put_le(end, 0xffffffff, 4);
-    put_le(end, 0xffffffff, 4);
-    put_le(end, 0, 2);
+    put_le(end, {{0x06064b50, 4}, {44, 8}, {45, 2}, {45, 2}, {0, 4}, {0, 4}, {entries.size(), 8},
+                 {entries.size(), 8}, {central.size(), 8}, {offset, 8}});
+    put_le(end, {{0x07064b50, 4}, {0, 4}, {offset + central.size(), 8}, {1, 4}});
+    put_le(end, {{0x06054b50, 4}, {0, 4}, {0xffff, 2}, {0xffff, 2}, {kFull, 4}, {kFull, 4}, {0, 2}});
     out << end;
     ASSERT_TRUE(out.flush());
 }
