@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/exact_sum.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 
@@ -150,6 +151,10 @@ bool save_opening_rows(Connection& c, OpeningRows& rows, const std::function<voi
 }
 
 bool opening_account_is_leaf(Connection& c, const QString& account) {
+    // A name with a control character is no account of the chart (the names
+    // check refuses them), so none to choose; and a NUL would end the
+    // statement's text inside SQLite.
+    if (platform::text::has_control_characters(account)) return false;
     shell::Recordset rs(c);
     shell::open_recordset_sql(rs, "select count(*) as 记录数 from 会计科目 where 科目名称 like '" +
                                       platform::db::like_escape(account) + "\\%' escape '!'");

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_text.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
@@ -110,6 +111,9 @@ bool read_chain_moves(Connection& open_year, const YearChain& chain, const QStri
 
 QStringList aging_leaf_accounts(Connection& open_year, const QString& typed) {
     QStringList accounts;
+    // No account name holds a control character, and a NUL would end the
+    // statement's text inside SQLite.
+    if (platform::text::has_control_characters(typed)) return accounts;
     Recordset rs(open_year);
     // The typed text is a prefix: its quotes and wildcards stand for themselves.
     shell::open_recordset_sql(rs, QStringLiteral("select 科目名称 as 科目 from 会计科目  where 科目名称 like  '") +

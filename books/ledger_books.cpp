@@ -8,6 +8,7 @@
 
 #include "closing/ledger_rows.h"
 #include "platform/db/sql_text.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 
@@ -458,6 +459,16 @@ void write_goods_report_titles(GoodsReport& report, const QString& account, int 
     report.month_line = QStringLiteral("%1年%2月").arg(year).arg(month);
 }
 
+namespace {
+
+QStringList goods_total_row(const double (&sums)[4], int decimals) {
+    const QString dash = QStringLiteral("---");
+    return {QStringLiteral("合  计"), dash, dash, amount_text(sums[0], decimals), dash, amount_text(sums[1], decimals),
+            dash, amount_text(sums[2], decimals), dash, dash, amount_text(sums[3], decimals)};
+}
+
+}  // namespace
+
 GoodsReport build_goods_monthly_report(Connection& c, const GoodsRequest& request) {
     GoodsReport report;
     write_goods_report_titles(report, request.account, request.year, request.month);
@@ -467,6 +478,13 @@ GoodsReport build_goods_monthly_report(Connection& c, const GoodsRequest& reques
                          QStringLiteral("%' escape '!'");
     const QString y = QString::number(request.year), m = QString::number(request.month);
     shell::execute_sql(c, QStringLiteral("delete * from 收发存月报表"));
+    // No account name holds a control character, and a NUL would end the
+    // statement's text inside SQLite: such a text lists nothing.
+    if (platform::text::has_control_characters(request.account)) {
+        const double none[4] = {0, 0, 0, 0};
+        report.total = goods_total_row(none, request.decimals);
+        return report;
+    }
     shell::execute_sql(c, QStringLiteral("insert into 收发存月报表(科目,本月合计借方数量,本月合计借方,本月合计贷方数量,"
                                          "本月合计贷方) SELECT 科目,数量借,借方,数量贷,贷方  FROM 明细账  where "
                                          "摘要='本月合计' and year(凭证日期)=") +
@@ -518,10 +536,7 @@ GoodsReport build_goods_monthly_report(Connection& c, const GoodsRequest& reques
                                           nil(cq) ? QString() : text_or_empty(cv / cq, pd),
                                           text_or_empty(cv, ad)});
     }
-    const QString dash = QStringLiteral("---");
-    report.total = QStringList{QStringLiteral("合  计"), dash, dash, amount_text(sums[0], ad), dash,
-                               amount_text(sums[1], ad), dash, amount_text(sums[2], ad), dash, dash,
-                               amount_text(sums[3], ad)};
+    report.total = goods_total_row(sums, ad);
     return report;
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/opening_balances.h"
 #include "platform/db/sql_text.h"
+#include "platform/text/names.h"
 #include "shell/db_access.h"
 
 namespace books {
@@ -36,6 +37,9 @@ std::vector<LedgerRow> read_ledger_rows(Connection& c, const QString& account, O
 }
 
 std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, OleDate from, OleDate to) {
+    // No account name holds a control character, and a NUL would end the
+    // statement's text inside SQLite.
+    if (platform::text::has_control_characters(account)) return {};
     // The names below the account sort, byte by byte in GB18030 as the
     // column does, from "<account>\" to just before "<account>]": that range
     // alone is what the account index is asked for (with the dates in the
@@ -80,7 +84,7 @@ QString decide_ledger_kind_for_account(Connection& c, const QString& account) {
     }
     if (ledger_account_is_leaf(c, account)) return quantities ? kQuantityBook : kThreeColumnBook;
     int deepest = 0;
-    {
+    if (!platform::text::has_control_characters(account)) {
         shell::Recordset rs(c);
         shell::open_recordset_sql(rs, "select max(科目级别) as jb from 会计科目 where 科目名称 like '" +
                                           platform::db::like_escape(account) + "%' escape '!'");

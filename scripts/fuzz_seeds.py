@@ -15,8 +15,10 @@ import io
 import os
 import re
 import shutil
+import struct
 import warnings
 import zipfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
@@ -119,6 +121,9 @@ def grd_seeds():
                 "row\t50\t0*3\ta\\tb\t\\\\\nrow\t0\t0 0 0\n"
                 "picture\t2\t3\tiVBORw0KGgo=\nend\n")
     put(folder, head.replace("size\t2\t3", "size\t0\t3") + "end\n")
+    # Beyond the column bound: refused, whatever follows.
+    put(folder, head.replace("size\t2\t3", "size\t1\t257").replace("200*2 0", "200*257") +
+        "format\t宋体\t9\t1\t0\t-1\t5\t15\t10\t0\t1\t9\nrow\t50\t0*257\nend\n")
 
 
 def zip_seeds():
@@ -156,6 +161,26 @@ def zip_seeds():
     gbk.filename, gbk.flag_bits = "账套.txt", 0
     archive([(gbk, b"gbk")])
     put(folder, b"PK\x05\x06" + bytes(18))  # an empty archive
+    put(folder, zip64_form(b"vnzb.vk", db))
+
+
+def zip64_form(name, data):
+    """One deflated entry as other zip programs write large or streamed ones:
+    0xFFFFFFFF in the 32-bit sizes and offset, the real values in ZIP64
+    fields, and the ZIP64 end records."""
+    c = zlib.compressobj(6, zlib.DEFLATED, -15)
+    packed = c.compress(data) + c.flush()
+    crc, full = zlib.crc32(data), 0xFFFFFFFF
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 1 << 11, 8, 0x6000, 0x4781, crc, full, full,
+                        len(name), 20) + name + struct.pack("<HHQQ", 1, 16, len(data), len(packed))
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 45, 45, 1 << 11, 8, 0x6000, 0x4781, crc,
+                          full, full, len(name), 28, 0, 0, 0, 0o100644 << 16, full) + name + \
+        struct.pack("<HHQQQ", 1, 24, len(data), len(packed), 0)
+    body = local + packed
+    end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 1, 1, len(central), len(body))
+    locator = struct.pack("<IIQI", 0x07064B50, 0, len(body) + len(central), 1)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, full, full, 0)
+    return body + central + end64 + locator + end
 
 
 def dictionary(texts):

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -30,6 +33,7 @@ struct Leftover {
 };
 
 fs::path to_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+QString to_qstring(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 std::vector<Leftover> leftovers(const QString& data_dir) {
     static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.([a-z]+)-[0-9a-f]{12}$"));
@@ -87,6 +91,100 @@ bool committed_year_end_copy(const QString& data_dir, const Leftover& l) {
     return starts == 1 && carried > 0;
 }
 
+// ---- super-journals ----
+//
+// A transaction over two data sets (the year end writes the closed year and
+// the next one together) commits through a super-journal "<db>-mj<9 hex
+// digits>" beside the main file: it lists the transaction's journals, each of
+// which then records the super-journal's path at its end; deleting it is the
+// commit. A hot journal naming an existing super-journal is rolled back when
+// its data set is next opened, and SQLite removes the super-journal once no
+// journal names it any more. Killed after writing the super-journal but
+// before any journal named it, the transaction left a file that nothing will
+// ever remove, and that backups would carry.
+
+const QRegularExpression& super_journal_name() {
+    static const QRegularExpression pattern(QStringLiteral("^.+-mj[0-9A-F]{9}$"));
+    return pattern;
+}
+
+// The super-journal recorded at the end of a rollback journal: after it come
+// its length and checksum (4 bytes each, big-endian) and 8 magic bytes.
+std::optional<fs::path> super_journal_of(const fs::path& journal) {
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(journal, ec);
+    if (ec || size < 16) return std::nullopt;
+    QFile file(to_qstring(journal));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(size) - 16)) return std::nullopt;
+    const QByteArray trailer = file.read(16);
+    if (trailer.size() != 16 || std::memcmp(trailer.constData() + 8, kMagic, 8) != 0) return std::nullopt;
+    const auto* t = reinterpret_cast<const unsigned char*>(trailer.constData());
+    const std::uint32_t length = std::uint32_t(t[0]) << 24 | t[1] << 16 | t[2] << 8 | t[3];
+    if (length == 0 || length > 65536 || length > size - 16 || !file.seek(qint64(size - 16 - length)))
+        return std::nullopt;
+    QByteArray name = file.read(length);
+    if (name.size() != qsizetype(length)) return std::nullopt;
+    name.truncate(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
+    return fs::path(name.toStdString());
+}
+
+bool names(const fs::path& journal, const fs::path& super) {
+    const auto named = super_journal_of(journal);
+    std::error_code ec;
+    return named && fs::equivalent(*named, super, ec);
+}
+
+// Every journal that may name a super-journal of the data folder: those
+// beside the data sets (year folders and their hidden siblings) and those
+// the super-journal lists.
+std::vector<fs::path> journals_for(const fs::path& data_dir, const fs::path& super) {
+    std::vector<fs::path> journals;
+    std::error_code ec;
+    for (const auto& folder : fs::directory_iterator(data_dir, ec)) {
+        if (!folder.is_directory(ec)) continue;
+        for (const auto& file : fs::directory_iterator(folder.path(), ec))
+            if (file.path().filename().string().ends_with("-journal")) journals.push_back(file.path());
+    }
+    QFile file(to_qstring(super));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& listed : file.read(1 << 20).split('\0'))
+            if (!listed.isEmpty()) journals.emplace_back(listed.toStdString());
+    return journals;
+}
+
+// Whether `path` lies inside `folder` (both existing).
+bool inside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec), f = fs::weakly_canonical(folder, ec);
+    const auto [f_end, p_at] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return f_end == f.end();
+}
+
+// Opens the data sets whose hot journals name `super`, so that SQLite rolls
+// them back (only data sets of the data folder: nothing outside it is
+// opened), then removes `super` when no journal names it any more. A
+// super-journal still named by a journal that could not be rolled back stays:
+// without it that journal would no longer count as hot and its half-written
+// transaction would stand.
+bool remove_if_orphan(const fs::path& data_dir, const fs::path& super) {
+    for (const fs::path& journal : journals_for(data_dir, super)) {
+        if (!names(journal, super) || !inside(journal, data_dir)) continue;
+        std::string db = journal.string();
+        db.resize(db.size() - std::string_view("-journal").size());
+        platform::db::Connection c;
+        if (c.open(to_qstring(db), database_password())) {
+            Recordset rs(c);
+            rs.open(QStringLiteral("select count(*) as n from sqlite_master"));
+        }
+    }
+    std::error_code ec;
+    if (!fs::exists(super, ec)) return true;  // the rollback removed it
+    for (const fs::path& journal : journals_for(data_dir, super))
+        if (names(journal, super)) return false;
+    return fs::remove(super, ec);
+}
+
 }  // namespace
 
 QStringList finish_interrupted_work(const QString& data_dir) {
@@ -121,6 +219,18 @@ QStringList finish_interrupted_work(const QString& data_dir) {
         if (l.tag == kDeletingTag && !present(dir / to_path(l.folder))) forget_backup_date(l.folder);
         handled << l.name;
     }
+    // Super-journals in the year folders, once the folders are in place.
+    std::vector<fs::path> supers;
+    std::error_code ec;
+    for (const auto& folder : fs::directory_iterator(dir, ec)) {
+        if (!folder.is_directory(ec) || folder.path().filename().string().starts_with('.')) continue;
+        for (const auto& file : fs::directory_iterator(folder.path(), ec))
+            if (file.is_regular_file(ec) && super_journal_name().match(to_qstring(file.path().filename())).hasMatch())
+                supers.push_back(file.path());
+    }
+    for (const fs::path& super : supers)
+        if (remove_if_orphan(dir, super))
+            handled << to_qstring(super.parent_path().filename() / super.filename());
     if (!handled.isEmpty()) platform::zip::sync_to_disk(dir);
     return handled;
 }

@@ -28,6 +28,15 @@
 //   part      a file being written under a temporary name: removed.
 //
 // Names that do not follow this pattern are left alone.
+//
+// Inside the year folders: a transaction over two data sets (the year end)
+// commits through a super-journal "<db>-mj<9 hex digits>" that the journals
+// of both files name until the commit. A kill before any journal named it
+// leaves one that SQLite never removes. The start opens the data sets whose
+// hot journals name a super-journal (SQLite rolls them back and removes it),
+// then removes a super-journal that no journal names. One still named by a
+// journal it could not roll back (a file outside Kvdata/data is never
+// opened) stays: without it that journal would no longer count as hot.
 #include <QString>
 #include <QStringList>
 

@@ -19,6 +19,7 @@
 #include "books/aging.h"
 #include "platform/text/bytes.h"
 #include "platform/text/dates.h"
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "shell/db_access.h"
@@ -236,6 +237,10 @@ bool 账龄分析窗口::stop_on_failed_file(bool ok, const QString& file) {
 
 void 账龄分析窗口::aging_analyse_clicked() {
     if (编辑框1->text().isEmpty()) return;
+    if (platform::text::has_control_characters(编辑框1->text())) {
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
+        return;
+    }
     选择夹1->setCurrentIndex(0);
     if (g_aging_built == 1 && g_aging_account == 编辑框1->text().trimmed()) return;
 

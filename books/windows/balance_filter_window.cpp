@@ -9,11 +9,13 @@
 
 #include "books/balance_filter.h"
 #include "platform/grid/data_source.h"
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/controls.h"
+#include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
 
 namespace books {
@@ -105,6 +107,11 @@ void 科目余额表查询::balance_query_account_pressed() {
 }
 
 void 科目余额表查询::balance_query_ok_clicked() {
+    // The account goes into a bound LIKE pattern, which a NUL would cut short.
+    if (platform::text::has_control_characters(编辑框1->text())) {
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
+        return;
+    }
     std::array<bool, kAccountClasses> ticked{};
     for (int i = 0; i < kAccountClasses; ++i) ticked[size_t(i)] = 选择框[size_t(kClassBoxes[size_t(i)])]->isChecked();
     if (balance_filter_refused(编辑框1->text(), ticked)) {

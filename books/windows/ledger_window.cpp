@@ -23,6 +23,7 @@
 #include "books/windows/ledger_print.h"
 #include "closing/ledger_rows.h"
 #include "platform/grid/grid_view.h"
+#include "platform/text/names.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
@@ -357,6 +358,10 @@ void 明细账窗口::ledger_query_clicked() {
     if (account().isEmpty() || account() == kAccountPrompt) {
         shell::store_and_inform(this, kNoAccountChosen);
         choose_account();
+        return;
+    }
+    if (platform::text::has_control_characters(account())) {
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
         return;
     }
     图片框3->show();

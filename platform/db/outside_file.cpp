@@ -124,6 +124,107 @@ std::optional<QSet<QString>> columns_of(Reader& r, const QString& table) {
     return names;
 }
 
+// ---- table declarations ----
+//
+// A template table must be declared as the template declares it: a CHECK or
+// UNIQUE constraint, a NOT NULL, another default or an unknown collation
+// would make the program's own writes fail (or store other values) later.
+// Columns added at the end are allowed when they cannot refuse a write.
+
+// The words and single characters of a declaration; quoted names and
+// strings are one word each, kept with their quotes.
+QStringList tokens_of(const QString& sql) {
+    QStringList out;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const QChar close = c == u'\'' ? u'\'' : c == u'"' ? u'"' : c == u'`' ? u'`' : c == u'[' ? u']' : QChar();
+        qsizetype end = i + 1;
+        if (!close.isNull()) {
+            // A doubled quote stands for itself inside '…', "…" and `…`.
+            for (;; ++end) {
+                if (end >= sql.size()) break;
+                if (sql[end] != close) continue;
+                if (close != u']' && end + 1 < sql.size() && sql[end + 1] == close) {
+                    ++end;
+                    continue;
+                }
+                ++end;
+                break;
+            }
+        } else if (c.isLetterOrNumber() || c == u'_' || c.unicode() > 127) {
+            while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end].unicode() > 127))
+                ++end;
+        }
+        out << sql.mid(i, std::min(end, sql.size()) - i);
+        i = end;
+    }
+    return out;
+}
+
+struct Declaration {
+    QList<QStringList> parts;  // column definitions and table constraints, in order
+    QStringList options;       // what follows the closing parenthesis
+};
+
+std::optional<Declaration> declaration_of(const QString& sql) {
+    const QStringList t = tokens_of(sql);
+    const qsizetype open = t.indexOf(QStringLiteral("("));
+    if (open < 0) return std::nullopt;
+    Declaration d;
+    d.parts.append(QStringList());
+    int depth = 0;
+    for (qsizetype i = open + 1; i < t.size(); ++i) {
+        if (t[i] == u"(") ++depth;
+        if (t[i] == u")" && depth-- == 0) {
+            d.options = t.mid(i + 1);
+            return d;
+        }
+        if (t[i] == u"," && depth == 0)
+            d.parts.append(QStringList());
+        else
+            d.parts.back() << t[i];
+    }
+    return std::nullopt;
+}
+
+bool same_words(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
+// A column added after the template's that no write of the program can
+// trip over: a type, a default, NULL and a collation the program knows.
+bool harmless_added_column(const QStringList& part) {
+    static const QStringList kRefused = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
+                                         "FOREIGN",    "GENERATED", "AS",   "NOT"};
+    static const QStringList kCollations = {"BINARY", "NOCASE", "RTRIM", "GBK"};
+    if (part.isEmpty() || kRefused.contains(part[0], Qt::CaseInsensitive)) return false;
+    for (qsizetype i = 1; i < part.size(); ++i) {
+        if (kRefused.contains(part[i], Qt::CaseInsensitive)) return false;
+        if (part[i].compare(u"COLLATE", Qt::CaseInsensitive) == 0 &&
+            (i + 1 == part.size() || !kCollations.contains(part[i + 1], Qt::CaseInsensitive)))
+            return false;
+    }
+    return true;
+}
+
+bool same_declaration(const QString& theirs, const QString& ours) {
+    const auto file = declaration_of(theirs), model = declaration_of(ours);
+    if (!file || !model || !same_words(file->options, model->options) || file->parts.size() < model->parts.size())
+        return false;
+    for (qsizetype i = 0; i < model->parts.size(); ++i)
+        if (!same_words(file->parts[i], model->parts[i])) return false;
+    for (qsizetype i = model->parts.size(); i < file->parts.size(); ++i)
+        if (!harmless_added_column(file->parts[i])) return false;
+    return true;
+}
+
 QString schema_problem(Reader& file, Reader& model) {
     const auto theirs = schema_of(file);
     if (!theirs) return QStringLiteral("不是可读的数据库文件：") + file.error();
@@ -155,6 +256,8 @@ QString schema_problem(Reader& file, Reader& model) {
         if (!have) return QStringLiteral("无法读取数据表 ") + it.key() + QStringLiteral("：") + file.error();
         for (const QString& column : *want)
             if (!have->contains(column)) return QStringLiteral("数据表 %1 缺少列 %2").arg(it.key(), column);
+        if (!same_declaration(table->sql, it.value().sql))
+            return QStringLiteral("数据表 %1 的定义与模板不同").arg(it.key());
     }
     return {};
 }

@@ -10,7 +10,12 @@
 //
 // - `__password_verifier` is an ordinary table;
 // - every table of the template is there, as an ordinary table, with every
-//   column the template gives it (more tables or columns do no harm);
+//   column the template gives it, declared as the template declares the
+//   table: the same column definitions in the same order (types, NOT NULL,
+//   defaults, collations, keys), the same table constraints and options. More
+//   tables do no harm, nor columns added after the template's that cannot
+//   refuse a write (no constraint, a default when NOT NULL is absent, a
+//   collation the program registers: BINARY, NOCASE, RTRIM or GBK);
 // - no trigger and no view that the template lacks (with the same text);
 // - no virtual table;
 // - PRAGMA quick_check finds nothing wrong.

@@ -12,12 +12,21 @@ namespace {
 
 constexpr std::string_view kMagic = "VARNEL-GRD";
 constexpr int kVersion = 1;
-// Sanity bounds against a damaged or hostile size line: a spreadsheet's
-// column limit, and a number of cells no template comes near. Runs let a
-// short row line stand for thousands of cells, so the file's size bounds
-// nothing by itself.
-constexpr int kMaxColumns = 16384;
-constexpr qint64 kMaxCells = 10'000'000;
+// What a template may declare. The shipped templates need at most 96 rows,
+// 14 columns and 252 cells, and a book page of 50,000 rows by 9 columns
+// saves and loads too; loading costs about 2 µs and 60 bytes a cell, so the
+// bounds keep any file under a few seconds and megabytes. Runs let a short
+// row line stand for hundreds of cells, so the cells are bounded by the
+// file's size as well (a row of 256 equal cells takes 12 bytes: well-formed
+// files stay under 22 cells a byte).
+constexpr int kMaxRows = 65'536;
+constexpr int kMaxColumns = 256;
+constexpr qint64 kMaxCells = 1'000'000;
+constexpr qint64 kMaxCellsPerByte = 32;
+
+bool declarable(qint64 rows, qint64 columns) {
+    return rows >= 0 && columns >= 0 && rows <= kMaxRows && columns <= kMaxColumns && rows * columns <= kMaxCells;
+}
 constexpr int kReadOnlyFlag = 1, kPasswordFlag = 2;
 
 class Writer {
@@ -180,6 +189,8 @@ bool overlaps(const Block& a, const Block& b) {
 }  // namespace
 
 bool DataSource::save_file(const QString& path) const {
+    // Never a file that loading would refuse.
+    if (!declarable(row_count(), column_count())) return false;
     // Formats are numbered in the order cells first use them, so a template
     // that is loaded and saved again comes out byte for byte the same.
     std::vector<int64_t> file_index(formats_.size(), -1);
@@ -240,8 +251,8 @@ bool DataSource::load_file(const QString& path) {
 
     int version = 0, rows = 0, columns = 0;
     if (!in.next() || !in.is(kMagic, 1) || !in.ints(1, {&version}) || version != kVersion) return false;
-    if (!in.next() || !in.is("size", 2) || !in.ints(1, {&rows, &columns}) || rows < 0 ||
-        columns < 0 || columns > kMaxColumns || rows > bytes.size() || qint64(rows) * columns > kMaxCells)
+    if (!in.next() || !in.is("size", 2) || !in.ints(1, {&rows, &columns}) || !declarable(rows, columns) ||
+        rows > bytes.size() || qint64(rows) * columns > kMaxCellsPerByte * bytes.size())
         return false;
 
     DataSource t(0, columns);

@@ -1,6 +1,5 @@
 #include "platform/zip/zip.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <algorithm>
@@ -49,13 +48,6 @@ struct Fd {
     int fd = -1;
     ~Fd() {
         if (fd >= 0) ::close(fd);
-    }
-};
-
-struct Unzip {
-    unzFile file;
-    ~Unzip() {
-        if (file) unzClose(file);
     }
 };
 
@@ -147,12 +139,65 @@ bool add_entry(zipFile zip, const Source& source, const struct stat& skip,
 }
 
 // ---- reading archives ----
+//
+// Archives are read by a reader of our own over the central directory. The
+// system's minizip never takes the 64-bit sizes and offsets of an entry's
+// ZIP64 field on 64-bit builds, so an entry another program wrote in ZIP64
+// form (0xFFFFFFFF in its 32-bit fields) read as 4 GiB long and failed.
+
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kEnd64Signature = 0x06064b50;
+constexpr std::uint32_t kEnd64LocatorSignature = 0x07064b50;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEndSize = 22;
+constexpr size_t kEnd64Size = 56;
+constexpr size_t kEnd64LocatorSize = 20;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+
+std::uint64_t le(const unsigned char* p, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
 
 struct Item {
     std::string name;  // checked relative path, "/" separators, no trailing "/"
     bool is_dir;
     std::uint64_t size;
-    tm_unz date;
+    std::uint64_t compressed;
+    std::uint64_t local_header;  // offset in the file
+    std::uint32_t crc;
+    std::uint16_t method;
+    std::uint16_t dos_date, dos_time;
+};
+
+// An archive file opened for reading, and where its central directory lies.
+struct Archive {
+    Fd file;
+    std::uint64_t size = 0;
+    std::uint64_t base = 0;  // bytes before the archive proper (a self-extractor's stub)
+    std::uint64_t directory = 0;  // offset of the central directory in the file
+    std::uint64_t directory_size = 0;
+    std::uint64_t entries = 0;
+
+    bool read(std::uint64_t at, void* into, size_t bytes) const {
+        if (at > size || bytes > size - at) return false;
+        auto* out = static_cast<char*>(into);
+        while (bytes > 0) {
+            const ssize_t n = ::pread(file.fd, out, bytes, off_t(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out += n;
+            at += std::uint64_t(n);
+            bytes -= size_t(n);
+        }
+        return true;
+    }
 };
 
 bool is_utf8(std::string_view text) {
@@ -203,65 +248,166 @@ private:
     std::unordered_map<std::string, bool> is_dir_;
 };
 
-// The current entry's header, checked; nothing when it is refused.
-std::optional<Item> read_item(unzFile zip, PathsMade& made, std::string* error) {
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        fail(error, "压缩文件的目录已损坏");
+const char* const kDamagedDirectory = "压缩文件的目录已损坏";
+
+// Finds the end record (the last one in the final 64 KiB, as a comment may
+// follow it) and, when a ZIP64 locator stands before it, the ZIP64 end
+// record, whose counts and offsets then hold.
+bool find_directory(Archive& archive, std::string* error) {
+    const std::uint64_t tail = std::min<std::uint64_t>(archive.size, kEndSize + 0xffff);
+    std::vector<unsigned char> bytes(tail);
+    if (tail < kEndSize || !archive.read(archive.size - tail, bytes.data(), tail))
+        return fail(error, "不是完整的ZIP压缩文件");
+    size_t at = tail - kEndSize;
+    while (le(&bytes[at], 4) != kEndSignature) {
+        if (at == 0) return fail(error, "不是完整的ZIP压缩文件");
+        --at;
+    }
+    const unsigned char* end = &bytes[at];
+    std::uint64_t end_at = archive.size - tail + at;
+    std::uint64_t disk = le(end + 4, 2), directory_disk = le(end + 6, 2);
+    std::uint64_t on_disk = le(end + 8, 2);
+    archive.entries = le(end + 10, 2);
+    archive.directory_size = le(end + 12, 4);
+    std::uint64_t offset = le(end + 16, 4);
+
+    unsigned char locator[kEnd64LocatorSize];
+    if (end_at >= kEnd64LocatorSize &&
+        archive.read(end_at - kEnd64LocatorSize, locator, sizeof locator) &&
+        le(locator, 4) == kEnd64LocatorSignature) {
+        // The locator's offset counts from the start of the archive proper,
+        // which is not known yet when something precedes it; the record
+        // stands right before the locator unless it carries extensible data,
+        // so look there first.
+        unsigned char record[kEnd64Size];
+        std::uint64_t record_at = end_at - kEnd64LocatorSize;
+        record_at -= std::min<std::uint64_t>(record_at, kEnd64Size);
+        if (!archive.read(record_at, record, sizeof record) || le(record, 4) != kEnd64Signature) {
+            record_at = le(locator + 8, 8);
+            if (!archive.read(record_at, record, sizeof record) || le(record, 4) != kEnd64Signature)
+                return fail(error, kDamagedDirectory);
+        }
+        if (le(locator + 4, 4) != 0 || le(locator + 16, 4) > 1) return fail(error, kDamagedDirectory);
+        end_at = record_at;
+        disk = le(record + 16, 4);
+        directory_disk = le(record + 20, 4);
+        on_disk = le(record + 24, 8);
+        archive.entries = le(record + 32, 8);
+        archive.directory_size = le(record + 40, 8);
+        offset = le(record + 48, 8);
+    }
+    // Archives split over several files are not backups of ours.
+    if (disk != 0 || directory_disk != 0 || on_disk != archive.entries) return fail(error, kDamagedDirectory);
+    if (offset > end_at || archive.directory_size > end_at - offset) return fail(error, kDamagedDirectory);
+    archive.base = end_at - offset - archive.directory_size;
+    archive.directory = end_at - archive.directory_size;
+    return true;
+}
+
+// The entry whose central header starts at `at` (advanced past it), checked;
+// nothing when it is refused.
+std::optional<Item> read_item(const Archive& archive, std::uint64_t& at, PathsMade& made,
+                              std::string* error) {
+    unsigned char h[kCentralHeaderSize];
+    const std::uint64_t directory_end = archive.directory + archive.directory_size;
+    if (at > directory_end || directory_end - at < kCentralHeaderSize || !archive.read(at, h, sizeof h) ||
+        le(h, 4) != kCentralSignature) {
+        fail(error, kDamagedDirectory);
         return std::nullopt;
     }
-    std::string raw(info.size_filename, '\0');
-    unzGetCurrentFileInfo64(zip, &info, raw.data(), raw.size(), nullptr, 0, nullptr, 0);
+    const size_t name_size = le(h + 28, 2), extra_size = le(h + 30, 2), comment_size = le(h + 32, 2);
+    std::string raw(name_size, '\0');
+    std::vector<unsigned char> extra(extra_size);
+    if (directory_end - at - kCentralHeaderSize < name_size + extra_size + comment_size ||
+        !archive.read(at + kCentralHeaderSize, raw.data(), name_size) ||
+        !archive.read(at + kCentralHeaderSize + name_size, extra.data(), extra_size)) {
+        fail(error, kDamagedDirectory);
+        return std::nullopt;
+    }
+    at += kCentralHeaderSize + name_size + extra_size + comment_size;
+
+    const std::uint16_t made_by = std::uint16_t(le(h + 4, 2));
+    const std::uint16_t flag = std::uint16_t(le(h + 8, 2));
+    Item item{};
+    item.method = std::uint16_t(le(h + 10, 2));
+    item.dos_time = std::uint16_t(le(h + 12, 2));
+    item.dos_date = std::uint16_t(le(h + 14, 2));
+    item.crc = std::uint32_t(le(h + 16, 4));
+    item.compressed = le(h + 20, 4);
+    item.size = le(h + 24, 4);
+    item.local_header = le(h + 42, 4);
+    const std::uint64_t external = le(h + 38, 4);
+
+    // The ZIP64 field holds, in this order, each of the three values whose
+    // 32-bit field reads 0xFFFFFFFF.
+    bool zip64_whole = true;
+    for (size_t pos = 0; pos + 4 <= extra.size();) {
+        const std::uint16_t id = std::uint16_t(le(&extra[pos], 2));
+        const size_t bytes = le(&extra[pos + 2], 2);
+        pos += 4;
+        if (bytes > extra.size() - pos) break;
+        if (id == kZip64ExtraId) {
+            size_t field = pos;
+            for (std::uint64_t* value : {&item.size, &item.compressed, &item.local_header}) {
+                if (*value != 0xffffffffu) continue;
+                if (field + 8 > pos + bytes) {
+                    zip64_whole = false;
+                    break;
+                }
+                *value = le(&extra[field], 8);
+                field += 8;
+            }
+        }
+        pos += bytes;
+    }
+    if (!zip64_whole) {
+        fail(error, kDamagedDirectory);
+        return std::nullopt;
+    }
+
     // Archives made on Chinese Windows carry GBK names without the UTF-8 flag.
-    std::string name = (info.flag & kUtf8NameFlag) || is_utf8(raw) ? raw : text::from_gb18030(raw);
+    std::string name = (flag & kUtf8NameFlag) || is_utf8(raw) ? raw : text::from_gb18030(raw);
     std::replace(name.begin(), name.end(), '\\', '/');
     bool dir = !name.empty() && name.back() == '/';
     if (dir) name.pop_back();
 
     const char* refused = nullptr;
-    const uLong host = info.version >> 8;
-    const uLong type = (info.external_fa >> 16) & S_IFMT;
+    const uLong host = made_by >> 8;
+    const uLong type = (external >> 16) & S_IFMT;
     if ((host == kHostUnix || host == kHostMac) && type != 0 && type != S_IFREG) {
         if (type == S_IFDIR)
             dir = true;
         else
             refused = "链接或特殊文件";
     }
-    if (!refused && (info.flag & kEncryptedFlag)) refused = "加密的条目";
+    if (!refused && (flag & kEncryptedFlag)) refused = "加密的条目";
     if (!refused && !is_safe_relative(name)) refused = "不安全的路径";
     if (!refused && !made.add(name, dir)) refused = "重复的名称";
-    if (!refused && info.uncompressed_size > kMaxUnpackedBytes) refused = "过大的条目";
+    if (!refused && item.size > kMaxUnpackedBytes) refused = "过大的条目";
+    if (!refused && !dir && item.method != kStored && item.method != kDeflated) refused = "不支持的压缩方式";
     if (refused) {
         fail(error, std::string("压缩文件含有") + refused + "：" + raw);
         return std::nullopt;
     }
-    return Item{std::move(name), dir, info.uncompressed_size, info.tmu_date};
+    item.name = std::move(name);
+    item.is_dir = dir;
+    return item;
 }
 
 // Every entry of an open archive, checked, in archive order.
-std::optional<std::vector<Item>> read_items(unzFile zip, std::string* error) {
-    std::vector<Item> items;
-    PathsMade made;
-    unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
-        fail(error, "压缩文件的目录已损坏");
-        return std::nullopt;
-    }
+std::optional<std::vector<Item>> read_items(const Archive& archive, std::string* error) {
     const std::string bounds = "（账套备份至多 " + std::to_string(kMaxEntries) + " 个条目、解压后至多 " +
                                std::to_string(kMaxUnpackedBytes >> 30) + " GiB）";
-    if (global.number_entry > kMaxEntries) {
-        fail(error, "压缩文件的条目过多：" + std::to_string(global.number_entry) + " 个" + bounds);
+    if (archive.entries > kMaxEntries) {
+        fail(error, "压缩文件的条目过多：" + std::to_string(archive.entries) + " 个" + bounds);
         return std::nullopt;
     }
+    std::vector<Item> items;
+    PathsMade made;
     std::uint64_t total = 0;
-    int rc = unzGoToFirstFile(zip);
-    for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        // The count in the directory's end record may lie; the walk counts too.
-        if (items.size() >= kMaxEntries) {
-            fail(error, "压缩文件的条目过多" + bounds);
-            return std::nullopt;
-        }
-        auto item = read_item(zip, made, error);
+    std::uint64_t at = archive.directory;
+    for (std::uint64_t i = 0; i < archive.entries; ++i) {
+        auto item = read_item(archive, at, made, error);
         if (!item) return std::nullopt;
         total += item->size;  // each at most kMaxUnpackedBytes: no overflow
         if (total > kMaxUnpackedBytes) {
@@ -270,21 +416,22 @@ std::optional<std::vector<Item>> read_items(unzFile zip, std::string* error) {
         }
         items.push_back(std::move(*item));
     }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) {
-        fail(error, "压缩文件的目录已损坏");
-        return std::nullopt;
-    }
     return items;
 }
 
-std::optional<std::vector<Item>> open_items(const fs::path& archive, Unzip& zip,
-                                            std::string* error) {
-    zip.file = unzOpen64(archive.c_str());
-    if (!zip.file) {
-        fail(error, "不是完整的ZIP压缩文件：" + archive.string());
+std::optional<std::vector<Item>> open_items(const fs::path& path, Archive& archive, std::string* error) {
+    struct stat st {};
+    archive.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (archive.file.fd < 0 || ::fstat(archive.file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fail(error, "不是完整的ZIP压缩文件：" + path.string());
         return std::nullopt;
     }
-    return read_items(zip.file, error);
+    archive.size = std::uint64_t(st.st_size);
+    if (!find_directory(archive, error)) {
+        if (error) *error += "：" + path.string();
+        return std::nullopt;
+    }
+    return read_items(archive, error);
 }
 
 // ---- unpacking ----
@@ -300,52 +447,101 @@ bool write_all(int fd, const char* data, size_t size) {
     return true;
 }
 
-void set_times(int fd, const tm_unz& date) {
+void set_times(int fd, const Item& item) {
     std::tm tm{};
-    tm.tm_year = int(date.tm_year) - 1900;
-    tm.tm_mon = int(date.tm_mon);
-    tm.tm_mday = int(date.tm_mday);
-    tm.tm_hour = int(date.tm_hour);
-    tm.tm_min = int(date.tm_min);
-    tm.tm_sec = int(date.tm_sec);
+    tm.tm_year = 80 + (item.dos_date >> 9);
+    tm.tm_mon = ((item.dos_date >> 5) & 0xf) - 1;
+    tm.tm_mday = item.dos_date & 0x1f;
+    tm.tm_hour = item.dos_time >> 11;
+    tm.tm_min = (item.dos_time >> 5) & 0x3f;
+    tm.tm_sec = 2 * (item.dos_time & 0x1f);
     tm.tm_isdst = -1;
     const timespec when{std::mktime(&tm), 0};
     const timespec times[2] = {when, when};
     ::futimens(fd, times);
 }
 
-// Unpacks the current entry into the new file `out`: every byte, the CRC
-// checked, and flushed to disk before the folder swap relies on it.
-bool unpack_file(unzFile zip, const Item& item, const fs::path& out, std::vector<char>& buffer,
+// Where the entry's data starts: after its local header, whose name and extra
+// field may differ in length from the central directory's.
+std::optional<std::uint64_t> data_start(const Archive& archive, const Item& item) {
+    unsigned char h[kLocalHeaderSize];
+    if (item.local_header > archive.directory - archive.base) return std::nullopt;
+    const std::uint64_t at = archive.base + item.local_header;
+    if (!archive.read(at, h, sizeof h) || le(h, 4) != kLocalSignature || le(h + 8, 2) != item.method)
+        return std::nullopt;
+    const std::uint64_t start = at + kLocalHeaderSize + le(h + 26, 2) + le(h + 28, 2);
+    if (start > archive.directory || item.compressed > archive.directory - start) return std::nullopt;
+    return start;
+}
+
+// Feeds the entry's bytes, inflated when deflated, to `put` in pieces; false
+// when the data is damaged or `put` refuses a piece.
+template <typename Put>
+bool read_entry(const Archive& archive, const Item& item, std::uint64_t start, std::vector<char>& buffer,
+                Put put) {
+    std::uint64_t left = item.compressed;
+    if (item.method == kStored) {
+        while (left > 0) {
+            const size_t n = size_t(std::min<std::uint64_t>(left, buffer.size()));
+            if (!archive.read(start, buffer.data(), n) || !put(buffer.data(), n)) return false;
+            start += n;
+            left -= n;
+        }
+        return true;
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    struct End {
+        z_stream& s;
+        ~End() { inflateEnd(&s); }
+    } end{stream};
+    std::vector<unsigned char> input(kBufferSize);
+    for (;;) {
+        if (stream.avail_in == 0 && left > 0) {
+            const size_t n = size_t(std::min<std::uint64_t>(left, input.size()));
+            if (!archive.read(start, input.data(), n)) return false;
+            start += n;
+            left -= n;
+            stream.next_in = input.data();
+            stream.avail_in = uInt(n);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = uInt(buffer.size());
+        // Z_OK is progress; anything else but the end is damaged data, or
+        // data that ends before the stream does (Z_BUF_ERROR).
+        const int rc = inflate(&stream, Z_NO_FLUSH);
+        const size_t produced = buffer.size() - stream.avail_out;
+        if (produced > 0 && !put(buffer.data(), produced)) return false;
+        if (rc == Z_STREAM_END) return true;
+        if (rc != Z_OK) return false;
+    }
+}
+
+// Unpacks the entry into the new file `out`: every byte, the CRC checked, and
+// flushed to disk before the folder swap relies on it.
+bool unpack_file(const Archive& archive, const Item& item, const fs::path& out, std::vector<char>& buffer,
                  std::string* error) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return fail(error, "无法读取条目：" + item.name);
+    const auto start = data_start(archive, item);
+    if (!start) return fail(error, "条目已损坏：" + item.name);
     Fd file{::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    if (file.fd < 0) return fail(error, with_reason("无法写入文件", out));
     std::uint64_t written = 0;
-    int n = 0;
-    bool ok = file.fd >= 0;
-    bool overflow = false;
-    while (ok && (n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0) {
+    uLong crc = crc32(0, nullptr, 0);
+    bool overflow = false, write_failed = false;
+    const bool read = read_entry(archive, item, *start, buffer, [&](const char* data, size_t n) {
         // Never more than the entry declared: the free space was checked
         // against the declared sizes.
-        if (written + unsigned(n) > item.size) {
-            overflow = true;
-            break;
-        }
-        ok = write_all(file.fd, buffer.data(), size_t(n));
-        written += unsigned(n);
-    }
-    if (overflow) {
-        unzCloseCurrentFile(zip);
-        return fail(error, "条目解压后超过其声明的大小：" + item.name);
-    }
-    if (!ok) {
-        const std::string reason = with_reason("无法写入文件", out);
-        unzCloseCurrentFile(zip);
-        return fail(error, reason);
-    }
-    const bool whole = unzCloseCurrentFile(zip) == UNZ_OK && n == 0 && written == item.size;
-    if (!whole) return fail(error, "条目已损坏：" + item.name);
-    set_times(file.fd, item.date);
+        overflow = n > item.size - written;
+        write_failed = !overflow && !write_all(file.fd, data, n);
+        if (overflow || write_failed) return false;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(n));
+        written += n;
+        return true;
+    });
+    if (overflow) return fail(error, "条目解压后超过其声明的大小：" + item.name);
+    if (write_failed) return fail(error, with_reason("无法写入文件", out));
+    if (!read || written != item.size || crc != item.crc) return fail(error, "条目已损坏：" + item.name);
+    set_times(file.fd, item);
     const int fd = file.fd;
     file.fd = -1;
     if (::fsync(fd) != 0 || ::close(fd) != 0) return fail(error, with_reason("无法写入文件", out));
@@ -371,18 +567,15 @@ bool room_for(const std::vector<Item>& items, const fs::path& folder, std::strin
     return true;
 }
 
-bool unpack_all(unzFile zip, const std::vector<Item>& items, const fs::path& staging,
+bool unpack_all(const Archive& archive, const std::vector<Item>& items, const fs::path& staging,
                 std::string* error) {
     std::vector<char> buffer(kBufferSize);
     std::error_code ec;
-    int rc = unzGoToFirstFile(zip);
     for (const Item& item : items) {
-        if (rc != UNZ_OK) return fail(error, "压缩文件的目录已损坏");
         const fs::path out = staging / item.name;
         fs::create_directories(item.is_dir ? out : out.parent_path(), ec);
         if (ec) return fail(error, "无法建立文件夹：" + out.string() + "（" + ec.message() + "）");
-        if (!item.is_dir && !unpack_file(zip, item, out, buffer, error)) return false;
-        rc = unzGoToNextFile(zip);
+        if (!item.is_dir && !unpack_file(archive, item, out, buffer, error)) return false;
     }
     return true;
 }
@@ -412,7 +605,7 @@ bool compress_folder(const fs::path& folder, const fs::path& archive, std::strin
 }
 
 std::optional<std::vector<Entry>> inspect(const fs::path& archive, std::string* error) {
-    Unzip zip{nullptr};
+    Archive zip;
     const auto items = open_items(archive, zip, error);
     if (!items) return std::nullopt;
     std::vector<Entry> entries;
@@ -422,9 +615,9 @@ std::optional<std::vector<Entry>> inspect(const fs::path& archive, std::string* 
 }
 
 bool unpack_into(const fs::path& archive, const fs::path& folder, std::string* error) {
-    Unzip zip{nullptr};
+    Archive zip;
     const auto items = open_items(archive, zip, error);
-    return items && room_for(*items, folder, error) && unpack_all(zip.file, *items, folder, error);
+    return items && room_for(*items, folder, error) && unpack_all(zip, *items, folder, error);
 }
 
 bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::string* error) {

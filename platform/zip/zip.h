@@ -8,6 +8,11 @@
 // Entries are deflated, names are UTF-8 with the UTF-8 flag set so that other
 // tools show Chinese names right, and folders have entries of their own so
 // that empty ones survive the round trip.
+//
+// Reading takes archives of other zip programs too: stored or deflated
+// entries, GBK names, data descriptors, a stub before the archive, and the
+// ZIP64 form (64-bit sizes and offsets in ZIP64 fields and end records) for
+// entries of any size up to the bounds below.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

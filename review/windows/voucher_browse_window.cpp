@@ -21,6 +21,7 @@
 #include "accounts/windows/chart_window.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_print.h"
+#include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "review/account_summary.h"
@@ -282,6 +283,13 @@ void 查阅凭证::voucher_browse_created() {
 void 查阅凭证::voucher_browse_destroyed() { g_voucher_window_hidden = 0; }
 
 void 查阅凭证::voucher_browse_search_clicked() {
+    // A NUL would end a bound pattern inside SQLite's LIKE: the search would
+    // find other vouchers than asked for. The list shown stays.
+    for (const QString& typed : {借方科目包括编辑框->text(), 贷方科目包括编辑框->text(), trimmed_summary(摘要编辑框->text())}) {
+        if (!platform::text::has_control_characters(typed)) continue;
+        shell::store_and_inform(this, platform::text::kControlCharactersRefusal);
+        return;
+    }
     platform::ui::WaitCursor wait;
     查找凭证超级列表框->show();
     科目汇总超级列表框->hide();

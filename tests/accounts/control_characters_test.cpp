@@ -8,6 +8,7 @@
 #include "accounts/account_add.h"
 #include "accounts/account_rename.h"
 #include "accounts/chart.h"
+#include "accounts/opening_balances.h"
 #include "accounts/summaries.h"
 #include "chart_fixture.h"
 #include "platform/db/sql_error_box.h"
@@ -74,6 +75,7 @@ TEST_F(ControlCharactersTest, NoStatementRunsForSuchANameOrSearch) {
         {"rename a summary", [&] { return !rename_phrase(db_, summary_table(), QStringLiteral("收款"), "a\tb"); }},
         {"add a user", [&] { return !shell::add_user(db_, nul, "pw", 0); }},
         {"search the chart", [&] { return search_accounts(db_, nul).empty(); }},
+        {"opening-balance leaf test", [&] { return !opening_account_is_leaf(db_, nul); }},
     };
     for (const auto& c : cases) {
         platform::db::clear_sql_error_text();

@@ -2,8 +2,13 @@
 // in/out report as page texts read from rows written into 明细账.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "books/aging.h"
 #include "books/ledger_books.h"
+#include "books/ledger_query.h"
 #include "books/ledger_test_support.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/numbers.h"
 
 namespace {
@@ -279,6 +284,38 @@ TEST_F(LedgerBooksTest, GoodsReport) {
     const books::GoodsReport march = build_goods_monthly_report(c_, r);
     EXPECT_TRUE(march.rows.empty());
     EXPECT_EQ(march.total.join('|'), "合  计|---|---|0.00|---|0.00|---|0.00|---|---|0.00");
+}
+
+// An account text with a NUL (typed or pasted) would end the statement's
+// text inside SQLite and raise the SQL error box: it names no account, so
+// the books and searches built from typed account texts find nothing and
+// run no statement with it.
+TEST_F(LedgerBooksTest, AccountTextsWithANulFindNothingAndRaiseNoError) {
+    putq("2015-1-1", 9999, "年初余额", kBank, 0, 1000, 0, 0);
+    putq("2015-1-31", 9999, "本月合计", kBank, 0, 0, 0, 0);
+    const QString nul = QStringLiteral("银行存款") + QChar(0) + QStringLiteral("x");
+    const struct {
+        const char* what;
+        std::function<bool()> finds_nothing;
+    } cases[] = {
+        {"aging search", [&] { return books::aging_leaf_accounts(c_, nul).isEmpty(); }},
+        {"rows under an account", [&] { return books::read_rows_under(c_, nul, date("2015-1-1"), date("2015-12-31")).empty(); }},
+        {"book kind", [&] { return books::decide_ledger_kind_for_account(c_, nul) == books::kThreeColumnBook; }},
+        {"goods report",
+         [&] {
+             const books::GoodsReport r = books::build_goods_monthly_report(c_, {nul, 2015, 1, false});
+             return r.rows.empty() && r.total.join('|') == "合  计|---|---|0.00|---|0.00|---|0.00|---|---|0.00";
+         }},
+    };
+    for (const auto& c : cases) {
+        platform::db::clear_sql_error_text();
+        EXPECT_TRUE(c.finds_nothing()) << c.what;
+        EXPECT_TRUE(platform::db::last_sql_error_text().isEmpty())
+            << c.what << ": " << platform::db::last_sql_error_text().toStdString();
+    }
+    // The same searches without the NUL find the account.
+    EXPECT_FALSE(books::aging_leaf_accounts(c_, QStringLiteral("银行存款")).isEmpty());
+    EXPECT_EQ(books::read_rows_under(c_, QStringLiteral("银行存款"), date("2015-1-1"), date("2015-12-31")).size(), 2u);
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
          "with recursive r(n) as (select 1 union all select n+1 from r) select n, n from r;",
          "不是数据表"},
         {"extra-view", "create view 科目视图 as select * from 会计科目;", "视图 科目视图"},
+        {"check-constraint",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
+         "'权限 INTEGER DEFAULT 0 CHECK (权限 < 0)') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"unknown-collation",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '用户名 TEXT COLLATE GBK', "
+         "'用户名 TEXT COLLATE 甲乙') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
     };
     const auto before = snapshot(set_dir());
     for (const auto& c : cases) {
@@ -269,6 +277,108 @@ TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
     }
     EXPECT_GT(old_seen, 0);
     EXPECT_GT(new_seen, 0);
+}
+
+// A VFS over the default one that ends the process where a transaction over
+// two files commits: as the super-journal is deleted, with both journals hot
+// and naming it (the state a kill at that moment leaves).
+sqlite3_vfs* g_real_vfs = nullptr;
+int die_at_commit(sqlite3_vfs*, const char* name, int sync) {
+    if (std::strstr(name, "-mj")) _exit(0);
+    return g_real_vfs->xDelete(g_real_vfs, name, sync);
+}
+
+// Runs an update of both files in one transaction in a child process that
+// dies at its commit point.
+void kill_two_file_commit(const fs::path& main, const fs::path& other) {
+    const pid_t child = fork();
+    if (child == 0) {
+        static sqlite3_vfs vfs;
+        g_real_vfs = sqlite3_vfs_find(nullptr);
+        vfs = *g_real_vfs;
+        vfs.zName = "die-at-commit";
+        vfs.xDelete = die_at_commit;
+        sqlite3_vfs_register(&vfs, 0);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE, "die-at-commit");
+        const std::string sql = "attach '" + other.string() + "' as other; begin; update main.明细账 set 借方=999; "
+                                "update other.明细账 set 借方=999; commit;";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        _exit(1);  // committed: the kill never came
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string debits(const fs::path& database) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "select group_concat(借方) from 明细账", [](void* o, int, char** v, char**) {
+            *static_cast<std::string*>(o) = v[0] ? v[0] : "";
+            return 0;
+        }, &out, nullptr);
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<std::string> files_named(const fs::path& folder, const std::string& part) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(part) != std::string::npos) found.push_back(e.path().filename());
+    return found;
+}
+
+// A transaction over two data sets killed at its commit leaves a
+// super-journal beside the first: the next start rolls back the journals
+// that name it (and SQLite then removes it), removes one that no journal
+// names, and keeps one that a journal it cannot roll back still names.
+TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
+    const fs::path a = set_dir() / "vnzb.vk";
+    const fs::path next_in_data = to_path(set_folder_path(QStringLiteral("测试公司(2016)"))) / "vnzb.vk";
+    const fs::path next_outside = scratch() / "测试公司(2016)" / "vnzb.vk";
+    const std::string before = debits(a);
+    ASSERT_EQ(before, "100.0");
+    const fs::path super = set_dir() / "vnzb.vk-mj0A1B2C9D3";
+    const struct {
+        const char* label;
+        fs::path next;   // the other file of the transaction
+        std::string orphan;  // a super-journal written by hand, when not empty
+        bool super_stays;
+    } cases[] = {
+        {"orphan", next_in_data, a.string() + "-journal" + '\0' + next_in_data.string() + "-journal" + '\0', false},
+        {"orphan, garbage", next_in_data, "\x01\x02garbage", false},
+        {"hot in both sets", next_in_data, "", false},
+        {"hot, the other file outside the data folder", next_outside, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(next_in_data.parent_path());
+        fs::remove_all(next_outside.parent_path());
+        fs::create_directories(c.next.parent_path());
+        fs::copy_file(a, c.next);
+        if (c.orphan.empty()) {
+            ASSERT_NO_FATAL_FAILURE(kill_two_file_commit(a, c.next));
+            ASSERT_EQ(files_named(set_dir(), "-mj").size(), 1u);
+            ASSERT_TRUE(fs::exists(a.string() + "-journal"));
+        } else {
+            testfiles::write_file(super, c.orphan);
+        }
+        finish_interrupted_work(data_folder_path());
+        EXPECT_EQ(!files_named(set_dir(), "-mj").empty(), c.super_stays);
+        if (c.next == next_in_data) {
+            EXPECT_EQ(files_named(set_dir(), "-journal"), std::vector<std::string>{});
+            EXPECT_EQ(debits(a), before);
+            EXPECT_EQ(debits(c.next), before);
+        } else {
+            // Opening the other file rolls its journal back; SQLite then
+            // removes the super-journal itself.
+            EXPECT_EQ(debits(c.next), before);
+            EXPECT_EQ(debits(a), before);
+            EXPECT_EQ(files_named(set_dir(), "-mj"), std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace

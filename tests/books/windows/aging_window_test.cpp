@@ -16,7 +16,9 @@
 #include "../aging_books.h"
 #include "books/windows/aging_window.h"
 #include "books/windows/window_openers.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/dates.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
 #include "shell/globals.h"
@@ -276,6 +278,21 @@ TEST_F(AgingWindowTest, AnUnreadableYearIsNamedAndTheListsStay) {
     EXPECT_TRUE(ui.boxes()[0].text.contains(broken));
     EXPECT_EQ(w->账龄分析列表框一->topLevelItemCount(), 3);
     EXPECT_FALSE(w->图片框3->isVisibleTo(w));
+}
+
+// A typed account with a control character is refused with the names
+// check's message before any statement; the lists stay.
+TEST_F(AgingWindowTest, ATypedAccountWithANulIsRefused) {
+    open();
+    analyse("应收账款");
+    ASSERT_EQ(w->账龄分析列表框一->topLevelItemCount(), 3);
+    platform::db::clear_sql_error_text();
+    platform::ui::Script ui;
+    analyse(QStringLiteral("应收账款") + QChar(0) + QStringLiteral("x"));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, platform::text::kControlCharactersRefusal);
+    EXPECT_TRUE(platform::db::last_sql_error_text().isEmpty()) << platform::db::last_sql_error_text().toStdString();
+    EXPECT_EQ(w->账龄分析列表框一->topLevelItemCount(), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "books/windows/balance_filter_window.h"
 #include "books/windows/window_openers.h"
 #include "platform/grid/data_source.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -80,13 +81,19 @@ TEST_F(BalanceFilterWindowTest, AnEmptySettingsFileTicksEveryBoxAndTheRefusalKee
             w.findChild<QCheckBox*>(name)->setChecked(false);
         w.按钮1->click();
         stayed_open = w.isVisible();
+        // A typed account with a control character: the names check's message.
+        w.编辑框1->setText(QStringLiteral("银行存款") + QChar(0) + QStringLiteral("x"));
+        w.按钮1->click();
+        stayed_open = stayed_open && w.isVisible();
         w.按钮2->click();
     });
     EXPECT_TRUE(stayed_open);
-    ASSERT_EQ(ui_.boxes().size(), 1u);
+    ASSERT_EQ(ui_.boxes().size(), 2u);
     EXPECT_EQ(ui_.boxes()[0].text, "在不是查询具体明细科目的情况下，查询类别至少选择一个！");
     EXPECT_EQ(ui_.boxes()[0].caption, "信息：");
     EXPECT_EQ(ui_.boxes()[0].icon, platform::ui::Icon::none);
+    EXPECT_EQ(ui_.boxes()[1].text, platform::text::kControlCharactersRefusal);
+    EXPECT_EQ(g_balance_query_account, "");
 }
 
 TEST_F(BalanceFilterWindowTest, ConfirmingHandsOverTheFilterAndRemembersIt) {

@@ -25,7 +25,9 @@
 #include "books/windows/ledger_window.h"
 #include "books/windows/window_openers.h"
 #include "closing/month_close.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/grid/grid_view.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -181,6 +183,14 @@ TEST_F(LedgerWindowTest, QueryRefusals) {
     EXPECT_EQ(ui.boxes()[3].text, books::kTooManySubAccounts);
     EXPECT_EQ(g_last_message, books::kTooManySubAccounts);
     EXPECT_EQ(w.windowTitle(), "多栏账窗口                 双击明细栏打开对应的记账凭证");
+    // A typed account with a control character: the names check's message,
+    // and no statement.
+    platform::db::clear_sql_error_text();
+    w.选择科目编辑框->setText(QStringLiteral("应付账款") + QChar(0) + QStringLiteral("x"));
+    w.ledger_query_clicked();
+    ASSERT_EQ(ui.boxes().size(), 5u);
+    EXPECT_EQ(ui.boxes()[4].text, platform::text::kControlCharactersRefusal);
+    EXPECT_TRUE(platform::db::last_sql_error_text().isEmpty()) << platform::db::last_sql_error_text().toStdString();
 }
 
 TEST_F(LedgerWindowTest, DrillDownFromTheTrialBalance) {

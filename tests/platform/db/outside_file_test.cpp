@@ -51,8 +51,43 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
         {"unchanged", "", ""},
         {"more rows, an extra table, column and index",
          "insert into 摘要库(摘要名称) values('收款'); create table 自用(x); alter table 用户 add column 备注 TEXT;"
-         "create index 自用索引 on 自用(x);",
+         "alter table 用户 add column \"附注, (二)\" TEXT COLLATE GBK DEFAULT 'a,b)'; create index 自用索引 on 自用(x);",
          ""},
+        // A template table declared otherwise would refuse or change the program's writes.
+        {"a CHECK constraint",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
+         "'权限 INTEGER DEFAULT 0 CHECK (权限 < 0)') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"an unknown collation",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '用户名 TEXT COLLATE GBK', "
+         "'用户名 TEXT COLLATE 甲乙') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"another default",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
+         "'权限 INTEGER DEFAULT 9') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"NOT NULL",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '密码 TEXT', '密码 TEXT NOT NULL') "
+         "where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"a UNIQUE table constraint",
+         "create table 新 (用户名 TEXT COLLATE GBK DEFAULT '', 密码 TEXT COLLATE GBK DEFAULT '', "
+         "权限 INTEGER DEFAULT 0, UNIQUE (用户名)); drop table 用户; alter table 新 rename to 用户;",
+         "数据表 用户 的定义与模板不同"},
+        {"columns in another order",
+         "create table 新 (密码 TEXT COLLATE GBK DEFAULT '', 用户名 TEXT COLLATE GBK DEFAULT '', "
+         "权限 INTEGER DEFAULT 0); drop table 用户; alter table 新 rename to 用户;",
+         "数据表 用户 的定义与模板不同"},
+        {"an added column with a CHECK", "alter table 用户 add column 备注 TEXT CHECK (备注 <> '');",
+         "数据表 用户 的定义与模板不同"},
+        {"an added column with an unknown collation",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
+         "'权限 INTEGER DEFAULT 0, 备注 TEXT COLLATE 甲乙') where name='用户';",
+         "数据表 用户 的定义与模板不同"},
+        {"without rowid",
+         "create table 新 (用户名 TEXT COLLATE GBK DEFAULT '' PRIMARY KEY, 密码 TEXT COLLATE GBK DEFAULT '', "
+         "权限 INTEGER DEFAULT 0) without rowid; drop table 用户; alter table 新 rename to 用户;",
+         "数据表 用户 的定义与模板不同"},
         {"a column less", "alter table 用户 drop column 权限;", "数据表 用户 缺少列 权限"},
         {"a table less", "drop table 明细账;", "缺少数据表 明细账"},
         {"a view in a table's place", "drop table 明细账; create view 明细账 as select 1 as 科目;", "视图 明细账"},

@@ -163,32 +163,69 @@ TEST_F(GrdFile, ForeignOrDamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(target.row_count(), 1);
 }
 
-// Runs let a few bytes a row stand for a whole row of cells: a file of well
-// under a megabyte must not make the reader build a table of billions.
-TEST_F(GrdFile, ASizeBeyondTheCellBoundIsRefusedBeforeAnythingIsBuilt) {
+// Runs let a few bytes a row stand for a whole row of cells: a file of a
+// few kilobytes must not make the reader build a table of millions. The
+// bounds: 65,536 rows, 256 columns, 1,000,000 cells, and 32 cells a byte of
+// file. A table beyond them is not saved either.
+TEST_F(GrdFile, SizesBeyondTheBoundsAreRefusedAndChangeNothing) {
     ASSERT_TRUE(DataSource(1, 1).save_file(path("one.grd")));
-    QList<QByteArray> lines = read_all(path("one.grd")).split('\n');
-    const int rows = 650, columns = 16384;  // 10,649,600 cells
-    QByteArray out;
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("size\t")) {
-            out += "size\t" + QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
-        } else if (line.startsWith("widths\t")) {
-            out += line + "*" + QByteArray::number(columns) + "\n";
-        } else if (line.startsWith("row\t")) {
-            const QList<QByteArray> f = line.split('\t');  // row, height, formats
-            for (int r = 0; r < rows; ++r)
-                out += f[0] + "\t" + f[1] + "\t" + f[2] + "*" + QByteArray::number(columns) + "\n";
-        } else if (!line.isEmpty()) {
-            out += line + "\n";
+    const QList<QByteArray> lines = read_all(path("one.grd")).split('\n');
+    // A well-formed template of blank rows of that size.
+    const auto declaring = [&](int rows, int columns) {
+        QByteArray out;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("size\t")) {
+                out += "size\t" + QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
+            } else if (line.startsWith("widths\t")) {
+                out += line + (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
+            } else if (line.startsWith("row\t")) {
+                const QList<QByteArray> f = line.split('\t');  // row, height, formats
+                const QByteArray row = f[0] + "\t" + f[1] + "\t" + f[2] +
+                                       (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
+                for (int r = 0; r < rows; ++r) out += row;
+            } else if (!line.isEmpty()) {
+                out += line + "\n";
+            }
         }
+        return out;
+    };
+    const struct {
+        const char* what;
+        int rows, columns;
+        bool loads;
+    } cases[] = {
+        {"650 rows of 16,384 columns", 650, 16384, false},
+        {"610 rows of 16,384 columns (9.3 KB)", 610, 16384, false},
+        {"257 columns", 1, 257, false},
+        {"65,537 rows", 65537, 1, false},
+        {"1,000,192 cells", 3907, 256, false},
+        {"65,536 rows", 65536, 1, true},
+        {"256 columns", 200, 256, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = declaring(c.rows, c.columns);
+        ASSERT_LT(bytes.size(), 1 << 20);
+        write_all(path("big.grd"), bytes);
+        DataSource target(2, 2);
+        target.set_text(1, 1, "kept");
+        EXPECT_EQ(target.load_file(path("big.grd")), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(target.row_count(), c.rows);
+            EXPECT_EQ(target.column_count(), c.columns);
+        } else {
+            EXPECT_EQ(target.text(1, 1), "kept");
+            EXPECT_EQ(target.row_count(), 2);
+        }
+        if (qint64(c.rows) * c.columns < 2'000'000)  // a table of millions takes seconds to build
+            EXPECT_EQ(DataSource(c.rows, c.columns).save_file(path("saved.grd")), c.loads);
     }
-    ASSERT_LT(out.size(), 1 << 20);
-    write_all(path("huge.grd"), out);
+    // A size line whose cells the rest of the file cannot hold.
+    QByteArray short_file = declaring(1, 256);
+    short_file.replace("size\t1\t256", "size\t100\t256");
+    write_all(path("short.grd"), short_file);
     DataSource target(2, 2);
-    target.set_text(1, 1, "kept");
-    EXPECT_FALSE(target.load_file(path("huge.grd")));
-    EXPECT_EQ(target.text(1, 1), "kept");
+    EXPECT_FALSE(target.load_file(path("short.grd")));
 }
 
 TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {

@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <zlib.h>
 
 #include "platform/text/gb18030.h"
 #include "platform/zip/zip.h"
@@ -385,4 +388,182 @@ TEST_F(ZipTest, ZipBombsAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(snapshot(target), before);
         EXPECT_EQ(siblings(root() / "data"), std::vector<std::string>{"abc(2015)"});
     }
+}
+
+namespace {
+
+// Appends fields {value, bytes} little-endian.
+void put_le(std::string& out, std::initializer_list<std::pair<std::uint64_t, int>> fields) {
+    for (const auto& [value, bytes] : fields)
+        for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+}
+
+// An entry written in ZIP64 form, as other zip programs write large or
+// streamed entries: 0xFFFFFFFF in every 32-bit size and offset field, the
+// real values in the ZIP64 field of both headers, and the ZIP64 end records.
+struct Zip64Entry {
+    std::string name;
+    std::uint16_t method;  // 0 stored, 8 deflated
+    std::uint64_t size;
+    std::uint32_t crc;
+    std::uint64_t compressed;
+    // Writes the compressed bytes to the archive being written.
+    std::function<void(std::ostream&)> write_data;
+};
+
+Zip64Entry zip64_entry(std::string name, const std::string& data, bool deflated) {
+    std::string packed = data;
+    if (deflated) {
+        z_stream s{};
+        deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        packed.resize(deflateBound(&s, uLong(data.size())));
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        s.avail_in = uInt(data.size());
+        s.next_out = reinterpret_cast<Bytef*>(packed.data());
+        s.avail_out = uInt(packed.size());
+        deflate(&s, Z_FINISH);
+        packed.resize(s.total_out);
+        deflateEnd(&s);
+    }
+    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    return {std::move(name), std::uint16_t(deflated ? 8 : 0), data.size(), crc, packed.size(),
+            [packed](std::ostream& out) { out.write(packed.data(), std::streamsize(packed.size())); }};
+}
+
+// `stub` goes before the archive (a self-extractor's program); with
+// `descriptor` the local headers leave CRC and sizes to a data descriptor
+// after the data, as streaming writers do.
+void write_zip64_archive(const fs::path& path, const std::vector<Zip64Entry>& entries,
+                         const std::string& stub = "", bool descriptor = false) {
+    constexpr std::uint64_t kFull = 0xffffffff;  // "see the ZIP64 field"
+    constexpr std::uint16_t kNoon = 0x6000, kDay = 0x4781;  // 12:00, 1 December 2015
+    std::ofstream out(path, std::ios::binary);
+    out << stub;
+    std::string central;
+    std::uint64_t offset = 0;  // from the start of the archive proper
+    for (const Zip64Entry& e : entries) {
+        const std::uint16_t flag = (1 << 11) | (descriptor ? 8 : 0);
+        const std::uint64_t mode = (e.name.back() == '/' ? 040755 : 0100644);
+        // signature, version needed, flag, method, time, date, CRC, sizes,
+        // name and extra field lengths; the name; the ZIP64 field.
+        std::string local;
+        put_le(local, {{0x04034b50, 4}, {45, 2}, {flag, 2}, {e.method, 2}, {kNoon, 2}, {kDay, 2},
+                       {descriptor ? 0 : e.crc, 4}, {kFull, 4}, {kFull, 4}, {e.name.size(), 2}, {20, 2}});
+        local += e.name;
+        put_le(local, {{1, 2}, {16, 2}, {descriptor ? 0 : e.size, 8}, {descriptor ? 0 : e.compressed, 8}});
+        out << local;
+        e.write_data(out);
+        std::string trailer;  // the data descriptor
+        if (descriptor) put_le(trailer, {{0x08074b50, 4}, {e.crc, 4}, {e.compressed, 8}, {e.size, 8}});
+        out << trailer;
+        // The same with "made by", comment length, disk, attributes and the
+        // local header's offset, all three in the ZIP64 field.
+        put_le(central, {{0x02014b50, 4}, {(3 << 8) | 45, 2}, {45, 2}, {flag, 2}, {e.method, 2}, {kNoon, 2},
+                         {kDay, 2}, {e.crc, 4}, {kFull, 4}, {kFull, 4}, {e.name.size(), 2}, {28, 2}, {0, 2},
+                         {0, 2}, {0, 2}, {mode << 16, 4}, {kFull, 4}});
+        central += e.name;
+        put_le(central, {{1, 2}, {24, 2}, {e.size, 8}, {e.compressed, 8}, {offset, 8}});
+        offset += local.size() + e.compressed + trailer.size();
+    }
+    out << central;
+    // The ZIP64 end record, its locator, and the end record pointing to them.
+    std::string end;
+    put_le(end, {{0x06064b50, 4}, {44, 8}, {45, 2}, {45, 2}, {0, 4}, {0, 4}, {entries.size(), 8},
+                 {entries.size(), 8}, {central.size(), 8}, {offset, 8}});
+    put_le(end, {{0x07064b50, 4}, {0, 4}, {offset + central.size(), 8}, {1, 4}});
+    put_le(end, {{0x06054b50, 4}, {0, 4}, {0xffff, 2}, {0xffff, 2}, {kFull, 4}, {kFull, 4}, {0, 2}});
+    out << end;
+    ASSERT_TRUE(out.flush());
+}
+
+}  // namespace
+
+// Entries another zip program wrote in ZIP64 form are read at their real
+// sizes and unpacked whole, stored or deflated, after a stub or streamed.
+TEST_F(ZipTest, Zip64FormEntriesAreRestored) {
+    std::mt19937 random(3);
+    std::string db(300000, '\0');
+    for (char& c : db) c = char(random() % 16 + 'a');
+    const std::vector<Zip64Entry> entries = {zip64_entry("vnzb.vk", db, true),
+                                             zip64_entry("凭证/说明.txt", "凭证内容", false),
+                                             zip64_entry("空文件夹/", "", false)};
+    const std::map<std::string, std::string> expected = {
+        {"vnzb.vk", db}, {"凭证", "/"}, {"凭证/说明.txt", "凭证内容"}, {"空文件夹", "/"}};
+    const struct {
+        const char* label;
+        std::string stub;
+        bool descriptor;
+    } cases[] = {{"plain", "", false}, {"after a stub", std::string(5000, 'M'), false}, {"streamed", "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path archive = root() / "zip64.zip";
+        write_zip64_archive(archive, entries, c.stub, c.descriptor);
+        std::string error;
+        const auto listed = inspect(archive, &error);
+        ASSERT_TRUE(listed) << error;
+        ASSERT_EQ(listed->size(), 3u);
+        EXPECT_EQ((*listed)[0].size, db.size());
+        EXPECT_EQ((*listed)[1].size, std::string("凭证内容").size());
+        const fs::path target = root() / "data" / "abc(2015)";
+        write_file(target / "vnzb.vk", "older");
+        ASSERT_TRUE(extract_to_folder(archive, target, &error)) << error;
+        EXPECT_EQ(snapshot(target), expected);
+    }
+}
+
+// An entry past 2 GiB in ZIP64 form, made of copies of one flushed deflate
+// block so that the archive stays small. Unpacking writes 2 GiB; skipped when
+// the disk has no room for it.
+TEST_F(ZipTest, Zip64FormEntryPast2GiBIsRestored) {
+    constexpr std::uint64_t kBlock = 1 << 20;
+    constexpr std::uint64_t kBlocks = 2048 + 3;  // 2 GiB + 3 MiB
+    constexpr std::uint64_t kSize = kBlock * kBlocks;
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(root().c_str(), &disk), 0);
+    if (std::uint64_t(disk.f_bavail) * disk.f_frsize < kSize + (std::uint64_t(512) << 20))
+        GTEST_SKIP() << "needs " << (kSize >> 20) << " MiB free in " << root();
+
+    std::string block(kBlock, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = "varnel\n"[i % 7];
+    std::string flushed(deflateBound(nullptr, uLong(kBlock)) + 64, '\0');
+    std::string finish(64, '\0');
+    {
+        z_stream s{};
+        deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        s.next_in = reinterpret_cast<Bytef*>(block.data());
+        s.avail_in = uInt(block.size());
+        s.next_out = reinterpret_cast<Bytef*>(flushed.data());
+        s.avail_out = uInt(flushed.size());
+        ASSERT_EQ(deflate(&s, Z_FULL_FLUSH), Z_OK);  // byte-aligned, nothing refers back past it
+        flushed.resize(s.total_out);
+        s.next_out = reinterpret_cast<Bytef*>(finish.data());
+        s.avail_out = uInt(finish.size());
+        ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+        finish.resize(s.total_out - flushed.size());
+        deflateEnd(&s);
+    }
+    const uLong block_crc = crc32(0, reinterpret_cast<const Bytef*>(block.data()), uInt(block.size()));
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::uint64_t i = 0; i < kBlocks; ++i) crc = crc32_combine(crc, block_crc, z_off_t(kBlock));
+    Zip64Entry big{"vnzb.vk", 8, kSize, std::uint32_t(crc), kBlocks * flushed.size() + finish.size(),
+                   [&](std::ostream& out) {
+                       for (std::uint64_t i = 0; i < kBlocks; ++i) out << flushed;
+                       out << finish;
+                   }};
+    const fs::path archive = root() / "big.zip";
+    write_zip64_archive(archive, {zip64_entry("备注.txt", "before", false), big,
+                                  zip64_entry("after.txt", "after", true)});
+
+    const fs::path target = root() / "data" / "big(2015)";
+    std::string error;
+    ASSERT_TRUE(extract_to_folder(archive, target, &error)) << error;
+    EXPECT_EQ(fs::file_size(target / "vnzb.vk"), kSize);
+    EXPECT_EQ(read_file(target / "备注.txt"), "before");
+    EXPECT_EQ(read_file(target / "after.txt"), "after");
+    std::ifstream in(target / "vnzb.vk", std::ios::binary);
+    in.seekg(std::streamoff(kSize - 7));
+    std::string tail(7, '\0');
+    in.read(tail.data(), 7);
+    EXPECT_EQ(tail, std::string("varnel\nvarnel\n").substr(kBlock % 7, 7));
+    fs::remove_all(target);
 }

@@ -22,6 +22,7 @@
 #include "../review_books.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/grid/print_capture.h"
+#include "platform/text/names.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
 #include "review/voucher_search.h"
@@ -184,6 +185,23 @@ TEST_F(VoucherBrowseWindowTest, SearchListsVouchersAndColoursTheirFirstRows) {
     EXPECT_EQ(ui.boxes().size(), 1u);
     EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
     EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+// A NUL would cut the bound pattern short inside SQLite ("张'三" and a NUL
+// and more would find "张'三"): a typed text with a control character is
+// refused with the names check's message and the list stays.
+TEST_F(VoucherBrowseWindowTest, TypedTextsWithAControlCharacterAreRefused) {
+    open();
+    search("张'三");
+    ASSERT_EQ(list()->topLevelItemCount(), 5);
+    const QString nul = QStringLiteral("张'三") + QChar(0) + QStringLiteral("不在任何摘要里");
+    search(nul);
+    b->摘要编辑框->clear();
+    b->借方科目包括编辑框->setText(nul);
+    b->按条件查找->click();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    for (const auto& box : ui.boxes()) EXPECT_EQ(box.text, platform::text::kControlCharactersRefusal);
+    EXPECT_EQ(list()->topLevelItemCount(), 5);
 }
 
 TEST_F(VoucherBrowseWindowTest, RowHeightAndSize) {
