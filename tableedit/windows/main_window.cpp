@@ -335,8 +335,9 @@ int TableEditMainWindow::save_grid_file(const QString& path, bool use_path) {
         if (target.isEmpty()) return 1;
         target = with_default_extension(target);
     }
-    DataSource* ds = data_source1();
-    if (!ds || !ds->save_file(target)) {
+    // The template is the in-memory table, also while database mode shows a
+    // table file instead: a template file never receives the table file's view.
+    if (!memory1_->save_file(target)) {
         // The table stays marked modified: nothing of it is on disk.
         ui::show_error(this, QStringLiteral("保存文件失败！"), kErrorCaption);
         return 2;
@@ -401,13 +402,11 @@ void TableEditMainWindow::load_database_into_grid(const QString& file_name) {
     source1_->set_provider_name(QString());
     database_->file_name = file_name;
     database_->password = password;
-    if (!source1_->set_provider_name(kDatabaseProvider)) {
-        // The file went away meanwhile: back to the in-memory table.
-        source1_->set_provider_name(kMemoryProvider);
-        return;
-    }
-    g_table_modified = 0;
-    g_table_file_name.clear();
+    // The file went away meanwhile: back to the in-memory table.
+    if (!source1_->set_provider_name(kDatabaseProvider)) source1_->set_provider_name(kMemoryProvider);
+    // The modified flag and the file name stay the template's: its unsaved
+    // edits wait in the in-memory table and are asked about again when the
+    // program closes or another template replaces it.
 }
 
 void TableEditMainWindow::menu_open_database_selected() {

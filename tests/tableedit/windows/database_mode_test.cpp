@@ -59,13 +59,13 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     EXPECT_EQ(table().heading_rows(), 1);
     EXPECT_EQ(table().text(4, 1), "物品3");
     EXPECT_EQ(table().text(2, 2), "1");
-    EXPECT_EQ(g_table_modified, 0);
+    // The in-memory table keeps its unsaved edit aside: still marked, still untitled.
+    EXPECT_EQ(g_table_modified, 1);
     EXPECT_EQ(g_table_file_name, "");
     EXPECT_FALSE(window->status_pane(1)->text().isEmpty());
 
-    // An edit goes to the file at once and marks nothing.
+    // An edit goes to the file at once.
     type_into_cell(3, 1, "螺丝");
-    EXPECT_EQ(g_table_modified, 0);
     TableFile check;
     ASSERT_TRUE(check.open(path, {}));
     QStringList names;
@@ -84,15 +84,16 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     check.read_records([&](qint64, const QStringList& t) { ++count, last = t[1]; });
     EXPECT_EQ(count, 4);
     EXPECT_EQ(last, "42");
-    EXPECT_EQ(g_table_modified, 0);
 
-    // 保存 asks for a name; leaving database mode shows the in-memory table.
+    // 保存 saves the untitled in-memory table, so it asks for a name; leaving
+    // database mode shows that table again, still marked.
     ui.file_name("");
     trigger("&S.保存");
     EXPECT_EQ(ui.asked().back().kind, platform::ui::Asked::Kind::save_file);
     trigger("&F.退出数据库修改");
     EXPECT_FALSE(window->database_mode());
     EXPECT_EQ(table().text(1, 1), "in memory");
+    EXPECT_EQ(g_table_modified, 1);
 }
 
 TEST_F(TableEditTest, AProtectedTableFileAsksThreeTimesAtMost) {
@@ -197,4 +198,71 @@ TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].text, "写入数据库失败！");
     EXPECT_EQ(ui.boxes()[0].caption, "错误");
+}
+
+// A template edited and not saved, then database mode entered with No to the
+// question: whatever ends the session, the template's file receives the
+// template with its edit and never the table file's records, and the edit is
+// never dropped without a question.
+TEST_F(TableEditTest, TheTemplateKeptAsideInDatabaseModeIsWhatIsSaved) {
+    struct Case {
+        const char* name;
+        const char* enter;                 // how database mode is entered
+        std::vector<const char*> steps;    // menu items; "close" is the close box
+        int questions;                     // "文件已经被修改，是否保存？" asked in all
+        const char* saved_to;              // the file that must hold the template
+    };
+    const Case cases[] = {
+        {"modify, exit", "&B.修改数据库", {"&X.退出"}, 2, "a.grd"},
+        {"modify, close box", "&B.修改数据库", {"close"}, 2, "a.grd"},
+        {"modify, save", "&B.修改数据库", {"&S.保存"}, 1, "a.grd"},
+        {"modify, save as", "&B.修改数据库", {"&A.另存为"}, 1, "b.grd"},
+        {"modify, leave, exit", "&B.修改数据库", {"&F.退出数据库修改", "&X.退出"}, 2, "a.grd"},
+        {"open, exit", "&D.打开数据库", {"&X.退出"}, 2, "a.grd"},
+        {"open, leave, close box", "&D.打开数据库", {"&F.退出数据库修改", "close"}, 2, "a.grd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_tableedit_globals();
+        platform::ui::Script ui;
+        const QString table_file = make_table_file(file(QStringLiteral("%1.qdb").arg(&c - cases)), 2);
+        const QString a = make_template("a.grd", 3, 3);
+        QFile::remove(file("b.grd"));
+        open_window();
+        ui.file_name(a);
+        trigger("&O.打开");
+        type_into_cell(1, 1, "edited");
+        ASSERT_EQ(g_table_modified, 1);
+
+        ui.answer(platform::ui::Answer::no).file_name(table_file);
+        trigger(c.enter);
+        ASSERT_TRUE(window->database_mode());
+        ui.answer(platform::ui::Answer::yes).file_name(file("b.grd"));
+        for (const char* step : c.steps) {
+            if (QByteArray(step) == "close") window->close();
+            else trigger(QString::fromUtf8(step));
+        }
+
+        int questions = 0;
+        for (const auto& box : ui.boxes()) questions += box.text == "文件已经被修改，是否保存？";
+        EXPECT_EQ(questions, c.questions);
+        platform::grid::DataSource saved(1, 1);
+        ASSERT_TRUE(saved.load_file(file(c.saved_to)));
+        EXPECT_EQ(saved.row_count(), 3);
+        EXPECT_EQ(saved.column_count(), 3);
+        EXPECT_EQ(saved.text(1, 1), "edited");
+        EXPECT_EQ(saved.text(3, 3), "3,3");
+        if (QByteArray(c.saved_to) != "a.grd") {
+            ASSERT_TRUE(saved.load_file(a));
+            EXPECT_EQ(saved.text(1, 1), "1,1");
+        }
+        EXPECT_EQ(g_table_modified, 0);
+
+        TableFile check;
+        ASSERT_TRUE(check.open(table_file, {}));
+        QStringList names;
+        check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
+        EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
+        window.reset();
+    }
 }
