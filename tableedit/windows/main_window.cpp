@@ -372,7 +372,9 @@ void TableEditMainWindow::menu_append_selected() {
         ui::show_error(this, QStringLiteral("打开欲添加文件失败！"), kErrorCaption);
         return;
     }
-    if (DataSource* ds = data_source1()) ds->append_rows_of(*other);
+    // In database mode the rows become records of the table file.
+    if (database_mode()) report(database_->append_rows_of(*other));
+    else if (DataSource* ds = data_source1()) ds->append_rows_of(*other);
     mark_table_modified();
     other->reset(1, 1);
 }
@@ -439,7 +441,14 @@ void TableEditMainWindow::cell_edited(int row, int column) {
 }
 
 void TableEditMainWindow::write_to_table_file(const Block& block) {
-    if (!database_->write_block(block)) ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
+    report(database_->write_block(block));
+}
+
+void TableEditMainWindow::report(DatabaseProvider::Outcome outcome) {
+    using O = DatabaseProvider::Outcome;
+    if (outcome == O::failed) ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
+    if (outcome == O::beyond_fields)
+        ui::show_error(this, QStringLiteral("欲添加的数据列数多于数据库的字段数！"), kErrorCaption);
 }
 
 // ---- status bar, conversion, fonts, colours, windows ----
@@ -590,13 +599,15 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
         break;
     case O::insert_row:
         if (db) {
-            if (const std::optional<int> row = database_->append_record()) grid_->set_cursor(*row, 1);
+            const std::optional<int> row = database_->append_record();
+            if (row) grid_->set_cursor(*row, 1);
+            else report(DatabaseProvider::Outcome::failed);
         } else {
             ds->insert_rows(b.row, 1);
         }
         break;
     case O::delete_rows:
-        if (db) database_->delete_rows(b.row, b.rows);
+        if (db) report(database_->delete_rows(b.row, b.rows));
         else apply_to_block(*ds, b, command.operation, command.value);
         break;
     case O::insert_column:
