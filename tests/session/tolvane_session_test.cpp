@@ -1,0 +1,160 @@
+// The table editor as a person uses it: a statement template opened through
+// the file dialog, a cell edited by typing, a table file edited in database
+// mode after answering No to the save question, and the program ended with
+// the question answered Yes. Whatever way the session ends, the template's
+// file holds exactly the template with its edit (never the table file's
+// records) and the table file holds exactly its own edit.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/db/table_file.h"
+#include "platform/grid/data_source.h"
+#include "session/session.h"
+
+namespace {
+
+using platform::db::TableFile;
+namespace field_type = platform::db::field_type;
+
+const QString kMainTitle = QStringLiteral("Dravel - Varnel表格设计器");
+const QString kQuestion = QStringLiteral("文件已经被修改，是否保存？");
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The records of a table file as "名称|数量".
+QStringList records_of(const QString& path) {
+    TableFile f;
+    QStringList texts;
+    if (f.open(path, {})) f.read_records([&](qint64, const QStringList& t) { texts << t[0] + "|" + t[1]; });
+    return texts;
+}
+
+// Types a path into the file dialog with this title and confirms it.
+void choose_file(session::Session& s, const QString& title, const QString& path) {
+    const session::Window dialog = s.wait_window(title);
+    s.expect_front(dialog);
+    s.type_into(dialog, "fileNameEdit", path);
+    s.key("Return");
+    s.wait_window_gone(dialog);
+}
+
+// Double-clicks a cell of 表格1, replaces its text by typing and commits with Return.
+void type_into_cell(session::Session& s, const session::Window& main, int row, int column, const QString& text) {
+    s.expect_front(main);
+    s.double_click_cell(main, "表格1", row, column);
+    s.wait_until("the cell editor has the focus", [&] {
+        for (const session::Control& c : s.window(main).controls)
+            if (c.cls == "QPlainTextEdit" && c.focus) return true;
+        return false;
+    });
+    s.key("ctrl+a");
+    s.type(text);
+    s.key("Return");
+    s.wait_until("the cell shows \"" + text + "\"", [&] { return s.cell(main, "表格1", row, column).text == text; });
+}
+
+// Answers the save question, checking that it is that question.
+void answer_question(session::Session& s, const QString& button) {
+    session::Window box;
+    s.wait_until("the save question is shown", [&] {
+        box = s.wait_modal();
+        for (const session::Control& c : box.controls)
+            if (c.text == kQuestion) return true;
+        return false;
+    });
+    s.expect_front(box);
+    s.answer_box(button);
+}
+
+struct Ending {
+    const char* name;
+    const char* enter;            // the menu item that enters database mode
+    bool leave_first;             // 退出数据库修改 before ending
+    bool close_box;               // the title bar's close button, else 退出
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class TolvaneSession : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
+    const Ending& e = GetParam();
+    session::Session s({.program = session::Program::tolvane});
+    // The balance sheet's template, under a name that is quick to type.
+    const QString template_path = s.run_dir() + "balance.grd";
+    ASSERT_TRUE(QFile::copy(s.run_dir() + "Kvdata/report/自定义/1.资产负债表.grd", template_path));
+    const QString table_path = s.run_dir() + "stock.qdb";
+    ASSERT_TRUE(TableFile::create(table_path, {{"名称", field_type::kText}, {"数量", field_type::kInteger}}));
+    {
+        TableFile f;
+        ASSERT_TRUE(f.open(table_path, {}));
+        for (const char* name : {"物品1", "物品2"}) {
+            const auto id = f.append_record();
+            ASSERT_TRUE(id && f.write_field(*id, 1, QString::fromUtf8(name)) && f.write_field(*id, 2, "1"));
+        }
+    }
+    // What the file must hold in the end: the template with one cell changed.
+    // Typed in Latin letters: Chinese ones go through a spare key of the
+    // keyboard map one at a time, which the window tests cover already.
+    const QString edited = QStringLiteral("Current assets 2026");
+    const QString expected_path = s.run_dir() + "expected.grd";
+    {
+        platform::grid::DataSource expected(1, 1);
+        ASSERT_TRUE(expected.load_file(template_path));
+        ASSERT_EQ(expected.text(5, 1), "流动资产：");
+        expected.set_text(5, 1, edited);
+        ASSERT_TRUE(expected.save_file(expected_path));
+    }
+
+    s.step("the editor comes up in front");
+    session::Window main = s.wait_window(kMainTitle);
+    s.expect_front(main);
+
+    s.step("the statement template is opened through the file dialog");
+    s.menu(main, {"F.文件", "O.打开"});
+    choose_file(s, "请输入欲打开的表格文件名：", template_path);
+    s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == "流动资产："; });
+
+    s.step("a cell of the template is edited");
+    type_into_cell(s, main, 5, 1, edited);
+
+    s.step("database mode, answering No to the save question");
+    s.menu(main, {"F.文件", e.enter});
+    answer_question(s, "否");
+    choose_file(s, "请输入欲打开的数据库文件名：", table_path);
+    s.wait_until("the table file is shown", [&] { return s.cell(main, "表格1", 2, 1).text == "物品1"; });
+
+    s.step("a record is edited");
+    type_into_cell(s, main, 2, 1, "M8 nut");
+    s.wait_until("the record reaches the table file",
+                 [&] { return records_of(table_path) == QStringList{"M8 nut|1", "物品2|1"}; });
+
+    if (e.leave_first) {
+        s.step("leaving database mode shows the edited template again");
+        s.menu(main, {"F.文件", "F.退出数据库修改"});
+        s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == edited; });
+    }
+
+    s.step("ending the program asks the question; Yes saves and ends");
+    if (e.close_box) s.close_window(main);
+    else s.menu(main, {"F.文件", "X.退出"});
+    answer_question(s, "是");
+    EXPECT_EQ(s.wait_exit(), 0);
+
+    s.step("the files read back");
+    EXPECT_EQ(contents(template_path), contents(expected_path));
+    EXPECT_EQ(records_of(table_path), (QStringList{"M8 nut|1", "物品2|1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TolvaneSession,
+    ::testing::Values(Ending{"ModifyLeaveExit", "B.修改数据库", true, false},
+                      Ending{"ModifyCloseBoxInDatabaseMode", "B.修改数据库", false, true},
+                      Ending{"OpenLeaveCloseBox", "D.打开数据库", true, true}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+}  // namespace
