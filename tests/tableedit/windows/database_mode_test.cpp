@@ -214,11 +214,7 @@ TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
     type_into_cell(2, 1, "template only");
     EXPECT_EQ(g_table_modified, 1);
 
-    TableFile check;
-    ASSERT_TRUE(check.open(path, {}));
-    QStringList names;
-    check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
-    EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
+    EXPECT_EQ(records_of(path), (QStringList{"物品1|1", "物品2|2"}));
 }
 
 TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
@@ -238,11 +234,7 @@ TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
     // Typing into an added row reaches its record.
     type_into_cell(5, 1, "x");
     EXPECT_TRUE(ui.boxes().empty());
-    TableFile check;
-    ASSERT_TRUE(check.open(path, {}));
-    QStringList texts;
-    check.read_records([&](qint64, const QStringList& t) { texts << t[0] + "|" + t[1]; });
-    EXPECT_EQ(texts, (QStringList{"|1", "|2", "物品3|3", "x|1,2", "2,1|2,2"}));
+    EXPECT_EQ(records_of(path), (QStringList{"|1", "|2", "物品3|3", "x|1,2", "2,1|2,2"}));
 }
 
 // A template edited and not saved, then database mode entered with No to the
@@ -303,11 +295,7 @@ TEST_F(TableEditTest, TheTemplateKeptAsideInDatabaseModeIsWhatIsSaved) {
         }
         EXPECT_EQ(g_table_modified, 0);
 
-        TableFile check;
-        ASSERT_TRUE(check.open(table_file, {}));
-        QStringList names;
-        check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
-        EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
+        EXPECT_EQ(records_of(table_file), (QStringList{"物品1|1", "物品2|2"}));
         window.reset();
     }
 }
