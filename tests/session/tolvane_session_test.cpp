@@ -73,6 +73,7 @@ void answer_question(session::Session& s, const QString& button) {
 struct Ending {
     const char* name;
     const char* enter;            // the menu item that enters database mode
+    bool save_in_database_mode;   // Ctrl+S there: the template is saved, nothing asked later
     bool leave_first;             // 退出数据库修改 before ending
     bool close_box;               // the title bar's close button, else 退出
 };
@@ -133,16 +134,24 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
     s.wait_until("the record reaches the table file",
                  [&] { return records_of(table_path) == QStringList{"M8 nut|1", "物品2|1"}; });
 
+    if (e.save_in_database_mode) {
+        s.step("Ctrl+S in database mode saves the template without a question");
+        s.key("ctrl+s");
+        s.wait_until("the template's file holds the template",
+                     [&] { return contents(template_path) == contents(expected_path); });
+    }
+
     if (e.leave_first) {
         s.step("leaving database mode shows the edited template again");
         s.menu(main, {"F.文件", "F.退出数据库修改"});
         s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == edited; });
     }
 
-    s.step("ending the program asks the question; Yes saves and ends");
+    s.step(e.save_in_database_mode ? "ending the program asks nothing"
+                                   : "ending the program asks the question; Yes saves and ends");
     if (e.close_box) s.close_window(main);
     else s.menu(main, {"F.文件", "X.退出"});
-    answer_question(s, "是");
+    if (!e.save_in_database_mode) answer_question(s, "是");
     EXPECT_EQ(s.wait_exit(), 0);
 
     s.step("the files read back");
@@ -152,9 +161,10 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TolvaneSession,
-    ::testing::Values(Ending{"ModifyLeaveExit", "B.修改数据库", true, false},
-                      Ending{"ModifyCloseBoxInDatabaseMode", "B.修改数据库", false, true},
-                      Ending{"OpenLeaveCloseBox", "D.打开数据库", true, true}),
+    ::testing::Values(Ending{"ModifyLeaveExit", "B.修改数据库", false, true, false},
+                      Ending{"ModifyCloseBoxInDatabaseMode", "B.修改数据库", false, false, true},
+                      Ending{"ModifySaveInDatabaseModeExit", "B.修改数据库", true, false, false},
+                      Ending{"OpenLeaveCloseBox", "D.打开数据库", false, true, true}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
