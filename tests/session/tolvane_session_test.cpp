@@ -1,12 +1,15 @@
 // The table editor as a person uses it: a statement template opened through
 // the file dialog, a cell edited by typing, a table file edited in database
-// mode after answering No to the save question, and the program ended with
-// the question answered Yes. Whatever way the session ends, the template's
-// file holds exactly the template with its edit (never the table file's
-// records) and the table file holds exactly its own edit.
+// mode after answering No to the save question, and the program ended (with
+// the question answered Yes, or after Ctrl+S). Whatever way the session ends,
+// the template's file holds exactly the template with its edit (never the
+// table file's records) and the table file holds exactly its own edit. And a
+// change that the table file refuses is told in a box in front.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "platform/db/table_file.h"
 #include "platform/grid/data_source.h"
@@ -157,6 +160,47 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
     s.step("the files read back");
     EXPECT_EQ(contents(template_path), contents(expected_path));
     EXPECT_EQ(records_of(table_path), (QStringList{"M8 nut|1", "物品2|1"}));
+}
+
+TEST(TolvaneSessionTableFile, ARefusedNewRecordIsToldInFront) {
+    // A field that may not be empty and has no default: no new record can be added.
+    QTemporaryDir dir;
+    const QString table_path = dir.path() + "/strict.qdb";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(table_path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE table_data (名称 TEXT NOT NULL, 数量 INTEGER);"
+                               "INSERT INTO table_data VALUES ('物品1', 1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    session::Session s({.program = session::Program::tolvane, .arguments = {table_path}});
+
+    s.step("the table file given as the argument is shown");
+    session::Window main = s.wait_window(kMainTitle);
+    s.expect_front(main);
+    s.wait_until("the record is shown", [&] { return s.cell(main, "表格1", 2, 1).text == "物品1"; });
+
+    s.step("Ctrl+I is refused by the file: the error box comes up in front");
+    s.click_cell(main, "表格1", 2, 2);
+    s.key("ctrl+i");
+    const session::Window box = s.wait_modal();
+    s.expect_front(box);
+    bool told = false;
+    for (const session::Control& c : box.controls) told = told || c.text == "写入数据库失败！";
+    EXPECT_TRUE(told) << box.title.toStdString();
+    s.key("Return");
+    s.wait_window_gone(box);
+
+    s.step("nothing was added, on screen or in the file");
+    EXPECT_EQ(s.window(main).find("表格1")->raw["rows"].toInt(), 2);
+    // Read while the program still has the file open.
+    s.wait_until("the table file still holds its one record",
+                 [&] { return records_of(table_path) == QStringList{"物品1|1"}; });
+    s.close_window(main);
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
