@@ -45,7 +45,7 @@ void choose_file(session::Session& s, const QString& title, const QString& path)
     s.wait_window_gone(dialog);
 }
 
-// Double-clicks a cell of 表格1, replaces its text by typing and commits with Return.
+// Double-clicks a cell of 表格1, deletes its text, types the new one and commits with Return.
 void type_into_cell(session::Session& s, const session::Window& main, int row, int column, const QString& text) {
     s.expect_front(main);
     s.double_click_cell(main, "表格1", row, column);
@@ -55,22 +55,10 @@ void type_into_cell(session::Session& s, const session::Window& main, int row, i
         return false;
     });
     s.key("ctrl+a");
+    s.key("BackSpace");
     s.type(text);
     s.key("Return");
     s.wait_until("the cell shows \"" + text + "\"", [&] { return s.cell(main, "表格1", row, column).text == text; });
-}
-
-// Answers the save question, checking that it is that question.
-void answer_question(session::Session& s, const QString& button) {
-    session::Window box;
-    s.wait_until("the save question is shown", [&] {
-        box = s.wait_modal();
-        for (const session::Control& c : box.controls)
-            if (c.text == kQuestion) return true;
-        return false;
-    });
-    s.expect_front(box);
-    s.answer_box(button);
 }
 
 struct Ending {
@@ -102,9 +90,7 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
         }
     }
     // What the file must hold in the end: the template with one cell changed.
-    // Typed in Latin letters: Chinese ones go through a spare key of the
-    // keyboard map one at a time, which the window tests cover already.
-    const QString edited = QStringLiteral("Current assets 2026");
+    const QString edited = QStringLiteral("流动资产（新）");
     const QString expected_path = s.run_dir() + "expected.grd";
     {
         platform::grid::DataSource expected(1, 1);
@@ -128,14 +114,14 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
 
     s.step("database mode, answering No to the save question");
     s.menu(main, {"F.文件", e.enter});
-    answer_question(s, "否");
+    s.answer_box("否", kQuestion);
     choose_file(s, "请输入欲打开的数据库文件名：", table_path);
     s.wait_until("the table file is shown", [&] { return s.cell(main, "表格1", 2, 1).text == "物品1"; });
 
     s.step("a record is edited");
-    type_into_cell(s, main, 2, 1, "M8 nut");
+    type_into_cell(s, main, 2, 1, "螺母");
     s.wait_until("the record reaches the table file",
-                 [&] { return records_of(table_path) == QStringList{"M8 nut|1", "物品2|1"}; });
+                 [&] { return records_of(table_path) == QStringList{"螺母|1", "物品2|1"}; });
 
     if (e.save_in_database_mode) {
         s.step("Ctrl+S in database mode saves the template without a question");
@@ -154,12 +140,12 @@ TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
                                    : "ending the program asks the question; Yes saves and ends");
     if (e.close_box) s.close_window(main);
     else s.menu(main, {"F.文件", "X.退出"});
-    if (!e.save_in_database_mode) answer_question(s, "是");
+    if (!e.save_in_database_mode) s.answer_box("是", kQuestion);
     EXPECT_EQ(s.wait_exit(), 0);
 
     s.step("the files read back");
     EXPECT_EQ(contents(template_path), contents(expected_path));
-    EXPECT_EQ(records_of(table_path), (QStringList{"M8 nut|1", "物品2|1"}));
+    EXPECT_EQ(records_of(table_path), (QStringList{"螺母|1", "物品2|1"}));
 }
 
 TEST(TolvaneSessionTableFile, ARefusedNewRecordIsToldInFront) {
@@ -186,13 +172,7 @@ TEST(TolvaneSessionTableFile, ARefusedNewRecordIsToldInFront) {
     s.step("Ctrl+I is refused by the file: the error box comes up in front");
     s.click_cell(main, "表格1", 2, 2);
     s.key("ctrl+i");
-    const session::Window box = s.wait_modal();
-    s.expect_front(box);
-    bool told = false;
-    for (const session::Control& c : box.controls) told = told || c.text == "写入数据库失败！";
-    EXPECT_TRUE(told) << box.title.toStdString();
-    s.key("Return");
-    s.wait_window_gone(box);
+    s.answer_box("确定", "写入数据库失败！");
 
     s.step("nothing was added, on screen or in the file");
     EXPECT_EQ(s.window(main).find("表格1")->raw["rows"].toInt(), 2);
