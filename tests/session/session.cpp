@@ -272,9 +272,18 @@ std::vector<const Control*> Window::of_class(const QString& cls) const {
 
 // ----- the session ------------------------------------------------------------
 
+namespace {
+QString runs_template() {
+    const QString folder = QStringLiteral(VARNEL_SESSION_BUILD_DIR) + "/session-runs";
+    QDir().mkpath(folder);
+    return folder + "/run-XXXXXX";
+}
+}  // namespace
+
 struct Session::Impl {
     Options options;
-    QTemporaryDir temp;
+    // In the build folder, away from whatever sweeps the system's temporary one.
+    QTemporaryDir temp{runs_template()};
     QString run_dir, home, output, display, probe_path;
     bool own_display = false;
     pid_t xvfb = 0, wm = 0, program = 0;
@@ -790,8 +799,9 @@ void Session::expect_front(const Window& w, Bound bound) {
     QString why;
     const auto in_front = [&] {
         const Window now = window(w);
-        if (x_active_window() != w.id) {
-            why = "the window manager has another window active";
+        if (const quint64 active = x_active_window(); active != w.id) {
+            why = QStringLiteral("the window manager has another window active (%1)").arg(
+                active ? x_command({"xdotool", "getwindowname", QString::number(active)}).trimmed() : QStringLiteral("none"));
             return false;
         }
         if (!now.active) {
@@ -824,6 +834,12 @@ void pace() {
 }  // namespace
 
 void Session::move_mouse(QPoint at) {
+    // xdotool's --sync waits for a motion that never comes when the pointer
+    // is there already.
+    static const QRegularExpression where("x:(-?\\d+) y:(-?\\d+)");
+    if (const auto m = where.match(x_command({"xdotool", "getmouselocation"}));
+        m.hasMatch() && QPoint(m.captured(1).toInt(), m.captured(2).toInt()) == at)
+        return;
     int status = 0;
     x_command({"xdotool", "mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, 10s, &status);
     if (status != 0) fail(QStringLiteral("the mouse does not move to %1,%2").arg(at.x()).arg(at.y()));
@@ -909,6 +925,28 @@ void Session::scroll_to_item(const Window& w, const QString& view, const QString
         }, 5s);
     }
     fail("the item \"" + text + "\" of \"" + view + "\" never came into view");
+}
+
+void Session::scroll_to_cell(const Window& w, const QString& grid, int row, int column) {
+    const Control area = wait_control(w, grid, false);
+    for (int turn = 0; turn < 200; ++turn) {
+        const Cell c = cell(w, grid, row, column);
+        if (c.shown) return;
+        move_mouse(area.rect.center());
+        const QPoint before = c.rect.topLeft();
+        // Down or up first; sideways (shift and the wheel) once the row is in view.
+        QStringList argv{"xdotool"};
+        const bool row_out = c.rect.center().y() < area.rect.top() || c.rect.center().y() > area.rect.bottom();
+        if (!row_out) argv << "keydown" << "shift";
+        argv << "click" << ((row_out ? c.rect.center().y() > area.rect.center().y() : c.rect.center().x() > area.rect.center().x()) ? "5" : "4");
+        if (!row_out) argv << "keyup" << "shift";
+        x_command(argv);
+        wait_until("the table \"" + grid + "\" scrolls", [&] {
+            const Cell now = cell(w, grid, row, column);
+            return now.shown || now.rect.topLeft() != before;
+        }, 5s);
+    }
+    fail(QStringLiteral("the cell %1,%2 of \"%3\" never came into view").arg(row).arg(column).arg(grid));
 }
 
 void Session::expand_item(const Window& w, const QString& view, const QString& text) {
@@ -1022,7 +1060,8 @@ void Session::type(const QString& text) {
         if (!before) continue;
         wait_until("the letter \"" + letter + "\" of \"" + text + "\" in the focus widget", [&] {
             const auto now = focus_text();
-            return now && now->count(letter) > before->count(letter);
+            // Grown by the letter, or the letter replaced a selection.
+            return now && *now != *before && now->contains(letter);
         }, 5s);
     }
     if (!ascii.isEmpty()) send(ascii);

@@ -192,6 +192,8 @@ public:
     void double_click_cell(const Window& w, const QString& grid, int row, int column);
     void click_item(const Window& w, const QString& view, const QString& text, int column = -1);
     void double_click_item(const Window& w, const QString& view, const QString& text, int column = -1);
+    // Turns the mouse wheel over a table control until the cell is in view.
+    void scroll_to_cell(const Window& w, const QString& grid, int row, int column);
     // Turns the mouse wheel over the view until the item is in view.
     void scroll_to_item(const Window& w, const QString& view, const QString& text);
     // Opens a tree's branch: clicks the item and presses the Right key.
