@@ -28,6 +28,16 @@ DataSource* DatabaseProvider::connect_file() {
         return nullptr;
     }
 
+    if (!fill()) {
+        // A file that cannot be read through is not shown in part.
+        disconnect_file();
+        data_.reset(0, 0);
+        return nullptr;
+    }
+    return &data_;
+}
+
+bool DatabaseProvider::fill() {
     shown_fields_.clear();
     QStringList names;
     for (size_t i = 0; i < file_.fields().size(); ++i)
@@ -62,15 +72,11 @@ DataSource* DatabaseProvider::connect_file() {
         if (data_.row_count() > int(record_ids_.size()) + 1)
             data_.delete_rows(int(record_ids_.size()) + 2, data_.row_count() - int(record_ids_.size()) - 1);
     }
-    if (!read) {
-        // A file that cannot be read through is not shown in part.
-        disconnect_file();
-        data_.reset(0, 0);
-        return nullptr;
-    }
     data_.redraw();
-    return &data_;
+    return read;
 }
+
+bool DatabaseProvider::reload() { return connected() && fill(); }
 
 void DatabaseProvider::disconnect_file() {
     file_.close();
@@ -84,26 +90,32 @@ QStringList DatabaseProvider::field_names() const {
     return names;
 }
 
+bool DatabaseProvider::in_one_transaction(const std::function<bool()>& change) {
+    if (!file_.begin_writes()) return false;
+    if (change() && file_.end_writes()) return true;
+    file_.end_writes(false);
+    return false;
+}
+
 bool DatabaseProvider::write_cell(int row, int column) {
     if (row < 2) return true;  // the heading row is not a record
-    if (!connected() || row - 2 >= int(record_ids_.size()) || column < 1 || column > int(shown_fields_.size()))
+    if (row - 2 >= int(record_ids_.size()) || column < 1 || column > int(shown_fields_.size()))
         return false;          // a cell that belongs to no record and field
     return file_.write_field(record_ids_[size_t(row) - 2], shown_fields_[size_t(column) - 1],
                              data_.text(row, column));
 }
 
-bool DatabaseProvider::write_block(const Block& b) {
-    // One transaction for the block: every cell that belongs to a record is
-    // written even when another cannot be.
-    const bool batch = (b.rows > 1 || b.columns > 1) && file_.begin_writes();
-    bool ok = true;
-    for (int r = b.row; r <= b.last_row(); ++r)
-        for (int c = b.column; c <= b.last_column(); ++c) ok = write_cell(r, c) && ok;
-    if (batch && !file_.end_writes()) {
-        file_.end_writes(false);
-        ok = false;
-    }
-    return ok;
+DatabaseProvider::Outcome DatabaseProvider::write_block(const Block& b) {
+    if (!connected()) return Outcome::failed;
+    const bool written = in_one_transaction([&] {
+        for (int r = b.row; r <= b.last_row(); ++r)
+            for (int c = b.column; c <= b.last_column(); ++c)
+                if (!write_cell(r, c)) return false;
+        return true;
+    });
+    if (written) return Outcome::done;
+    reload();
+    return Outcome::failed;
 }
 
 std::optional<int> DatabaseProvider::append_record() {
@@ -117,20 +129,52 @@ std::optional<int> DatabaseProvider::append_record() {
     return row;
 }
 
-bool DatabaseProvider::delete_rows(int first, int count) {
-    if (!connected()) return false;
+DatabaseProvider::Outcome DatabaseProvider::append_rows_of(const DataSource& other) {
+    if (!connected()) return Outcome::failed;
+    const int fields = int(shown_fields_.size());
+    for (int r = 1; r <= other.row_count(); ++r)
+        for (int c = fields + 1; c <= other.column_count(); ++c)
+            if (!other.text(r, c).isEmpty()) return Outcome::beyond_fields;
+    std::vector<qint64> ids;
+    const bool written = in_one_transaction([&] {
+        for (int r = 1; r <= other.row_count(); ++r) {
+            const std::optional<qint64> id = file_.append_record();
+            if (!id) return false;
+            ids.push_back(*id);
+            for (int c = 1; c <= std::min(fields, other.column_count()); ++c) {
+                const QString text = other.text(r, c);
+                if (!text.isEmpty() && !file_.write_field(*id, shown_fields_[size_t(c) - 1], text)) return false;
+            }
+        }
+        return true;
+    });
+    if (!written) return Outcome::failed;
+    const int first = int(record_ids_.size()) + 2;
+    const QSignalBlocker quiet(data_);
+    data_.insert_rows(first, int(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        record_ids_.push_back(ids[i]);
+        for (int c = 1; c <= std::min(fields, other.column_count()); ++c)
+            data_.set_text(first + int(i), c, other.text(int(i) + 1, c));
+    }
+    data_.redraw();
+    return Outcome::done;
+}
+
+DatabaseProvider::Outcome DatabaseProvider::delete_rows(int first, int count) {
+    if (!connected()) return Outcome::failed;
     const int from = std::max(first, 2);
     const int to = std::min(first + count - 1, int(record_ids_.size()) + 1);
-    bool ok = true;
-    for (int r = to; r >= from; --r) {
-        if (!file_.delete_record(record_ids_[size_t(r) - 2])) {
-            ok = false;
-            continue;
-        }
-        record_ids_.erase(record_ids_.begin() + (r - 2));
-        data_.delete_rows(r, 1);
-    }
-    return ok;
+    if (from > to) return Outcome::done;
+    const bool deleted = in_one_transaction([&] {
+        for (int r = from; r <= to; ++r)
+            if (!file_.delete_record(record_ids_[size_t(r) - 2])) return false;
+        return true;
+    });
+    if (!deleted) return Outcome::failed;
+    record_ids_.erase(record_ids_.begin() + (from - 2), record_ids_.begin() + (to - 1));
+    data_.delete_rows(from, to - from + 1);
+    return Outcome::done;
 }
 
 }  // namespace tableedit

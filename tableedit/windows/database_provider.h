@@ -40,18 +40,37 @@ public:
     // The heading row's field names, in order.
     QStringList field_names() const;
 
-    // Writes a shown cell's text to its record; true for the heading row,
-    // false when the write failed or the cell belongs to no record and field
-    // (rows or columns added to the view only).
-    bool write_cell(int row, int column);
-    // Writes every cell of a block.
-    bool write_block(const platform::grid::Block& block);
+    // What a change of the table file came to. Every change is one
+    // transaction: it is made whole or not at all, and the view changes only
+    // when the file did.
+    enum class Outcome {
+        done,
+        failed,          // the file refused it (locked, read-only, a constraint…)
+        beyond_fields,   // texts lie in columns that have no field
+    };
+
+    // Writes the shown texts of a block's cells to their records (the
+    // heading row is not a record and is skipped). On failure the view is
+    // read again from the file, so that it shows what the file holds.
+    Outcome write_block(const platform::grid::Block& block);
     // Appends a record at the end of the file and a row for it; its row.
     std::optional<int> append_record();
+    // Appends one record per row of `other`, its columns' texts in the shown
+    // fields in order; refused when a text lies beyond the last shown field.
+    Outcome append_rows_of(const platform::grid::DataSource& other);
     // Deletes the records of rows first…first + count − 1 (not the heading row).
-    bool delete_rows(int first, int count);
+    Outcome delete_rows(int first, int count);
+    // Fills the view again from the open file; false when it cannot be read.
+    bool reload();
 
 private:
+    // Fills the view from the open file; false when it cannot be read through.
+    bool fill();
+    // Runs `change` in one transaction, committed when it returns true.
+    bool in_one_transaction(const std::function<bool()>& change);
+    // Writes one shown cell to its record.
+    bool write_cell(int row, int column);
+
     std::vector<qint64> record_ids_;  // of rows 2, 3, …
     std::vector<int> shown_fields_;   // the file's field numbers of columns 1, 2, …
     platform::db::TableFile file_;

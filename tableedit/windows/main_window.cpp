@@ -336,8 +336,9 @@ int TableEditMainWindow::save_grid_file(const QString& path, bool use_path) {
         if (target.isEmpty()) return 1;
         target = with_default_extension(target);
     }
-    DataSource* ds = data_source1();
-    if (!ds || !ds->save_file(target)) {
+    // The template is the in-memory table, also while database mode shows a
+    // table file instead: a template file never receives the table file's view.
+    if (!memory1_->save_file(target)) {
         // The table stays marked modified: nothing of it is on disk.
         ui::show_error(this, QStringLiteral("保存文件失败！"), kErrorCaption);
         return 2;
@@ -372,7 +373,9 @@ void TableEditMainWindow::menu_append_selected() {
         ui::show_error(this, QStringLiteral("打开欲添加文件失败！"), kErrorCaption);
         return;
     }
-    if (DataSource* ds = data_source1()) ds->append_rows_of(*other);
+    // In database mode the rows become records of the table file.
+    if (database_mode()) report(database_->append_rows_of(*other));
+    else if (DataSource* ds = data_source1()) ds->append_rows_of(*other);
     mark_table_modified();
     other->reset(1, 1);
 }
@@ -402,13 +405,11 @@ void TableEditMainWindow::load_database_into_grid(const QString& file_name) {
     source1_->set_provider_name(QString());
     database_->file_name = file_name;
     database_->password = password;
-    if (!source1_->set_provider_name(kDatabaseProvider)) {
-        // The file went away meanwhile: back to the in-memory table.
-        source1_->set_provider_name(kMemoryProvider);
-        return;
-    }
-    g_table_modified = 0;
-    g_table_file_name.clear();
+    // The file went away meanwhile: back to the in-memory table.
+    if (!source1_->set_provider_name(kDatabaseProvider)) source1_->set_provider_name(kMemoryProvider);
+    // The modified flag and the file name stay the template's: its unsaved
+    // edits wait in the in-memory table and are asked about again when the
+    // program closes or another template replaces it.
 }
 
 void TableEditMainWindow::menu_open_database_selected() {
@@ -441,7 +442,14 @@ void TableEditMainWindow::cell_edited(int row, int column) {
 }
 
 void TableEditMainWindow::write_to_table_file(const Block& block) {
-    if (!database_->write_block(block)) ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
+    report(database_->write_block(block));
+}
+
+void TableEditMainWindow::report(DatabaseProvider::Outcome outcome) {
+    using O = DatabaseProvider::Outcome;
+    if (outcome == O::failed) ui::show_error(this, QStringLiteral("写入数据库失败！"), kErrorCaption);
+    if (outcome == O::beyond_fields)
+        ui::show_error(this, QStringLiteral("欲添加的数据列数多于数据库的字段数！"), kErrorCaption);
 }
 
 // ---- status bar, conversion, fonts, colours, windows ----
@@ -592,13 +600,15 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
         break;
     case O::insert_row:
         if (db) {
-            if (const std::optional<int> row = database_->append_record()) grid_->set_cursor(*row, 1);
+            const std::optional<int> row = database_->append_record();
+            if (row) grid_->set_cursor(*row, 1);
+            else report(DatabaseProvider::Outcome::failed);
         } else {
             ds->insert_rows(b.row, 1);
         }
         break;
     case O::delete_rows:
-        if (db) database_->delete_rows(b.row, b.rows);
+        if (db) report(database_->delete_rows(b.row, b.rows));
         else apply_to_block(*ds, b, command.operation, command.value);
         break;
     case O::insert_column:

@@ -9,6 +9,7 @@
 
 #include "platform/grid/data_source.h"
 #include "tableedit/preferences.h"
+#include "tableedit/windows/database_provider.h"
 
 class QLabel;
 class QMenu;
@@ -21,7 +22,6 @@ class GridView;
 namespace tableedit {
 
 class DataSourceBinding;
-class DatabaseProvider;
 struct TableCommand;
 
 inline const QString kMemoryProvider = QStringLiteral("通用提供者1");
@@ -92,6 +92,8 @@ private:
     void cell_edited(int row, int column);
     // Writes cells of the table file's view to the file; a failure is reported.
     void write_to_table_file(const platform::grid::Block& block);
+    // Tells what went wrong with a change of the table file; nothing when it was made.
+    void report(DatabaseProvider::Outcome outcome);
     // A name chosen in a save dialog, with ".grd" added when it has no extension.
     static QString with_default_extension(const QString& path);
 

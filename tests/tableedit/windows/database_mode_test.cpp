@@ -1,6 +1,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
+#include <sqlite3.h>
 
 #include "platform/db/table_file.h"
 #include "tableedit/windows/data_source_binding.h"
@@ -38,6 +40,51 @@ void answer_passwords(platform::ui::Script& ui, const QStringList& typed, std::v
         });
 }
 
+// A table file whose table_data has this declaration, holding the records
+// (物品1, 1), (物品2, 2), (物品3, 3); with `corrupt_second`, the table also has a
+// byte-set field 图片 and the second record a picture whose overflow pages
+// point past the file's end: it reads, but cannot be deleted.
+QString make_declared_table_file(const QString& path, const QString& declaration, bool corrupt_second = false) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QString sql = QStringLiteral("CREATE TABLE table_data (%1%2);"
+                                       "INSERT INTO table_data (名称, 数量) VALUES ('物品1', 1), ('物品2', 2), ('物品3', 3);")
+                            .arg(declaration, corrupt_second ? QStringLiteral(", 图片 BLOB") : QString());
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const QByteArray picture(10000, char(0xAB));
+    sqlite3_stmt* set = nullptr;
+    if (corrupt_second) {
+        sqlite3_prepare_v2(db, "UPDATE table_data SET 图片 = ? WHERE 名称 = '物品2'", -1, &set, nullptr);
+        sqlite3_bind_blob(set, 1, picture.constData(), int(picture.size()), SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(set), SQLITE_DONE);
+        sqlite3_finalize(set);
+    }
+    sqlite3_close(db);
+    if (corrupt_second) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        // The record's cell: its texts, then the picture's first bytes, then
+        // the number of its first overflow page.
+        qsizetype at = bytes.indexOf(QByteArray("物品2"));
+        EXPECT_GT(at, 0);
+        while (uchar(bytes[at]) != 0xAB) ++at;
+        while (uchar(bytes[at]) == 0xAB) ++at;
+        f.seek(at);
+        f.write(QByteArray("\x7f\xff\xff\xff", 4));
+    }
+    return path;
+}
+
+// The records of a table file as "名称|数量".
+QStringList records_of(const QString& path) {
+    TableFile f;
+    EXPECT_TRUE(f.open(path, {}));
+    QStringList texts;
+    f.read_records([&](qint64, const QStringList& t) { texts << t[0] + "|" + t[1]; });
+    return texts;
+}
+
 }  // namespace
 
 TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
@@ -59,13 +106,13 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     EXPECT_EQ(table().heading_rows(), 1);
     EXPECT_EQ(table().text(4, 1), "物品3");
     EXPECT_EQ(table().text(2, 2), "1");
-    EXPECT_EQ(g_table_modified, 0);
+    // The in-memory table keeps its unsaved edit aside: still marked, still untitled.
+    EXPECT_EQ(g_table_modified, 1);
     EXPECT_EQ(g_table_file_name, "");
     EXPECT_FALSE(window->status_pane(1)->text().isEmpty());
 
-    // An edit goes to the file at once and marks nothing.
+    // An edit goes to the file at once.
     type_into_cell(3, 1, "螺丝");
-    EXPECT_EQ(g_table_modified, 0);
     TableFile check;
     ASSERT_TRUE(check.open(path, {}));
     QStringList names;
@@ -84,15 +131,16 @@ TEST_F(TableEditTest, AnUnprotectedTableFileOpensAtOnceAndEditsReachIt) {
     check.read_records([&](qint64, const QStringList& t) { ++count, last = t[1]; });
     EXPECT_EQ(count, 4);
     EXPECT_EQ(last, "42");
-    EXPECT_EQ(g_table_modified, 0);
 
-    // 保存 asks for a name; leaving database mode shows the in-memory table.
+    // 保存 saves the untitled in-memory table, so it asks for a name; leaving
+    // database mode shows that table again, still marked.
     ui.file_name("");
     trigger("&S.保存");
     EXPECT_EQ(ui.asked().back().kind, platform::ui::Asked::Kind::save_file);
     trigger("&F.退出数据库修改");
     EXPECT_FALSE(window->database_mode());
     EXPECT_EQ(table().text(1, 1), "in memory");
+    EXPECT_EQ(g_table_modified, 1);
 }
 
 TEST_F(TableEditTest, AProtectedTableFileAsksThreeTimesAtMost) {
@@ -166,11 +214,7 @@ TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
     type_into_cell(2, 1, "template only");
     EXPECT_EQ(g_table_modified, 1);
 
-    TableFile check;
-    ASSERT_TRUE(check.open(path, {}));
-    QStringList names;
-    check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
-    EXPECT_EQ(names, (QStringList{"物品1", "物品2"}));
+    EXPECT_EQ(records_of(path), (QStringList{"物品1|1", "物品2|2"}));
 }
 
 TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
@@ -180,21 +224,142 @@ TEST_F(TableEditTest, BlockCommandsInDatabaseModeWriteTheFileAndMarkNothing) {
     grid().select({2, 1, 2, 1});
     trigger("&1.GBK简体中文->BIG5繁体中文");
     trigger("&T.剪切");  // rows 2 and 3 of 名称 emptied in the file
-    ui.file_name(make_template("a.grd", 1, 1));
-    trigger("&A.添加数据");  // a row of the view only
+    ui.file_name(make_template("a.grd", 2, 2));
+    trigger("&A.添加数据");  // its rows become records at the end
     EXPECT_EQ(g_table_modified, 0);
-    EXPECT_EQ(table().row_count(), 5);
+    EXPECT_EQ(table().row_count(), 6);
+    EXPECT_EQ(table().text(6, 2), "2,2");
     EXPECT_TRUE(ui.boxes().empty());
 
-    TableFile check;
-    ASSERT_TRUE(check.open(path, {}));
-    QStringList names;
-    check.read_records([&](qint64, const QStringList& t) { names << t[0]; });
-    EXPECT_EQ(names, (QStringList{"", "", "物品3"}));
-
-    // Typing into the appended row reaches no record: that is said.
+    // Typing into an added row reaches its record.
     type_into_cell(5, 1, "x");
-    ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, "写入数据库失败！");
-    EXPECT_EQ(ui.boxes()[0].caption, "错误");
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(records_of(path), (QStringList{"|1", "|2", "物品3|3", "x|1,2", "2,1|2,2"}));
+}
+
+// A template edited and not saved, then database mode entered with No to the
+// question: whatever ends the session, the template's file receives the
+// template with its edit and never the table file's records, and the edit is
+// never dropped without a question.
+TEST_F(TableEditTest, TheTemplateKeptAsideInDatabaseModeIsWhatIsSaved) {
+    struct Case {
+        const char* name;
+        const char* enter;                 // how database mode is entered
+        std::vector<const char*> steps;    // menu items; "close" is the close box
+        int questions;                     // "文件已经被修改，是否保存？" asked in all
+        const char* saved_to;              // the file that must hold the template
+    };
+    const Case cases[] = {
+        {"modify, exit", "&B.修改数据库", {"&X.退出"}, 2, "a.grd"},
+        {"modify, close box", "&B.修改数据库", {"close"}, 2, "a.grd"},
+        {"modify, save", "&B.修改数据库", {"&S.保存"}, 1, "a.grd"},
+        {"modify, save as", "&B.修改数据库", {"&A.另存为"}, 1, "b.grd"},
+        {"modify, leave, exit", "&B.修改数据库", {"&F.退出数据库修改", "&X.退出"}, 2, "a.grd"},
+        {"open, exit", "&D.打开数据库", {"&X.退出"}, 2, "a.grd"},
+        {"open, leave, close box", "&D.打开数据库", {"&F.退出数据库修改", "close"}, 2, "a.grd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_tableedit_globals();
+        platform::ui::Script ui;
+        const QString table_file = make_table_file(file(QStringLiteral("%1.qdb").arg(&c - cases)), 2);
+        const QString a = make_template("a.grd", 3, 3);
+        QFile::remove(file("b.grd"));
+        open_window();
+        ui.file_name(a);
+        trigger("&O.打开");
+        type_into_cell(1, 1, "edited");
+        ASSERT_EQ(g_table_modified, 1);
+
+        ui.answer(platform::ui::Answer::no).file_name(table_file);
+        trigger(c.enter);
+        ASSERT_TRUE(window->database_mode());
+        ui.answer(platform::ui::Answer::yes).file_name(file("b.grd"));
+        for (const char* step : c.steps) {
+            if (QByteArray(step) == "close") window->close();
+            else trigger(QString::fromUtf8(step));
+        }
+
+        int questions = 0;
+        for (const auto& box : ui.boxes()) questions += box.text == "文件已经被修改，是否保存？";
+        EXPECT_EQ(questions, c.questions);
+        platform::grid::DataSource saved(1, 1);
+        ASSERT_TRUE(saved.load_file(file(c.saved_to)));
+        EXPECT_EQ(saved.row_count(), 3);
+        EXPECT_EQ(saved.column_count(), 3);
+        EXPECT_EQ(saved.text(1, 1), "edited");
+        EXPECT_EQ(saved.text(3, 3), "3,3");
+        if (QByteArray(c.saved_to) != "a.grd") {
+            ASSERT_TRUE(saved.load_file(a));
+            EXPECT_EQ(saved.text(1, 1), "1,1");
+        }
+        EXPECT_EQ(g_table_modified, 0);
+
+        EXPECT_EQ(records_of(table_file), (QStringList{"物品1|1", "物品2|2"}));
+        window.reset();
+    }
+}
+
+// A change of the table file that the file refuses part-way is shown, and
+// neither the file nor the table shows any part of it.
+TEST_F(TableEditTest, ARefusedChangeOfTheTableFileIsShownAndNothingOfItStays) {
+    struct Case {
+        const char* name;
+        const char* declaration;
+        bool corrupt_second;
+        std::function<void()> act;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"insert row: a field without a default may not be empty", "名称 TEXT NOT NULL, 数量 INTEGER", false,
+         [&] { trigger("&I.插入行"); }, "写入数据库失败！"},
+        {"delete rows: the middle record cannot be deleted", "名称 TEXT, 数量 INTEGER", true,
+         [&] {
+             grid().select({2, 1, 3, 1});
+             trigger("&R.删除行");
+         },
+         "写入数据库失败！"},
+        {"clear a block: one field refuses the empty value", "名称 TEXT, 数量 INTEGER CHECK (数量 IS NOT NULL)", false,
+         [&] {
+             grid().select({2, 1, 2, 2});
+             trigger("&E.清空");
+         },
+         "写入数据库失败！"},
+        {"type a refused text", "名称 TEXT CHECK (名称 <> '坏'), 数量 INTEGER", false,
+         [&] { type_into_cell(3, 1, "坏"); }, "写入数据库失败！"},
+        {"append: the second row is refused", "名称 TEXT CHECK (名称 IS NOT '2,1'), 数量 INTEGER", false,
+         [&] {
+             ui.file_name(make_template("two.grd", 2, 2));
+             trigger("&A.添加数据");
+         },
+         "写入数据库失败！"},
+        {"append: texts beyond the fields", "名称 TEXT, 数量 INTEGER", false,
+         [&] {
+             ui.file_name(make_template("wide.grd", 1, 3));
+             trigger("&A.添加数据");
+         },
+         "欲添加的数据列数多于数据库的字段数！"},
+    };
+    const QStringList records{"物品1|1", "物品2|2", "物品3|3"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            make_declared_table_file(file(QStringLiteral("%1.qdb").arg(&c - cases)), QString::fromUtf8(c.declaration),
+                                     c.corrupt_second);
+        open_window({path});
+        ASSERT_TRUE(window->database_mode());
+        ASSERT_EQ(table().row_count(), 4);
+        const size_t boxes = ui.boxes().size();
+        c.act();
+
+        EXPECT_EQ(ui.boxes().size(), boxes + 1);
+        if (ui.boxes().size() > boxes) {
+            EXPECT_EQ(ui.boxes().back().text, c.message);
+            EXPECT_EQ(ui.boxes().back().caption, "错误");
+        }
+        EXPECT_EQ(records_of(path), records);
+        QStringList shown;
+        for (int r = 2; r <= table().row_count(); ++r) shown << table().text(r, 1) + "|" + table().text(r, 2);
+        EXPECT_EQ(shown, records);
+    }
 }
