@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
@@ -97,6 +98,19 @@ QJsonObject control(const QWidget* w) {
         o["current"] = combo->currentIndex();
     }
     if (qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w)) o["actions"] = actions_of(w);
+    if (auto* bar = qobject_cast<const QTabBar*>(w)) {
+        QJsonArray tabs;
+        for (int i = 0; i < bar->count(); ++i) {
+            QJsonObject t;
+            t["text"] = bar->tabText(i);
+            t["enabled"] = bar->isTabEnabled(i);
+            const QRect r = bar->tabRect(i);
+            put_rect(t, QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+            tabs.append(t);
+        }
+        o["tabs"] = tabs;
+        o["current"] = bar->currentIndex();
+    }
     return o;
 }
 
@@ -226,6 +240,17 @@ QJsonObject items(const QJsonObject& request, bool one) {
     });
     if (!one) return QJsonObject{{"ok", true}, {"items", list}};
     if (found.isEmpty()) return error("no item with that text");
+    if (request.contains("column") && found["column"].toInt() != request["column"].toInt()) {
+        // Another cell of the row the text was found in.
+        QModelIndex at;
+        add_items(model, root, view, [&](const QModelIndex& index) {
+            if (index.data().toString() != wanted) return true;
+            at = index.siblingAtColumn(request["column"].toInt());
+            return false;
+        });
+        if (!at.isValid()) return error("no such column");
+        found = item_entry(view, at);
+    }
     found["ok"] = true;
     return found;
 }

@@ -16,7 +16,8 @@
 //     box caption or content), x/y/w/h, enabled, visible, focus, checked
 //     (buttons that check); table controls add rows, columns, cursor_row and
 //     cursor_column; item views and combo boxes add count and current; menu
-//     bars and menus add actions (name, text, x/y/w/h, enabled).
+//     bars and menus add actions (name, text, x/y/w/h, enabled); tab bars
+//     add tabs (text, x/y/w/h, enabled) and current.
 //     Also "active" (the active window's id), "modal" (the active modal
 //     window's id), "focus", "focus_class" and "focus_text" (objectName,
 //     class and text of the focus widget).
@@ -25,7 +26,8 @@
 //     from 1), its text and "shown" (the whole centre is inside the view).
 //   {"op":"item","window":id,"name":"list","text":"…"}
 //     the first item of an item view (or of a combo box: of its list while it
-//     is open) whose text is "…": its screen rectangle, row and "shown".
+//     is open) whose text is "…": its screen rectangle, row and "shown";
+//     with "column":c, the cell of that column in the same row.
 //   {"op":"items","window":id,"name":"list"}
 //     every item of an item view or combo box: text, row, column, rectangle.
 //

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/db/jet_functions.h"
+
 #include <cerrno>
+#include <map>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -279,6 +282,14 @@ struct Session::Impl {
     int probe_fd = -1;
     QString step = QStringLiteral("start");
     int shots = 0;
+    // Letters outside the keyboard map (Chinese) get keys of their own that
+    // stay mapped: spare key codes, two letters each (plain and shifted).
+    std::vector<int> spare_codes;
+    bool spare_read = false;
+    std::vector<char32_t> key_slots;  // slot i: code spare_codes[i / 2], level i % 2
+    std::vector<char32_t> recent;  // mapped letters, least recently typed first
+    quint64 modal = 0;  // the active modal window at the last look
+    std::map<quint64, QPoint> shifts;  // window id: where X has it minus where Qt believes it is
     bool failed = false;
     Env base_env;
 
@@ -574,12 +585,53 @@ void Session::screenshot(const QString& label) {
         capture(QStringLiteral("-id %1").arg(id), prefix + "-" + safe_name(title.isEmpty() ? QString::number(id) : title) + ".png");
 }
 
+namespace {
+// Moves every rectangle of a probe answer (x, y at any depth) by `by`.
+QJsonObject shifted(QJsonObject o, QPoint by) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == "x") *it = it->toInt() + by.x();
+        else if (it.key() == "y") *it = it->toInt() + by.y();
+        else if (it->isObject()) *it = shifted(it->toObject(), by);
+        else if (it->isArray()) {
+            QJsonArray a = it->toArray();
+            for (auto v = a.begin(); v != a.end(); ++v)
+                if (v->isObject()) *v = shifted(v->toObject(), by);
+            *it = a;
+        }
+    }
+    return o;
+}
+}  // namespace
+
+std::map<quint64, QPoint> Session::x_origins() {
+    // One look at the whole tree: each line ends with the window's absolute
+    // position ("0x400129 "title": (…)  466x352+1+20  +395+213").
+    static const QRegularExpression line("^\\s*(0x[0-9a-fA-F]+)\\s.*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+?(-?\\d+)\\+?(-?\\d+)\\s*$");
+    std::map<quint64, QPoint> out;
+    for (const QString& l : x_command({"xwininfo", "-root", "-tree"}).split('\n'))
+        if (const auto m = line.match(l); m.hasMatch())
+            out[m.captured(1).toULongLong(nullptr, 16)] = QPoint(m.captured(4).toInt(), m.captured(5).toInt());
+    return out;
+}
+
 std::vector<Window> Session::windows() {
     std::vector<Window> out;
     if (!d->program_running()) return out;
     auto answer = d->ask({{"op", "windows"}});
     if (!answer || !(*answer)["ok"].toBool()) return out;
-    for (const QJsonValue& v : (*answer)["windows"].toArray()) out.push_back(to_window(v.toObject()));
+    d->modal = (*answer)["modal"].toString().toULongLong();
+    // Qt may hold a wrong idea of where a window lies (one shown again
+    // after hiding can believe it sits at 0,0), so every rectangle is put
+    // where the X server has the window; the offsets inside it are Qt's.
+    const auto origins = x_origins();
+    for (const QJsonValue& v : (*answer)["windows"].toArray()) {
+        QJsonObject o = v.toObject();
+        const quint64 id = o["id"].toString().toULongLong();
+        QPoint by;
+        if (const auto at = origins.find(id); at != origins.end()) by = at->second - QPoint(o["x"].toInt(), o["y"].toInt());
+        d->shifts[id] = by;
+        out.push_back(to_window(shifted(o, by)));
+    }
     return out;
 }
 
@@ -618,15 +670,10 @@ Window Session::wait_window(const QString& title, Bound bound) {
     wait_until("a window titled \"" + title + "\"", [&] {
         found = find_window(title);
         if (!found || found->rect.isEmpty()) return false;
-        // Mapped and placed by the window manager, where Qt believes it is.
+        // Mapped by the window manager.
         int status = 0;
         const QString info = x_command({"xwininfo", "-id", QString::number(found->id)}, 5s, &status);
-        if (status != 0 || !info.contains("IsViewable")) return false;
-        static const QRegularExpression ax("Absolute upper-left X:\\s+(-?\\d+)");
-        static const QRegularExpression ay("Absolute upper-left Y:\\s+(-?\\d+)");
-        const auto mx = ax.match(info), my = ay.match(info);
-        return mx.hasMatch() && my.hasMatch() && mx.captured(1).toInt() == found->rect.x() &&
-               my.captured(1).toInt() == found->rect.y();
+        return status == 0 && info.contains("IsViewable");
     }, bound);
     return *found;
 }
@@ -678,7 +725,7 @@ Cell Session::cell(const Window& w, const QString& grid, int row, int column) {
     auto answer = d->ask({{"op", "cell"}, {"window", QString::number(w.id)}, {"name", grid}, {"row", row}, {"column", column}});
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no cell %1,%2 of \"%3\": %4").arg(row).arg(column).arg(grid, answer ? (*answer)["error"].toString() : "no answer"));
-    const QJsonObject& o = *answer;
+    const QJsonObject o = shifted(*answer, d->shifts[w.id]);
     return Cell{QRect(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt()), o["text"].toString(), o["shown"].toBool()};
 }
 
@@ -689,11 +736,13 @@ Item to_item(const QJsonObject& o) {
 }
 }  // namespace
 
-Item Session::item(const Window& w, const QString& view, const QString& text) {
-    auto answer = d->ask({{"op", "item"}, {"window", QString::number(w.id)}, {"name", view}, {"text", text}});
+Item Session::item(const Window& w, const QString& view, const QString& text, int column) {
+    QJsonObject request{{"op", "item"}, {"window", QString::number(w.id)}, {"name", view}, {"text", text}};
+    if (column >= 0) request["column"] = column;
+    auto answer = d->ask(request);
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no item \"%1\" in \"%2\": %3").arg(text, view, answer ? (*answer)["error"].toString() : "no answer"));
-    return to_item(*answer);
+    return to_item(shifted(*answer, d->shifts[w.id]));
 }
 
 std::vector<Item> Session::items(const Window& w, const QString& view) {
@@ -701,21 +750,17 @@ std::vector<Item> Session::items(const Window& w, const QString& view) {
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no items of \"%1\": %2").arg(view, answer ? (*answer)["error"].toString() : "no answer"));
     std::vector<Item> out;
-    for (const QJsonValue& v : (*answer)["items"].toArray()) out.push_back(to_item(v.toObject()));
+    for (const QJsonValue& v : (*answer)["items"].toArray()) out.push_back(to_item(shifted(v.toObject(), d->shifts[w.id])));
     return out;
 }
 
 Window Session::wait_modal(Bound bound) {
     Window found;
     wait_until("a modal window", [&] {
-        auto answer = d->ask({{"op", "windows"}});
-        if (!answer) return false;
-        const quint64 modal = (*answer)["modal"].toString().toULongLong();
-        if (modal == 0) return false;
-        for (const QJsonValue& v : (*answer)["windows"].toArray())
-            if (v["id"].toString().toULongLong() == modal) {
-                found = to_window(v.toObject());
-                return !found.rect.isEmpty();
+        for (const Window& w : windows())
+            if (w.id == d->modal && !w.rect.isEmpty()) {
+                found = w;
+                return true;
             }
         return false;
     }, bound);
@@ -836,23 +881,117 @@ void Session::double_click_cell(const Window& w, const QString& grid, int row, i
     double_click_at(c.rect.center());
 }
 
-void Session::click_item(const Window& w, const QString& view, const QString& text) {
-    const Item i = item(w, view, text);
+void Session::click_item(const Window& w, const QString& view, const QString& text, int column) {
+    const Item i = item(w, view, text, column);
     if (!i.shown) fail("the item \"" + text + "\" of \"" + view + "\" is not in view");
     click_at(i.rect.center());
 }
 
-void Session::double_click_item(const Window& w, const QString& view, const QString& text) {
-    const Item i = item(w, view, text);
+void Session::double_click_item(const Window& w, const QString& view, const QString& text, int column) {
+    const Item i = item(w, view, text, column);
     if (!i.shown) fail("the item \"" + text + "\" of \"" + view + "\" is not in view");
     double_click_at(i.rect.center());
 }
 
+void Session::scroll_to_item(const Window& w, const QString& view, const QString& text) {
+    const Control area = wait_control(w, view, false);
+    for (int turn = 0; turn < 200; ++turn) {
+        const Item i = item(w, view, text);
+        if (i.shown) return;
+        if (i.rect.isEmpty()) fail("the item \"" + text + "\" of \"" + view + "\" is hidden (a closed branch?)");
+        move_mouse(area.rect.center());
+        const int before = i.rect.y();
+        x_command({"xdotool", "click", i.rect.y() > area.rect.center().y() ? "5" : "4"});
+        // The view has moved before the next turn.
+        wait_until("the view \"" + view + "\" scrolls", [&] {
+            const Item now = item(w, view, text);
+            return now.shown || now.rect.y() != before;
+        }, 5s);
+    }
+    fail("the item \"" + text + "\" of \"" + view + "\" never came into view");
+}
+
+void Session::expand_item(const Window& w, const QString& view, const QString& text) {
+    click_item(w, view, text);
+    key("Right");
+}
+
+void Session::click_tab(const Window& w, const QString& tab_bar, const QString& text) {
+    QRect target;
+    wait_until("the tab \"" + text + "\" of \"" + tab_bar + "\"", [&] {
+        const Window now = window(w);
+        const Control* bar = now.find(tab_bar);
+        if (bar && bar->cls != "QTabBar") {
+            // A tab widget: its own bar lies inside it.
+            for (const Control& c : now.controls)
+                if (c.cls == "QTabBar" && bar->rect.contains(c.rect)) {
+                    bar = &c;
+                    break;
+                }
+        }
+        if (!bar) return false;
+        for (const QJsonValue& t : bar->raw["tabs"].toArray())
+            if (plain_caption(t["text"].toString()) == plain_caption(text) && t["enabled"].toBool()) {
+                target = QRect(t["x"].toInt(), t["y"].toInt(), t["w"].toInt(), t["h"].toInt());
+                return true;
+            }
+        return false;
+    });
+    click_at(target.center());
+}
+
+void Session::map_letters(const QString& text) {
+    if (!d->spare_read) {
+        d->spare_read = true;
+        // Key codes with no key symbol at all.
+        static const QRegularExpression empty("^keycode\\s+(\\d+)\\s*=\\s*$");
+        for (const QString& line : x_command({"xmodmap", "-pke"}).split('\n'))
+            if (const auto m = empty.match(line.trimmed()); m.hasMatch()) d->spare_codes.push_back(m.captured(1).toInt());
+        d->key_slots.assign(d->spare_codes.size() * 2, 0);
+    }
+    std::vector<char32_t> wanted;
+    for (const char32_t c : text.toUcs4())
+        if (c >= 128 && std::find(wanted.begin(), wanted.end(), c) == wanted.end()) wanted.push_back(c);
+    if (wanted.size() > d->key_slots.size()) fail("too many different letters in one text for the spare keys: " + text);
+    std::vector<int> changed_codes;
+    for (const char32_t c : wanted) {
+        std::erase(d->recent, c);
+        d->recent.push_back(c);
+        if (std::find(d->key_slots.begin(), d->key_slots.end(), c) != d->key_slots.end()) continue;
+        // A free slot, else the one of the letter typed longest ago that
+        // this text does not need.
+        auto slot = std::find(d->key_slots.begin(), d->key_slots.end(), char32_t(0));
+        if (slot == d->key_slots.end())
+            for (const char32_t old : d->recent)
+                if (std::find(wanted.begin(), wanted.end(), old) == wanted.end()) {
+                    slot = std::find(d->key_slots.begin(), d->key_slots.end(), old);
+                    std::erase(d->recent, old);
+                    break;
+                }
+        *slot = c;
+        const int code = d->spare_codes[size_t(slot - d->key_slots.begin()) / 2];
+        if (std::find(changed_codes.begin(), changed_codes.end(), code) == changed_codes.end())
+            changed_codes.push_back(code);
+    }
+    if (changed_codes.empty()) return;
+    QStringList argv{"xmodmap"};
+    for (size_t i = 0; i < d->spare_codes.size(); ++i) {
+        if (std::find(changed_codes.begin(), changed_codes.end(), d->spare_codes[i]) == changed_codes.end()) continue;
+        auto sym = [](char32_t c) { return c ? QStringLiteral("U%1").arg(uint(c), 4, 16, QChar('0')).toUpper() : QStringLiteral("NoSymbol"); };
+        argv << "-e" << QStringLiteral("keycode %1 = %2 %3").arg(d->spare_codes[i]).arg(sym(d->key_slots[2 * i]), sym(d->key_slots[2 * i + 1]));
+    }
+    int status = 0;
+    x_command(argv, 10s, &status);
+    if (status != 0) fail("xmodmap could not map the letters of \"" + text + "\"");
+}
+
 void Session::type(const QString& text) {
-    // Letters the keyboard map lacks (Chinese) make xdotool map a spare key
-    // for each, and the program may read the key before it has read the new
-    // map: such letters go one at a time, each waited for in the focus
-    // widget's text (and sent again when it never came).
+    // Letters the keyboard map lacks (Chinese) are given keys of their own
+    // first: xdotool would map a key for each letter and take it back at
+    // once, and the program, reading the map when it hears of the change,
+    // may find it taken back already and lose the letter. Each such letter
+    // is also waited for in the focus widget's text.
+    map_letters(text);
     auto focus_text = [&]() -> std::optional<QString> {
         auto answer = d->ask({{"op", "windows"}});
         if (!answer) return std::nullopt;
@@ -866,26 +1005,25 @@ void Session::type(const QString& text) {
         if (status != 0) fail("xdotool type failed for \"" + chunk + "\"");
     };
     QString ascii;
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            ascii += c;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 128) {
+            ascii += QChar(c);
             continue;
         }
         if (!ascii.isEmpty()) send(ascii);
         ascii.clear();
+        const QString letter = QString::fromUcs4(&c, 1);
         const auto before = focus_text();
-        bool arrived = false;
-        for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
-            send(QString(c));
-            if (!before) break;  // nothing to check against
-            const auto until = Clock::now() + scaled(2s);
-            while (!arrived && Clock::now() < until) {
-                const auto now = focus_text();
-                arrived = now && *now != *before;
-                if (!arrived) std::this_thread::sleep_for(20ms);
-            }
-        }
-        if (before && !arrived) fail(QStringLiteral("the letter \"%1\" of \"%2\" never reached the program").arg(c).arg(text));
+        // By its key symbol: xdotool's own choice of key for a letter can
+        // pick a group the program does not switch to.
+        int status = 0;
+        x_command({"xdotool", "key", "--", QStringLiteral("U%1").arg(uint(c), 4, 16, QChar('0')).toUpper()}, 10s, &status);
+        if (status != 0) fail("xdotool key failed for \"" + letter + "\"");
+        if (!before) continue;
+        wait_until("the letter \"" + letter + "\" of \"" + text + "\" in the focus widget", [&] {
+            const auto now = focus_text();
+            return now && now->count(letter) > before->count(letter);
+        }, 5s);
     }
     if (!ascii.isEmpty()) send(ascii);
     pace();
@@ -957,6 +1095,39 @@ void Session::answer_box(const QString& button, Bound bound) {
     click_at(c->centre());
 }
 
+void Session::answer_box(const QString& button, const QString& message, Bound bound) {
+    Window box;
+    wait_until("a box saying \"" + message + "\" with the button \"" + button + "\"", [&] {
+        for (const Window& w : windows())
+            if (w.id == d->modal && w.by_caption(button))
+                for (const Control& c : w.controls)
+                    if (c.text.contains(message)) {
+                        box = w;
+                        return true;
+                    }
+        return false;
+    }, bound);
+    expect_front(box);
+    click_at(box.by_caption(button)->centre());
+    wait_window_gone(box);
+}
+
+void Session::expect_painted(const Window& w, Bound bound) {
+    const QString file = d->temp.path() + "/painted.png";
+    wait_until(describe(w) + " shows its picture (not one flat colour)", [&] {
+        QFile::remove(file);
+        run({"sh", "-c", QStringLiteral("xwd -silent -id %1 | xwdtopnm 2>/dev/null | pnmtopng > '%2'").arg(w.id).arg(file)},
+            d->x_env(), 20s, nullptr);
+        QImage image(file);
+        if (image.isNull()) return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (image.pixel(x, y) != first) return true;
+        return false;
+    }, bound);
+}
+
 void Session::close_window(const Window& w) {
     // The frame openbox puts around the client: left, right, top, bottom.
     const QString out = x_command({"xprop", "-id", QString::number(w.id), "_NET_FRAME_EXTENTS"});
@@ -1009,6 +1180,8 @@ std::vector<QStringList> Session::query(const QString& sql, const QString& datab
         throw StepFailed(("cannot open " + path).toStdString());
     }
     sqlite3_busy_timeout(db, 5000);
+    // The books' functions and their GBK collation, as the program reads them.
+    platform::db::register_jet_functions(db);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);

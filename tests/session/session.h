@@ -19,7 +19,11 @@
 //   s.menu(main, {"系统", "新建帐套"});                      // menu bar, then its menus
 //   s.click_cell(w, "网格", 3, 2);  s.double_click_cell(…); // table control, rows/columns from 1
 //   s.click_item(w, "列表", "1002 银行存款");                // list, tree or open combo
+//   s.scroll_to_item(w, "树", "实收资本");  s.expand_item(…);  // wheel, Right key
+//   s.click_item(w, "树", "实收资本", 2);                     // another column of its row
+//   s.click_tab(w, "选择夹", "权益类");                        // a tab by its text
 //   s.answer_box("是");                                     // the modal box's button
+//   s.answer_box("确定", "保存成功");                         // the box saying so, in front
 //   s.close_window(w);                                     // the window manager's close button
 //   s.wait_until("the total is shown", [&] { return …; }); // any condition
 //   s.wait_rows("SELECT … FROM …", 1);                     // the data set, read-only SQLite
@@ -46,6 +50,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -161,7 +166,8 @@ public:
     void wait_text(const Window& w, const QString& name, const QString& text, bool contains = false,
                    Bound bound = kStep);
     Cell cell(const Window& w, const QString& grid, int row, int column);
-    Item item(const Window& w, const QString& view, const QString& text);
+    // With a column: the cell of that column in the row whose item has the text.
+    Item item(const Window& w, const QString& view, const QString& text, int column = -1);
     std::vector<Item> items(const Window& w, const QString& view);
     // The active modal window (a box or dialog), waited for.
     Window wait_modal(Bound bound = kStep);
@@ -184,8 +190,14 @@ public:
     void right_click(const Window& w, const QString& control);
     void click_cell(const Window& w, const QString& grid, int row, int column);
     void double_click_cell(const Window& w, const QString& grid, int row, int column);
-    void click_item(const Window& w, const QString& view, const QString& text);
-    void double_click_item(const Window& w, const QString& view, const QString& text);
+    void click_item(const Window& w, const QString& view, const QString& text, int column = -1);
+    void double_click_item(const Window& w, const QString& view, const QString& text, int column = -1);
+    // Turns the mouse wheel over the view until the item is in view.
+    void scroll_to_item(const Window& w, const QString& view, const QString& text);
+    // Opens a tree's branch: clicks the item and presses the Right key.
+    void expand_item(const Window& w, const QString& view, const QString& text);
+    // Clicks the tab with this text on a tab bar (or a tab widget's bar).
+    void click_tab(const Window& w, const QString& tab_bar, const QString& text);
     // Types text as keystrokes (Chinese too) into the focus widget.
     void type(const QString& text);
     // Clicks a control, selects what it holds and types `text`.
@@ -196,8 +208,15 @@ public:
     void menu(const Window& w, const QStringList& path);
     // Clicks the button with this caption on the active modal window.
     void answer_box(const QString& button, Bound bound = kStep);
+    // Waits for the modal box whose text contains `message`, checks that it
+    // is in front, clicks its button and waits for it to close.
+    void answer_box(const QString& button, const QString& message, Bound bound = kStep);
     // Clicks the window manager's close button in the window's title bar.
     void close_window(const Window& w);
+
+    // The window shows a picture, not one flat colour (a window that never
+    // painted is black on Xvfb); waits (bounded) for it.
+    void expect_painted(const Window& w, Bound bound = 10s);
 
     // ----- reading back
     // A pixel of a capture of the window, at a point relative to a control
@@ -215,6 +234,8 @@ public:
     QString x_command(const QStringList& argv, Bound bound = 10s, int* status = nullptr);
 
 private:
+    void map_letters(const QString& text);
+    std::map<quint64, QPoint> x_origins();
     struct Impl;
     std::unique_ptr<Impl> d;
 };
