@@ -42,7 +42,8 @@ protected:
         s.start();
         s.step("log in as 张会计");
         Window sets = s.wait_window("选择账套");
-        s.double_click_item(sets, "套账列表框", s.items(sets, "套账列表框").at(0).text);
+        s.click_item(sets, "套账列表框", s.items(sets, "套账列表框").at(0).text);
+        s.click(sets, "打开");
         Window login = s.wait_window("登陆");
         s.type_into(login, "密码框", "books");
         s.click(login, "登陆");
@@ -158,7 +159,7 @@ TEST_F(VoucherEntrySession, DayDialogsLeftByEscAndTheWindowManager) {
         leave(day_dialog(notes, "日期编辑框", "出库日期窗口", "20"), how, false);
         s.wait_text(notes, "日期编辑框", "2015年2月20日");
         s.click(notes, "保存按钮");
-        s.answer_box("确定");
+        s.answer_box("确定", "修改出库单成功！");
         EXPECT_EQ(stored("select 日期 from 出库单 where 月编号=1"), "2015-02-20");
 
         leave_nine(notes);
