@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "session/session.h"
 
@@ -186,61 +187,61 @@ TEST_F(VoucherEntrySession, DayDialogsLeftByEscAndTheWindowManager) {
 // the window manager's close button and, for the box, by Enter: nothing
 // picked, nothing deleted; in the voucher and the stock-out window.
 TEST_F(VoucherEntrySession, PickerAndQuestionBoxLeftWithoutAnAnswer) {
-    const Window vouchers = open_vouchers();
-    for (const Leave how : {Leave::escape, Leave::window_manager}) {
-        SCOPED_TRACE(name(how));
-        s.step(QStringLiteral("the account picker of line 2, left by %1").arg(name(how)));
-        front(vouchers);
-        s.click(vouchers, "科目2编辑框");
-        Window picker = s.wait_window("会计科目窗口");
-        s.expect_front(picker);
-        leave(picker, how);
-        s.expect_front(vouchers);
-        EXPECT_EQ(s.window(vouchers).find("科目2编辑框")->text, "其他货币资金");
+    struct Case {
+        QString what;
+        std::function<Window()> open;                   // the window, its voucher or note shown
+        std::function<void(const Window&)> pick;        // opens the picker of an account cell
+        std::function<QString(const Window&)> account;  // that cell's text
+        QString account_before;
+        QString delete_button, rows;                    // the deletion and what it would delete
+    };
+    const std::vector<Case> cases = {
+        {"the voucher window", [&] { return open_vouchers(); },
+         [&](const Window& w) { press(w, "科目2编辑框"); },
+         [&](const Window& w) { return s.window(w).find("科目2编辑框")->text; }, "其他货币资金", "删除凭证",
+         "select count(*) from 凭证库"},
+        {"the stock-out window",
+         [&] {
+             const Window w = open_notes();
+             s.click_item(w, "列表框1", "1");
+             s.wait_text(w, "日期编辑框", "2015年2月20日");
+             return w;
+         },
+         [&](const Window& w) { s.double_click_cell(w, "entry_grid_view", 2, 5); },
+         [&](const Window& w) { return s.cell(w, "entry_grid_view", 2, 5).text; }, "其他业务成本", "删除按钮",
+         "select count(*) from 出库单"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        const Window w = c.open();
+        for (const Leave how : {Leave::escape, Leave::window_manager}) {
+            SCOPED_TRACE(name(how));
+            s.step(QStringLiteral("%1: the account picker, left by %2").arg(c.what, name(how)));
+            front(w);
+            c.pick(w);
+            Window picker = s.wait_window("会计科目窗口");
+            s.expect_front(picker);
+            leave(picker, how);
+            s.expect_front(w);
+            EXPECT_EQ(c.account(w), c.account_before);
 
-        s.step(QStringLiteral("删除凭证's question, left by %1").arg(name(how)));
-        s.click(vouchers, "删除凭证");
+            s.step(QStringLiteral("%1: the question of %2, left by %3").arg(c.what, c.delete_button, name(how)));
+            press(w, c.delete_button);
+            Window box = s.wait_modal();
+            EXPECT_EQ(box.title, "询问");
+            leave(box, how);
+            EXPECT_EQ(stored(c.rows), "1");
+        }
+        s.step(QStringLiteral("%1: the question answered by Enter, No the default").arg(c.what));
+        press(w, c.delete_button);
         Window box = s.wait_modal();
-        EXPECT_EQ(box.title, "询问");
-        leave(box, how);
-        EXPECT_EQ(stored("select count(*) from 凭证库"), "1");
+        s.key("Return");
+        s.wait_window_gone(box);
+        EXPECT_EQ(stored(c.rows), "1");
+        front(w);
+        press(w, w.title == "凭证窗口" ? "按钮2" : "按钮1");
+        s.wait_window_gone(w);
     }
-    s.step("删除凭证's question answered by Enter: No, the default");
-    s.click(vouchers, "删除凭证");
-    Window box = s.wait_modal();
-    s.key("Return");
-    s.wait_window_gone(box);
-    EXPECT_EQ(stored("select count(*) from 凭证库"), "1");
-    s.click(vouchers, "按钮2");
-    s.wait_window_gone(vouchers);
-
-    const Window notes = open_notes();
-    s.click_item(notes, "列表框1", "1");
-    s.wait_text(notes, "日期编辑框", "2015年2月20日");
-    for (const Leave how : {Leave::escape, Leave::window_manager}) {
-        SCOPED_TRACE(name(how));
-        s.step(QStringLiteral("the account picker of the note's counter account, left by %1").arg(name(how)));
-        front(notes);
-        s.double_click_cell(notes, "entry_grid_view", 2, 5);
-        Window picker = s.wait_window("会计科目窗口");
-        s.expect_front(picker);
-        leave(picker, how);
-        s.expect_front(notes);
-        EXPECT_EQ(s.cell(notes, "entry_grid_view", 2, 5).text, "其他业务成本");
-
-        s.step(QStringLiteral("删除's question, left by %1").arg(name(how)));
-        s.click(notes, "删除按钮");
-        Window box = s.wait_modal();
-        EXPECT_EQ(box.title, "询问");
-        leave(box, how);
-        EXPECT_EQ(stored("select count(*) from 出库单"), "1");
-    }
-    s.step("删除's question answered by Enter: No, the default");
-    s.click(notes, "删除按钮");
-    Window note_box = s.wait_modal();
-    s.key("Return");
-    s.wait_window_gone(note_box);
-    EXPECT_EQ(stored("select count(*) from 出库单"), "1");
 }
 
 // A point of the window that no control covers, away from its edges.

@@ -59,10 +59,7 @@ protected:
         StockOutBooks::SetUp();
         set_period(2);
         month_ = stock_assets::stock_month(g_current_period);
-        g_set_folder_copy = g_set_folder;
-        g_quantity_decimals = 2;
-        ASSERT_TRUE(shell::connect_current_connection());
-        balance("库存商品", "借", 2000, 20);
+        prepare_windows();
     }
     void TearDown() override {
         delete voucher_window.data();

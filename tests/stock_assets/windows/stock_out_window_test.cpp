@@ -31,10 +31,7 @@ class StockOutWindowTest : public stocktest::StockOutBooks {
 protected:
     void SetUp() override {
         StockOutBooks::SetUp();
-        g_set_folder_copy = g_set_folder;
-        g_quantity_decimals = 2;
-        ASSERT_TRUE(shell::connect_current_connection());
-        balance("库存商品", "借", 2000, 20);
+        prepare_windows();
     }
     void TearDown() override {
         delete w.data();
