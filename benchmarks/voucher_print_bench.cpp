@@ -60,7 +60,8 @@ Books& books() {
             page.page = p;
             page.page_count = 5;
             for (int n = 0; n < kLinesPerPage - 1; ++n)
-                page.lines[n] = {QStringLiteral("基准摘要"), n % 2 ? QStringLiteral("银行存款") : QStringLiteral("库存现金"),
+                page.lines[n] = {QStringLiteral("基准摘要"),
+                                 n % 2 ? QStringLiteral("其他货币资金") : QStringLiteral("库存现金"),
                                  n % 2 ? QString() : QStringLiteral("1234.5"), n % 2 ? QStringLiteral("1234.5") : QString(),
                                  {}};
             page.preparer = testsupport::kBooksPreparer;

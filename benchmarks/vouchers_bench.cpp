@@ -97,7 +97,8 @@ void BM_SaveFivePageVoucher(benchmark::State& state) {
         page.page = p;
         page.page_count = 5;
         for (int n = 0; n < kLinesPerPage; ++n)
-            page.lines[n] = {QStringLiteral("基准摘要"), n % 2 ? QStringLiteral("银行存款") : QStringLiteral("库存现金"),
+            page.lines[n] = {QStringLiteral("基准摘要"),
+                             n % 2 ? QStringLiteral("其他货币资金") : QStringLiteral("库存现金"),
                              n % 2 ? QString() : QStringLiteral("100"), n % 2 ? QStringLiteral("100") : QString(), {}};
         page.lines[6] = {};  // six lines in use, balanced
         page.preparer = g_operator_name;

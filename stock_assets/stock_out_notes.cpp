@@ -138,6 +138,10 @@ QString short_of_stock_message(const QString& available) {
     return QStringLiteral("出库数量大于当前库存数量（%1），不能保存出库单！如需保存出库单，请先做暂估入库凭证！").arg(available);
 }
 
+QString outside_month_message(const StockMonth& m) {
+    return QStringLiteral("出库单日期不在当前会计期间【%1年%2月】内，不能保存出库单！").arg(m.year).arg(m.month);
+}
+
 QList<int> note_numbers(Connection& c, const StockMonth& m) {
     Recordset rs(c);
     rs.open(QStringLiteral("select distinct 月编号 from 出库单 where %1 order by 月编号").arg(kInMonth), month_params(m));
@@ -197,6 +201,12 @@ SaveResult save_note(Connection& c, const StockMonth& m, const Note& note, bool 
             return r;
         }
     }
+    // A date text that named no day reads as no date at all.
+    const QString date = ole_to_iso(note.date);
+    if (note.date == 0 || date < m.first_day || date > m.last_day) {
+        r.outcome = SaveOutcome::outside_month;
+        return r;
+    }
     // Each line on its own against what its account holds this month.
     for (size_t i = 0; i < note.lines.size(); ++i) {
         const NoteLine& l = note.lines[i];
@@ -212,7 +222,6 @@ SaveResult save_note(Connection& c, const StockMonth& m, const Note& note, bool 
     if (replace)
         c.execute(QStringLiteral("delete from 出库单 where 月编号=? and %1").arg(kInMonth),
                   QVariantList{note.number} + month_params(m));
-    const QString date = ole_to_iso(note.date);
     for (size_t i = 0; i < note.lines.size() && !t.failed(); ++i) {
         const NoteLine& l = note.lines[i];
         c.execute(QStringLiteral("insert into 出库单(月编号,日期,摘要,存货科目,对应科目,数量,编制,序号,单据,已生成凭证,"
@@ -398,6 +407,8 @@ GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m)
             if (load_note(c, m, n, note) && !note.generated) r.failed_notes << n;
         }
         r.had_open_notes = !r.failed_notes.isEmpty();
+        r.priced = false;
+        r.failed = true;
         return r;
     };
     std::map<int, NoteRows> notes;
@@ -424,10 +435,7 @@ GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m)
         else
             r.failed_notes << note;
     }
-    if (!t.commit()) {
-        all_open_failed();
-        r.priced = false;
-    }
+    if (!t.commit()) all_open_failed();
     return r;
 }
 

@@ -61,6 +61,7 @@ enum class SaveOutcome {
     saved,
     incomplete,      // a line with an empty cell, or no line at all
     short_of_stock,  // a line asks for more than the account holds
+    outside_month,   // the note's date is no day of the open month
     failed,          // a statement failed: nothing changed
 };
 struct SaveResult {
@@ -68,9 +69,10 @@ struct SaveResult {
     int line = 0;           // the line that stopped the save (1-based)
     QString available;      // short_of_stock: the quantity the account holds
 };
-// Checks the note (every cell filled, at least one line; each line's
-// quantity within the account's average-cost quantity, lines compared one
-// by one) and stores it: `replace` removes the note's stored rows first.
+// Checks the note (every cell filled, at least one line; its date a day of
+// the open month; each line's quantity within the account's average-cost
+// quantity, lines compared one by one) and stores it: `replace` removes the
+// note's stored rows first.
 SaveResult save_note(Connection& c, const StockMonth& m, const Note& note, bool replace);
 
 // The voucher generated from a note.
@@ -98,6 +100,7 @@ DeleteOutcome delete_note(Connection& c, const StockMonth& m, int note, DeleteMo
 // generated mark are stored together or not at all (a note that fails is
 // left open, without voucher, and named); the whole run is one commit.
 struct GenerationResult {
+    bool failed = false;         // the pricing or the commit failed: nothing was stored
     bool priced = false;         // the repricing was stored
     bool had_open_notes = false; // some note had no voucher yet
     int generated = 0;           // vouchers written
@@ -110,10 +113,12 @@ inline const QString kIncompleteMessage = QStringLiteral("信息录入不完整"
 inline const QString kNoNoteMessage = QStringLiteral("当前无可操作出库单，可点击[新建]按钮添加出库单。");
 inline const QString kRefusedDeleteMessage = QStringLiteral("该出库单的凭证已审核或记账，无法删除！");
 inline const QString kNothingNewMessage = QStringLiteral("无新出库单，不需生成。");
+inline const QString kGenerationFailedMessage = QStringLiteral("月末生成出库凭证失败，出库单与凭证库未作改动！");
 inline const QString kGeneratedMessage =
     QStringLiteral("本月【月末一次加权平均法】下出库单月末一次性自动生成出库凭证成功！");
 inline const QString kRenumberHint =
     QStringLiteral("记得可以按日期重新整理凭证编号哦(也可在套帐参数设置菜单里设置为按日期自动重排凭证号)");
 QString short_of_stock_message(const QString& available);
+QString outside_month_message(const StockMonth& m);
 
 }  // namespace stock_assets

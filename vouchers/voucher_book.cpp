@@ -1,11 +1,13 @@
 #include "vouchers/voucher_book.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QStringList>
 #include <sqlite3.h>
 
 #include <cmath>
 
+#include "accounts/opening_balances.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
 #include "vouchers/voucher_texts.h"
@@ -372,10 +374,52 @@ bool voucher_complete(Connection& c, const PageTexts& shown) {
     return true;
 }
 
+bool first_account_outside_chart(Connection& c, LineAccount& out) {
+    QStringList accounts;
+    for (int n = 1; n <= kLinesPerPage; ++n) accounts << line_field("科目", n);
+    Recordset rs(c);
+    if (!rs.open(QStringLiteral("select 页号,%1 from 凭证临时 order by 页号").arg(accounts.join(u','))))
+        return false;
+    QHash<QString, bool> known;  // account → leaf of the chart
+    for (; !rs.eof(); rs.move_next()) {
+        int page = 0;
+        rs.read_int(QStringLiteral("页号"), page);
+        for (int n = 1; n <= kLinesPerPage; ++n) {
+            QString account;
+            rs.read_text(line_field("科目", n), account);
+            if (account.isEmpty()) continue;
+            auto it = known.find(account);
+            if (it == known.end()) {
+                Recordset chart(c);
+                int count = 0;
+                if (chart.open(QStringLiteral("select count(*) as n from 会计科目 where 科目名称=?"), {account}))
+                    chart.read_int(QStringLiteral("n"), count);
+                it = known.insert(account, count > 0 && accounts::opening_account_is_leaf(c, account));
+            }
+            if (!it.value()) {
+                out = {page, n, account};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString account_outside_chart_message(const LineAccount& line) {
+    return QStringLiteral("第%1页第%2行的科目“%3”不是会计科目中的末级科目，当前凭证不能被保存！请单击科目栏选择科目。")
+        .arg(line.page)
+        .arg(line.line)
+        .arg(line.account);
+}
+
 SaveResult save_voucher(Connection& c, const SaveRequest& request) {
     SaveResult r;
     if (!voucher_complete(c, request.shown)) {
         r.outcome = SaveOutcome::incomplete;
+        return r;
+    }
+    if (first_account_outside_chart(c, r.refused)) {
+        r.outcome = SaveOutcome::not_in_chart;
         return r;
     }
     OleDate date = 0;
@@ -414,8 +458,7 @@ SaveResult save_voucher(Connection& c, const SaveRequest& request) {
             return r;
         }
     }
-    copy_voucher_to_buffer(c, date, number);
-    r.outcome = SaveOutcome::saved;
+    r.outcome = copy_voucher_to_buffer(c, date, number) ? SaveOutcome::saved : SaveOutcome::not_reloaded;
     r.number = number;
     r.signature = stored_voucher_signature(c, date, number);
     return r;

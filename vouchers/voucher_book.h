@@ -118,8 +118,10 @@ QByteArray stored_voucher_signature(Connection& c, OleDate date, int number);
 enum class SaveOutcome {
     saved,
     incomplete,         // a check refused it: nothing changed
+    not_in_chart,       // a line's account is no leaf account of the chart: nothing changed
     changed_elsewhere,  // the stored voucher is no longer the one loaded
     failed,             // a statement failed: rolled back, the error box shows why
+    not_reloaded,       // stored, but the buffer could not be refilled from what was stored
 };
 
 struct SaveRequest {
@@ -131,20 +133,36 @@ struct SaveRequest {
     std::function<void()> before_commit;
 };
 
+// A line of the buffer's pages: its page, its line (1 to 7) and its account.
+struct LineAccount {
+    int page = 0, line = 0;
+    QString account;
+};
+
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::failed;
     int number = 0;             // the number the voucher was stored under
     QByteArray signature;       // of the stored voucher, after a save
+    LineAccount refused;        // not_in_chart: the first such line
 };
 
 // Checks the buffer's voucher (balance over every page; a date; an account on
 // the shown page; every line of every page with an account and an amount or
-// neither), puts the totals on the last page and replaces the voucher's rows
-// of its month in 凭证库 by the buffer's pages, in one transaction. A new
-// voucher whose number another writer took meanwhile is stored under the
-// month's highest number plus one. After a save the buffer holds the stored
-// pages.
+// neither; every account a leaf account of 会计科目), puts the totals on the
+// last page and replaces the voucher's rows of its month in 凭证库 by the
+// buffer's pages, in one transaction. A new voucher whose number another
+// writer took meanwhile is stored under the month's highest number plus one.
+// After a save the buffer holds the stored pages (not_reloaded: the voucher
+// is stored, the buffer could not be refilled).
 SaveResult save_voucher(Connection& c, const SaveRequest& request);
+
+// The first line of the buffer's pages, in page and line order, whose
+// account the chart does not hold as a leaf account (an account unknown to
+// the chart, or a parent account); false when every account is one.
+bool first_account_outside_chart(Connection& c, LineAccount& out);
+
+// The message naming such a line.
+QString account_outside_chart_message(const LineAccount& line);
 
 // The checks alone (true: the voucher may be stored).
 bool voucher_complete(Connection& c, const PageTexts& shown);

@@ -58,6 +58,12 @@ bool whole_number(const QString& text, int& out);
 inline const QString kSavedMessage = QStringLiteral("当前凭证保存成功！");
 inline const QString kSaveFailedMessage = QStringLiteral("当前凭证保存失败！");
 inline const QString kIncompleteMessage = QStringLiteral("当前凭证填制不完整或不平衡，不能被保存！");
+// The shown page could not be written into the window's page buffer: the
+// command stops before it changes anything.
+inline const QString kWriteBackFailedMessage = QStringLiteral("当前凭证页未能写回凭证缓存，操作已停止，凭证未作改动！");
+// Stored, but the window could not read the stored voucher back.
+inline const QString kNotReloadedMessage =
+    QStringLiteral("当前凭证已保存，但未能重新读入，请关闭凭证窗口后重新打开再继续修改！");
 inline const QString kChangedElsewhereMessage = QStringLiteral("当前凭证已被其他操作改动，请重新打开后再修改！");
 inline const QString kOnePageMessage =
     QStringLiteral("只有当凭证页面多于1页时，才可删除页！一张凭证仅1页时只能通过删除凭证按钮来删除。");

@@ -84,7 +84,7 @@ QTreeWidgetItem* selected_row(QTreeWidget* list) {
 
 }  // namespace
 
-账龄分析窗口::账龄分析窗口(QWidget* owner) : QWidget(owner, Qt::Window) {
+账龄分析窗口::账龄分析窗口(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     aging_window_created();

@@ -29,6 +29,7 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/windows/controls.h"
 #include "shell/windows/date_box.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
@@ -89,7 +90,7 @@ void paint_swatch(QPushButton* b, platform::grid::Rgb colour) {
 
 }  // namespace
 
-明细账窗口::明细账窗口(QWidget* owner) : QDialog(owner, Qt::Window) {
+明细账窗口::明细账窗口(QWidget* owner) : QDialog(owner, shell::kOwnedWindow) {
     setObjectName(QStringLiteral("明细账窗口"));
     resize(1000, 640);
     build_controls();

@@ -146,7 +146,7 @@ void ColourButton::set_colour(const QColor& colour) {
     setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
 }
 
-查阅凭证::查阅凭证(QWidget* owner) : QWidget(owner, Qt::Window) {
+查阅凭证::查阅凭证(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     voucher_browse_created();

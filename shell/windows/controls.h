@@ -42,6 +42,16 @@ QLineEdit* place_password_box(QWidget* parent, const QString& name, const QRect&
 // A window known by its caption (objectName the same), of a fixed size.
 void name_window(QWidget* window, const QString& name, QSize size);
 
+// The flags of a window that another window (mostly the main window) opens
+// beside itself, not as a dialog to answer: a top-level window with the
+// title bar's minimise, maximise and close buttons that stays above its
+// owner. Qt names the owner to the window system (WM_TRANSIENT_FOR on X11)
+// only for windows of dialog type; a plain Qt::Window with a parent drops
+// behind its owner as soon as the owner is clicked. Such a window is made
+// as QWidget(owner, kOwnedWindow).
+inline constexpr Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 // Opens a window class as a modal dialog through the UI service.
 template <class Window>
 void open_modal(QWidget* owner) {

@@ -46,7 +46,7 @@ int colour_value(const QColor& c) { return int(shell::windows_color_value(c)); }
 
 }  // namespace
 
-AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setObjectName(QStringLiteral("财务分析"));
     setWindowTitle(QStringLiteral("财务分析"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -70,7 +70,7 @@ QString StatementsWindow::template_path(const QString& name) {
     return shell::get_run_dir() + QStringLiteral("Kvdata/report/自定义/") + name + QStringLiteral(".grd");
 }
 
-StatementsWindow::StatementsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+StatementsWindow::StatementsWindow(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setObjectName(QStringLiteral("资产负债表"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1000, 680);

@@ -62,7 +62,7 @@ int open_month_length() {
 
 }  // namespace
 
-出库::出库(QWidget* owner) : QWidget(owner, Qt::Window) {
+出库::出库(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     stock_out_window_created();
@@ -292,7 +292,7 @@ void 出库::stock_out_insert_row_clicked() {
 Note 出库::note_on_screen() const {
     Note note;
     note.number = 月编号编辑框->text().toInt();
-    date_text_to_ole(日期编辑框->text(), note.date);
+    if (!date_text_to_ole(日期编辑框->text(), note.date)) note.date = 0;  // refused by the save
     note.preparer = 制单编辑框->text();
     note.attachments = int(std::trunc(leading_number(编辑框1->text())));
     for (int r = 1; r < 高级表格1->row_count(); ++r)
@@ -311,6 +311,9 @@ void 出库::stock_out_save_clicked() {
         return;
     case SaveOutcome::short_of_stock:
         platform::ui::show_plain(this, short_of_stock_message(r.available));
+        return;
+    case SaveOutcome::outside_month:
+        platform::ui::show_plain(this, outside_month_message(stock_month(g_current_period)));
         return;
     case SaveOutcome::failed:
         platform::ui::show_plain(this, QStringLiteral("保存出库单失败，出库单未作改动！"));
@@ -420,7 +423,11 @@ void 出库::stock_out_generate_vouchers_clicked() {
         platform::ui::WaitCursor wait;
         r = generate_stock_out_vouchers(数据库连接1, m);
     }
-    if (r.priced && !r.had_open_notes) {
+    if (r.failed) {
+        platform::ui::show_plain(this, kGenerationFailedMessage);
+        return;
+    }
+    if (!r.had_open_notes) {
         platform::ui::show_plain(this, kNothingNewMessage);
         return;
     }
@@ -493,10 +500,15 @@ void 出库日期窗口::stockout_day_ok_clicked() {
     accept();
 }
 
-void 出库日期窗口::stockout_day_cancel_clicked() {
-    if (日期输入框->text().isEmpty()) 日期输入框->setText(vouchers::day_part_of_date_text(date_text_));
+void 出库日期窗口::stockout_day_cancel_clicked() { reject(); }
+
+void 出库日期窗口::reject() {
+    // The day the dialog opened with when the box was emptied.
+    if (日期输入框->text().isEmpty())
+        日期输入框->setText(date_text_.isEmpty() ? QString::number(month_length())
+                                                 : vouchers::day_part_of_date_text(date_text_));
     g_picked_day = int(std::trunc(leading_number(日期输入框->text())));
-    reject();
+    QDialog::reject();
 }
 
 void open_stock_out_window(QWidget* owner) {

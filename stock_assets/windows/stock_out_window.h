@@ -85,7 +85,8 @@ private:
 };
 
 // 出库日期窗口: the day of a note's date in the open month. The result goes
-// to g_picked_day; 确定 and 取消 both hand back the day shown.
+// to g_picked_day; 确定 and 取消 both hand back the day shown, and so do Esc
+// and the title bar's close button.
 class 出库日期窗口 : public QDialog {
 public:
     // `date_text`: 出库's 日期编辑框.
@@ -99,6 +100,9 @@ public:
     QLineEdit* 日期输入框 = nullptr;
     QPushButton* 取消 = nullptr;
     QPushButton* 确定 = nullptr;
+
+    // 取消, Esc and the close button.
+    void reject() override;
 
 private:
     int month_length() const;

@@ -27,8 +27,9 @@ protected:
 };
 
 TEST_F(AccountSummaryTest, SumsPerAccountInCodeOrder) {
-    // Lines of accounts the chart does not have drop out.
-    add_voucher(1, 31, 9, {{{"外来", "不存在的科目", 5, 0, 0}, {"外来", "不存在\\明细", 0, 5, 0}}});
+    // Lines of accounts the chart does not have (an older file's, the voucher
+    // window refuses them) drop out.
+    store_raw_page(1, 31, 9, {{"外来", "不存在的科目", 5, 0, 0}, {"外来", "不存在\\明细", 0, 5, 0}});
     EXPECT_EQ(run({}), (QStringList{
                            "库存现金|||￥50.00|￥1,040.00",
                            "银行存款|||￥10,500.00|￥50.00",

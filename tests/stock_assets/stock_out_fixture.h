@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "shell/db_access.h"
 #include "shell/globals.h"
 #include "stock_assets/stock_out_notes.h"
 #include "support/fixture_books.h"
@@ -20,6 +21,15 @@ protected:
         exec("delete from 科目余额表");
         exec("update 会计科目 set 数量=true where 科目名称='原材料' or 科目名称='周转材料'");
         month_ = stock_assets::stock_month(g_current_period);
+    }
+
+    // For the window tests: the main connection open, quantities with two
+    // decimals, 库存商品 holding 20 units (2,000 carried in).
+    void prepare_windows() {
+        g_set_folder_copy = g_set_folder;
+        g_quantity_decimals = 2;
+        ASSERT_TRUE(shell::connect_current_connection());
+        balance("库存商品", "借", 2000, 20);
     }
 
     // The balance of an account carried into March.

@@ -42,7 +42,9 @@ TEST_F(CostTest, AverageOfCarriedBalanceAndTheMonthsDebitLines) {
              receipt(5, 2, goods, -1e-7, 5);
              add_page(3, 6, 3, {{"出库", "主营业务成本", 500, 0, 0}, {"出库", goods, 0, 500, 5}}, 1, 1, false);
              receipt(7, 1, goods, 800, 8, 2);
-             receipt(8, 4, goods + "\\甲", 800, 8);
+             // An account the chart does not hold, as an older file may have it.
+             store_raw_page(3, 8, 4, {{"购入", goods + "\\甲", 800, 0, 8}, {"购入", "银行存款", 0, 800, 0}}, 1, 1,
+                            false);
          },
          "100|2|200"},
     };
@@ -67,6 +69,13 @@ Note note_of(int number, std::vector<NoteLine> lines) {
     return n;
 }
 
+// The same note dated `year`-`month`-`day`, 0 for a date text that named no day.
+Note dated(Note n, int year, int month, int day) {
+    n.date = 0;
+    if (year != 0) platform::text::ole_from_ymd(year, month, day, n.date);
+    return n;
+}
+
 TEST_F(SaveNoteTest, StoresTheLinesAsTypedWithBoundValues) {
     balance("库存商品", "借", 2000, 20);
     const Note n = note_of(1, {{"O'Neil 领用", "库存商品", "15", "管理费用\\办公费"},
@@ -87,7 +96,7 @@ TEST_F(SaveNoteTest, StoresTheLinesAsTypedWithBoundValues) {
     EXPECT_FALSE(back.generated);
 }
 
-TEST_F(SaveNoteTest, RefusesIncompleteNotesAndShortStockBeforeWriting) {
+TEST_F(SaveNoteTest, RefusesIncompleteUndatedAndShortNotesBeforeWriting) {
     balance("库存商品", "借", 1000, 3);
     note_row(1, 5, 1, "旧", "库存商品", "主营业务成本", 1);
     const QStringList before = note_rows();
@@ -107,6 +116,14 @@ TEST_F(SaveNoteTest, RefusesIncompleteNotesAndShortStockBeforeWriting) {
          "3"},
         {"an account with nothing", note_of(1, {{"a", "原材料", "1", "主营业务成本"}}), SaveOutcome::short_of_stock, 1,
          "0"},
+        {"no date", dated(note_of(1, {{"a", "库存商品", "1", "主营业务成本"}}), 0, 0, 0), SaveOutcome::outside_month, 0,
+         ""},
+        {"the month before", dated(note_of(1, {{"a", "库存商品", "1", "主营业务成本"}}), 2015, 2, 28),
+         SaveOutcome::outside_month, 0, ""},
+        {"the month after", dated(note_of(1, {{"a", "库存商品", "1", "主营业务成本"}}), 2015, 4, 1),
+         SaveOutcome::outside_month, 0, ""},
+        {"the year before", dated(note_of(1, {{"a", "库存商品", "1", "主营业务成本"}}), 2014, 3, 12),
+         SaveOutcome::outside_month, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +276,41 @@ TEST_F(GenerateTest, LaterRunsRepriceAndGenerateOnlyNewNotes) {
     EXPECT_EQ(third.generated, 1);
     EXPECT_EQ(query("select 月编号,出库单号,借方合计 from 凭证库 where 出库单号>0 order by 月编号"),
               QStringList({"1|1|200", "10|2|110"}));
+}
+
+// The pricing or the run's commit failing stores nothing, and the result
+// says so whether or not a note was open.
+TEST_F(GenerateTest, ARunThatCannotBeStoredChangesNothingAndSaysSo) {
+    balance("库存商品", "借", 1000, 10);
+    receipt(2, 1, "库存商品", 100, 1);
+    // The commit fails on a deferred constraint that the pricing breaks.
+    const char* const break_commit =
+        "PRAGMA foreign_keys=ON;"
+        "create temp table held(id integer primary key);"
+        "create temp table holder(id integer references held(id) deferrable initially deferred);"
+        "create temp trigger fail after update on 出库单 begin insert into holder values(1); end;";
+    const char* const mend_commit =
+        "drop trigger fail; drop table holder; drop table held; PRAGMA foreign_keys=OFF;";
+    for (const bool pricing : {true, false}) {
+        for (const bool open_note : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (pricing ? "pricing" : "commit") << (open_note ? ", open" : ", none open"));
+            exec("delete from 出库单");
+            note_row(1, 5, 1, "一", "库存商品", "主营业务成本", 1);
+            if (!open_note) exec("update 出库单 set 已生成凭证=true");
+            const QStringList notes = note_rows(), vouchers = query("select * from 凭证库 order by 月编号,页号");
+            if (pricing) make_fail("update on 出库单");
+            else ASSERT_EQ(sqlite3_exec(c_.handle(), break_commit, nullptr, nullptr, nullptr), SQLITE_OK);
+            const GenerationResult r = generate_stock_out_vouchers(c_, month_);
+            if (pricing) stop_failing();
+            else ASSERT_EQ(sqlite3_exec(c_.handle(), mend_commit, nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_TRUE(r.failed);
+            EXPECT_EQ(r.generated, 0);
+            EXPECT_EQ(r.failed_notes, open_note ? QList<int>{1} : QList<int>{});
+            EXPECT_EQ(note_rows(), notes);
+            EXPECT_EQ(query("select * from 凭证库 order by 月编号,页号"), vouchers);
+        }
+    }
+    EXPECT_FALSE(generate_stock_out_vouchers(c_, month_).failed);
 }
 
 TEST_F(GenerateTest, AFailingNoteLeavesItsNoteAndTheVouchersAsTheyWere) {

@@ -313,6 +313,70 @@ TEST_F(VoucherBookTest, SaveNeverReplacesAnotherWritersVoucher) {
     EXPECT_EQ(buffer_rows(), QStringList{"4|1|1|库存现金"});
 }
 
+// An account the chart does not hold as a leaf is refused on any page, the
+// first such line named, before anything is written.
+TEST_F(VoucherBookTest, SaveRefusesAccountsThatAreNoLeafOfTheChart) {
+    struct Case {
+        const char* name;
+        std::vector<LineTexts> page1, page2;  // page2 empty: a one-page voucher
+        SaveOutcome outcome;
+        LineAccount refused;
+    };
+    const std::vector<Case> cases = {
+        {"typed, unknown to the chart",
+         {line("库存现金", "10", ""), line("无此科目", "", "10")}, {}, SaveOutcome::not_in_chart, {1, 2, "无此科目"}},
+        {"a parent account",
+         {line("应交税费", "10", ""), line("银行存款", "", "10")}, {}, SaveOutcome::not_in_chart, {1, 1, "应交税费"}},
+        {"part of an account's name",
+         {line("库存现金", "10", ""), line("银行", "", "10")}, {}, SaveOutcome::not_in_chart, {1, 2, "银行"}},
+        {"on the page not shown",
+         {line("库存现金", "10", ""), line("", "", ""), line("无此科目", "5", "")},
+         {line("银行存款", "", "15")}, SaveOutcome::not_in_chart, {1, 3, "无此科目"}},
+        {"leaf accounts, a sub-account among them",
+         {line("应交税费\\应交个人所得税", "10", ""), line("银行存款", "", "10")}, {}, SaveOutcome::saved, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from 凭证库");
+        ASSERT_TRUE(clear_page_buffer(window));
+        const int pages = c.page2.empty() ? 1 : 2;
+        if (pages == 2) ASSERT_TRUE(write_page_to_temp(window, page_texts("2015年3月5日", 1, 1, 2, c.page1)));
+        const auto shown = pages == 2 ? page_texts("2015年3月5日", 1, 2, 2, c.page2)
+                                      : page_texts("2015年3月5日", 1, 1, 1, c.page1);
+        const auto r = save(shown, true);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.refused.page, c.refused.page);
+        EXPECT_EQ(r.refused.line, c.refused.line);
+        EXPECT_EQ(r.refused.account, c.refused.account);
+        EXPECT_EQ(stored().size(), c.outcome == SaveOutcome::saved ? pages : 0);
+    }
+    EXPECT_EQ(account_outside_chart_message({1, 2, "无此科目"}),
+              "第1页第2行的科目“无此科目”不是会计科目中的末级科目，当前凭证不能被保存！请单击科目栏选择科目。");
+}
+
+// The voucher is stored, but the buffer cannot be refilled from it: the
+// save says so instead of reporting plain success.
+TEST_F(VoucherBookTest, AReloadThatFailsAfterTheSaveIsReported) {
+    ASSERT_TRUE(clear_page_buffer(window));
+    const auto shown = page_texts("2015年3月5日", 1, 1, 1, {line("库存现金", "8", ""), line("银行存款", "", "8")});
+    ASSERT_TRUE(write_page_to_temp(window, shown));
+    SaveRequest request;
+    request.shown = shown;
+    request.new_voucher = true;
+    request.before_commit = [this] {
+        ASSERT_EQ(sqlite3_exec(window.handle(),
+                               "create temp trigger refuse before insert on 凭证临时 "
+                               "begin select raise(abort, 'refused'); end",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const auto r = save_voucher(window, request);
+    EXPECT_EQ(r.outcome, SaveOutcome::not_reloaded);
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(stored("月编号,科目1,借方合计"), QStringList{"1|库存现金|8"});
+    EXPECT_EQ(r.signature, stored_voucher_signature(window, day(2015, 3, 5), 1));
+}
+
 // A failing statement rolls the whole save back.
 TEST_F(VoucherBookTest, FailedSaveLeavesTheVoucherAsBefore) {
     store_page("2015-03-05", 1, 1, 1, {{"库存现金", 5, 0}, {"银行存款", 0, 5}});

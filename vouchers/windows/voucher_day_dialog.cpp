@@ -30,7 +30,7 @@ using namespace platform::text;
     日期输入框->selectAll();
     connect(日期输入框, &QLineEdit::textChanged, this, [this] { day_text_changed(); });
     connect(确定, &QPushButton::clicked, this, [this] { ok_clicked(); });
-    connect(取消, &QPushButton::clicked, this, [this] { cancel_clicked(); });
+    connect(取消, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 int 凭证日期窗口::period_month_length() const {
@@ -72,11 +72,11 @@ void 凭证日期窗口::ok_clicked() {
     accept();
 }
 
-void 凭证日期窗口::cancel_clicked() {
+void 凭证日期窗口::reject() {
     if (日期输入框->text().isEmpty()) 日期输入框->setText(default_day());
     g_picked_day = static_cast<int>(std::trunc(leading_number(日期输入框->text())));
     g_day_dialog_cancelled = 1;
-    reject();
+    QDialog::reject();
 }
 
 }  // namespace vouchers

@@ -137,7 +137,7 @@ void voucher_print_voucher_clicked(凭证窗口& w) {
                                      shell::kPrintCutLine | shell::kPrintTwoPerA4 | shell::kPrintPeriodEndDate);
     const platform::grid::PageSetup setup = shell::page_setup_from_print_values();
     // Typing on the shown page, and a page just added, are printed too.
-    w.write_shown_page_back();
+    if (!w.write_shown_page_back()) return;
     const QString n = w.月编号编辑框->text();
     const int p = caption_number(w.标签4);
     const int c = caption_number(w.标签6);

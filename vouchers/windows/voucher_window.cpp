@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 #include "shell/windows/controls.h"
 #include "shell/windows/external_programs.h"
 #include "shell/windows/flow_refresh.h"
+#include "shell/windows/hover_help.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/params_window.h"
 #include "shell/windows/window_openers.h"
@@ -78,7 +78,7 @@ QLineEdit* cell(QWidget* parent, const QString& name, const QRect& where) {
 
 }  // namespace
 
-凭证窗口::凭证窗口(QWidget* owner) : QWidget(owner, Qt::Window) {
+凭证窗口::凭证窗口(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     open_in_mode();
@@ -115,8 +115,6 @@ void 凭证窗口::build() {
     外形框1 = shell::place<QFrame>(this, QStringLiteral("外形框1"), {4, 66, 700, 256});
     外形框1->setFrameShape(QFrame::Box);
     外形框1->lower();
-    外形框1->setMouseTracking(true);
-    外形框1->installEventFilter(this);
     shell::place_label(this, QStringLiteral("摘要"), {8, 70, 166, 22});
     shell::place_label(this, QStringLiteral("会计科目"), {173, 70, 239, 22});
     shell::place_label(this, QStringLiteral("借方金额"), {409, 70, 146, 22});
@@ -197,11 +195,15 @@ void 凭证窗口::build() {
     数字全选选择框 = shell::place<QCheckBox>(this, QStringLiteral("数字全选选择框"), {600, 8, 90, 20});
     数字全选选择框->setText(QStringLiteral("数字全选"));
     帮助 = shell::place_button(this, QStringLiteral("帮助"), QStringLiteral("帮助"), {650, 40, 50, 24});
-    帮助->installEventFilter(this);
     帮助编辑框 = shell::place<QPlainTextEdit>(this, QStringLiteral("帮助编辑框"), {kWidth, 66, 700, 256});
     帮助编辑框->setReadOnly(true);
     帮助编辑框->setPlainText(QString::fromUtf8(kHelpText));
-    setMouseTracking(true);
+    // Over the lines while the mouse is on 帮助, beyond the right edge again
+    // once it moves over the window's free surface.
+    shell::install_hover_help(this, 帮助, [this](bool shown) {
+        帮助编辑框->move(shown ? 4 : kWidth, 帮助编辑框->y());
+        if (shown) 帮助编辑框->raise();
+    });
     line_cells = new VoucherLineCells(this);
 
     connect(上一页, &QPushButton::clicked, this, [this] { previous_page_clicked(); });
@@ -411,9 +413,11 @@ void 凭证窗口::load_page(int page) {
     g_voucher_filling = 0;
 }
 
-void 凭证窗口::write_back() {
+bool 凭证窗口::write_back() {
     // Another year's view stores nothing, its buffer included.
-    if (!other_year_) write_page_to_temp(*pages_, shown_page());
+    if (other_year_ || write_page_to_temp(*pages_, shown_page())) return true;
+    info(kWriteBackFailedMessage);
+    return false;
 }
 
 void 凭证窗口::apply_paging_rule() {
@@ -441,14 +445,14 @@ bool 凭证窗口::line7_complete() const {
 
 void 凭证窗口::previous_page_clicked() {
     g_voucher_selected_line = 0;
-    write_back();
+    if (!write_back()) return;
     if (g_voucher_page > 1) --g_voucher_page;
     load_page(g_voucher_page);
 }
 
 void 凭证窗口::next_page_clicked() {
     g_voucher_selected_line = 0;
-    write_back();
+    if (!write_back()) return;
     if (g_voucher_page < g_voucher_page_count) ++g_voucher_page;
     load_page(g_voucher_page);
 }
@@ -478,11 +482,14 @@ void 凭证窗口::save_clicked() {
         info(period_message(g_current_period, QStringLiteral("保存")));
         return;
     }
+    g_voucher_filling = 1;
+    if (!write_back()) {
+        g_voucher_filling = 0;
+        return;
+    }
     图片框dz->hide();
     图片框sh->hide();
-    g_voucher_filling = 1;
     时钟1->start(kClock1Period);
-    write_back();
     SaveRequest request;
     request.shown = shown_page();
     request.new_voucher = !voucher_stored_;
@@ -491,6 +498,10 @@ void 凭证窗口::save_clicked() {
     switch (r.outcome) {
     case SaveOutcome::incomplete:
         info(kIncompleteMessage);
+        g_voucher_filling = 0;
+        return;
+    case SaveOutcome::not_in_chart:
+        info(account_outside_chart_message(r.refused));
         g_voucher_filling = 0;
         return;
     case SaveOutcome::changed_elsewhere:
@@ -502,12 +513,13 @@ void 凭证窗口::save_clicked() {
         g_voucher_filling = 0;
         return;
     case SaveOutcome::saved:
+    case SaveOutcome::not_reloaded:
         break;
     }
     月编号编辑框->setText(QString::number(r.number));
     voucher_stored_ = true;
     loaded_ = r.signature;
-    info(kSavedMessage);
+    info(r.outcome == SaveOutcome::saved ? kSavedMessage : kNotReloadedMessage);
     翻到上张->setEnabled(true);
     翻到下张->setEnabled(true);
     take_state_from_cells();
@@ -525,6 +537,7 @@ void 凭证窗口::new_voucher_clicked() {
     for (QPushButton* b : {新建凭证, 翻到上张, 翻到下张, 删除凭证, 打印预览, 打印当前, 上一页, 下一页, 审核或撤销, 审撤全部})
         b->setEnabled(false);
     g_voucher_new_entry_mode = 1;
+    after_deletion_ = false;
     for (QLineEdit* q : 数量) q->hide();
     透明标签1->hide();
     int y, m, d;
@@ -563,9 +576,16 @@ void 凭证窗口::add_page_clicked() {
         return;
     }
     g_voucher_filling = 1;
-    write_back();
+    if (!write_back()) {
+        g_voucher_filling = 0;
+        return;
+    }
+    if (!insert_page_after(*pages_, g_voucher_page)) {
+        info(kWriteBackFailedMessage);
+        g_voucher_filling = 0;
+        return;
+    }
     clear_voucher_line_cells();
-    insert_page_after(*pages_, g_voucher_page);
     ++g_voucher_page;
     ++g_voucher_page_count;
     标签4->setText(QString::number(g_voucher_page));
@@ -602,6 +622,7 @@ void 凭证窗口::step_voucher(int step) {
             新建凭证->setEnabled(!other_year_);
             翻到下张->setEnabled(true);
             按钮2->setEnabled(true);
+            after_deletion_ = true;
             info(g_last_message);
             return;
         } else {
@@ -612,6 +633,11 @@ void 凭证窗口::step_voucher(int step) {
         return;
     }
     if (!show_voucher(key)) return;
+    if (after_deletion_) {
+        // A stored voucher is shown again: what the deletion took away returns.
+        for (QPushButton* b : {打印预览, 打印当前, 审核或撤销, 审撤全部}) b->setEnabled(true);
+        after_deletion_ = false;
+    }
     apply_paging_rule();
     set_changing_buttons_for_shown_voucher();
     back->setEnabled(true);
@@ -668,18 +694,6 @@ void 凭证窗口::clock2_tick() {
     g_voucher_debit_total_text = 借方金额合计编辑框->text();
     g_voucher_credit_total_text = 贷方金额合计编辑框->text();
     g_voucher_filling = 0;
-}
-
-bool 凭证窗口::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-        if (watched == 帮助) 帮助编辑框->move(4, 帮助编辑框->y());
-        if (watched == 外形框1) 帮助编辑框->move(kWidth, 帮助编辑框->y());
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 namespace {

@@ -80,11 +80,9 @@ public:
     // writes the shown page back into the buffer, and tells whether the
     // window shows a stored voucher.
     void show_buffer_page(int page) { load_page(page); }
-    void write_shown_page_back() { write_back(); }
+    // False (the failure shown) when the page could not be written back.
+    bool write_shown_page_back() { return write_back(); }
     bool shows_stored_voucher() const { return voucher_stored_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -93,7 +91,9 @@ private:
     // Copies the voucher into the buffer and shows its page; false when the copy failed.
     bool show_voucher(const VoucherKey& key);
     void load_page(int page);
-    void write_back();
+    // Writes the shown page into the buffer; on failure shows it and returns
+    // false, and the command stops.
+    bool write_back();
     void apply_paging_rule();
     void apply_stamp_rule();
     void take_state_from_cells();
@@ -117,6 +117,7 @@ private:
     Connection* pages_ = &数据库连接1;
     bool other_year_ = false;
     bool voucher_stored_ = false;   // the shown voucher is in 凭证库 (not a new one)
+    bool after_deletion_ = false;   // "凭证已经删除！": no voucher shown since
     QByteArray loaded_;             // what the window loaded of it
     int renumber_listener_ = 0;
 };

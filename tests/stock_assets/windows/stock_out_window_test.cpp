@@ -31,10 +31,7 @@ class StockOutWindowTest : public stocktest::StockOutBooks {
 protected:
     void SetUp() override {
         StockOutBooks::SetUp();
-        g_set_folder_copy = g_set_folder;
-        g_quantity_decimals = 2;
-        ASSERT_TRUE(shell::connect_current_connection());
-        balance("库存商品", "借", 2000, 20);
+        prepare_windows();
     }
     void TearDown() override {
         delete w.data();
@@ -419,6 +416,32 @@ TEST_F(StockOutWindowTest, GenerationReportsRenumbersWhenAskedAndShowsTheStamp) 
         w->生成凭证按钮->setEnabled(true);
         w->生成凭证按钮->click();
         EXPECT_EQ(texts(ui).back(), kNothingNewMessage);
+        delete w.data();
+    }
+}
+
+// A run whose pricing fails stores nothing and says it failed, also when
+// every note already had its voucher.
+TEST_F(StockOutWindowTest, AGenerationThatStoresNothingSaysItFailed) {
+    for (const bool open_note : {true, false}) {
+        SCOPED_TRACE(open_note);
+        exec("delete from 出库单");
+        note_row(1, 5, 1, "一", "库存商品", "主营业务成本", 2);
+        if (!open_note) exec("update 出库单 set 已生成凭证=true");
+        const QStringList notes = note_rows();
+        open();
+        if (open_note) choose_note(1);
+        make_fail("update on 出库单", true);
+        Script ui;
+        w->生成凭证按钮->click();
+        stop_failing();
+        ASSERT_FALSE(texts(ui).isEmpty());
+        EXPECT_EQ(texts(ui).back(), kGenerationFailedMessage);
+        EXPECT_FALSE(texts(ui).contains(kGeneratedMessage));
+        EXPECT_FALSE(texts(ui).contains(kNothingNewMessage));
+        EXPECT_EQ(note_rows(), notes);
+        EXPECT_TRUE(query("select * from 凭证库").isEmpty());
+        EXPECT_TRUE(w->图片框1->isHidden());
         delete w.data();
     }
 }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QApplication>
+#include <sqlite3.h>
 
 #include "../../platform/workbook/sheet_xml.h"
 #include "../voucher_fixture.h"
@@ -20,6 +21,7 @@
 #include "shell/settings.h"
 #include "shell/windows/print_setup.h"
 #include "shell/windows/window_openers.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/windows/voucher_print.h"
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
@@ -88,6 +90,24 @@ protected:
 };
 
 }  // namespace
+
+// 打印凭证 prints the buffer's pages with the shown one written back first:
+// when that write-back fails nothing is printed and the failure is shown.
+TEST_F(VoucherPrintTest, AFailedWriteBackPrintsNothing) {
+    store_voucher7(2);
+    open7();
+    w->摘要[0]->setText("改过的");
+    ASSERT_EQ(sqlite3_exec(w->pages().handle(),
+                           "create temp trigger refuse before insert on 凭证临时 "
+                           "begin select raise(abort, 'disk I/O error'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    CapturePrinting cap;
+    w->打印当前->click();
+    EXPECT_TRUE(cap.jobs().empty());
+    EXPECT_EQ(g_last_message, kWriteBackFailedMessage);
+    EXPECT_EQ(w->摘要[0]->text(), "改过的");
+}
 
 TEST_F(VoucherPrintTest, PrintPagePreviewsThePageShownAsItStands) {
     store_voucher7(1);

@@ -126,6 +126,25 @@ TEST_F(VoucherUpkeepWindowTest, DeletingTheOnlyVoucherLeavesNoVoucherShown) {
     EXPECT_EQ(stored("月编号,日期,审核"), QStringList{"1|2015-03-02|-"});
 }
 
+// Paging on from "凭证已经删除！" shows the next stored voucher with the
+// buttons it has when the window opens on it: printing and audit are back.
+TEST_F(VoucherUpkeepWindowTest, PagingOnAfterADeletionRestoresTheButtons) {
+    for (int n = 1; n <= 3; ++n) voucher(QStringLiteral("2015-03-0%1").arg(n), n);
+    open(2, 2);
+    const QStringList opened_on_2 = enabled();
+    close_window();
+    open(1, 1);
+    g_delete_voucher_renumbers = 0;
+    ui.answer(Answer::yes);
+    w->删除凭证->click();
+    ASSERT_EQ(g_last_message, kDeletedMessage);
+    w->翻到下张->click();
+    EXPECT_EQ(w->月编号编辑框->text(), "2");
+    EXPECT_EQ(enabled(), opened_on_2);
+    w->审核或撤销->click();
+    EXPECT_EQ(stored("月编号,审核"), (QStringList{"2|张三", "3|-"}));
+}
+
 // No changes nothing; a later step up from voucher 1 is the plain refusal.
 TEST_F(VoucherUpkeepWindowTest, AnsweringNoChangesNothing) {
     voucher("2015-03-01", 1);

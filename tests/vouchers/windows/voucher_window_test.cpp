@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <sqlite3.h>
 
 #include "../voucher_fixture.h"
 #include "platform/ui/script.h"
+#include "support/hover_help_check.h"
 #include "shell/settings.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/main_window.h"
@@ -377,6 +379,68 @@ TEST_F(VoucherWindowTest, SaveRefusals) {
     open_request(day(2015, 2, 4), "7");
     w->保存->click();
     EXPECT_EQ(g_last_message, "当前会计期间[2015年3月],凭证保存只能操作当前会计期间的凭证！");
+}
+
+// A typed account the chart does not hold as a leaf stops the save, the
+// line and the text named; the picker stays the way to fill the cell.
+TEST_F(VoucherWindowTest, SaveRefusesATypedAccountOutsideTheChart) {
+    store_voucher("2015-03-04", 1);
+    open_audit();
+    const QStringList before = stored();
+    for (const char* typed : {"无此科目", "应交税费"}) {
+        w->科目[1]->setText(QString::fromUtf8(typed));
+        w->保存->click();
+        EXPECT_EQ(g_last_message, QStringLiteral("第1页第2行的科目“%1”不是会计科目中的末级科目，当前凭证不能被保存！"
+                                                 "请单击科目栏选择科目。")
+                                      .arg(QString::fromUtf8(typed)));
+        EXPECT_EQ(stored(), before);
+    }
+    w->科目[1]->setText("应收账款");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_EQ(stored("科目2"), QStringList{"应收账款"});
+}
+
+// The shown page cannot be written into the page buffer: each command that
+// writes it back first stops with the failure shown, the cells as typed,
+// the page and the stored voucher as they were.
+TEST_F(VoucherWindowTest, AFailedWriteBackStopsTheCommand) {
+    for (const char* button : {"保存", "添加页", "下一页", "上一页"}) {
+        SCOPED_TRACE(button);
+        exec("delete from 凭证库");
+        store_page("2015-03-05", 1, 1, 2, {{"库存现金", 10, 0}});
+        store_page("2015-03-05", 1, 2, 2, {{"银行存款", 0, 10}});
+        open_audit();
+        if (QString(button) == "上一页") w->下一页->click();
+        type_line(7, "管理费用", "5", "");  // line 7 complete: a page may be added
+        w->摘要[0]->setText("改过的");
+        const QString page = page_label();
+        const QStringList before = stored("月编号,页号,摘要1,科目7");
+        ASSERT_EQ(sqlite3_exec(w->pages().handle(),
+                               "create temp trigger refuse before insert on 凭证临时 "
+                               "begin select raise(abort, 'disk I/O error'); end",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        w->findChild<QPushButton*>(button)->click();
+        EXPECT_EQ(g_last_message, kWriteBackFailedMessage);
+        EXPECT_EQ(w->摘要[0]->text(), "改过的");
+        EXPECT_EQ(w->科目[6]->text(), "管理费用");
+        EXPECT_EQ(page_label(), page);
+        EXPECT_EQ(stored("月编号,页号,摘要1,科目7"), before);
+        ASSERT_EQ(sqlite3_exec(w->pages().handle(), "drop trigger refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        delete w.data();
+    }
+}
+
+// The help box comes over the lines while the mouse is on 帮助 and goes
+// beyond the right edge again once the mouse moves over the window's free
+// surface.
+TEST_F(VoucherWindowTest, HelpBoxShowsOverTheLinesAndGoesAgain) {
+    g_voucher_new_entry_mode = 1;
+    open();
+    testsupport::expect_hover_help(*w, w->帮助, w->帮助编辑框, w->科目[0], [this] { return w->帮助编辑框->x() == 4; });
+    testsupport::send_move(w, testsupport::free_point(*w));
+    EXPECT_EQ(w->帮助编辑框->x(), 710);
 }
 
 TEST_F(VoucherWindowTest, AddPage) {
