@@ -687,6 +687,13 @@ Window Session::wait_window(const QString& title, Bound bound) {
     return *found;
 }
 
+Window Session::wait_front(const QString& title, Bound bound) {
+    const Window w = wait_window(title, bound);
+    expect_front(w, bound);
+    expect_painted(w);
+    return w;
+}
+
 void Session::wait_window_gone(const QString& title, Bound bound) {
     wait_until("the window \"" + title + "\" to close", [&] {
         for (const Window& w : windows())

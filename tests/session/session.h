@@ -13,6 +13,7 @@
 //   s.step("login");                                       // names what follows
 //   session::Window w = s.wait_window("登录");             // title (exact, else contains)
 //   s.expect_front(w);                                     // active, on top, takes input
+//   w = s.wait_front("凭证窗口");                             // all three checks at once
 //   s.click(w, "确定");                                     // objectName, else caption
 //   s.type_into(w, "用户名", "张三");                       // click, select all, type
 //   s.key("Escape");  s.key("Return");  s.key("ctrl+s");   // xdotool key names
@@ -157,6 +158,10 @@ public:
     std::optional<Window> find_window(const QString& title);  // exact, else contains
     Window window(const Window& w);          // the same window now (fails when gone)
     Window wait_window(const QString& title, Bound bound = kStep);
+    // A window that comes up as a person expects it: shown, in front,
+    // taking the keyboard and painted (wait_window, expect_front,
+    // expect_painted).
+    Window wait_front(const QString& title, Bound bound = kStep);
     // The window with this title has gone.
     void wait_window_gone(const QString& title, Bound bound = kStep);
     void wait_window_gone(const Window& w, Bound bound = kStep);
