@@ -11,7 +11,7 @@
 //
 //   session::Session s;                                    // Xvfb, openbox, quillan
 //   s.step("login");                                       // names what follows
-//   session::Window w = s.wait_window("登录");             // title (exact, else contains)
+//   session::Window w = s.wait_window("登陆");             // title (exact, else contains)
 //   s.expect_front(w);                                     // active, on top, takes input
 //   w = s.wait_front("凭证窗口");                             // all three checks at once
 //   s.click(w, "确定");                                     // objectName, else caption
@@ -40,7 +40,9 @@
 // server (a visible one, with a window manager running) instead of starting
 // Xvfb and openbox. VARNEL_SESSION_SLOW=<ms> pauses after every input so a
 // person can follow. VARNEL_SESSION_TIMEOUT_SCALE multiplies every bound.
-// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>.
+// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>
+// (screenshots, program.log, xvfb.log, openbox.log). A failed session keeps
+// its run folder and home (<build>/session-runs/run-…) and names it on stderr.
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
