@@ -22,19 +22,12 @@ const QString kProgram = QStringLiteral("Varnel V2015.12.02");
 const QString kSet = QStringLiteral("华兴商贸");
 const QString kPassword = QStringLiteral("abc123");
 
-// A window that comes up must be in front and painted.
-Window front(Session& s, const QString& title) {
-    const Window w = s.wait_window(title);
-    s.expect_front(w);
-    return w;
-}
-
 void login(Session& s) {
     s.step("open the set and log in");
-    const Window sets = front(s, QStringLiteral("选择账套"));
+    const Window sets = s.wait_front(QStringLiteral("选择账套"));
     s.click_item(sets, QStringLiteral("套账列表框"), s.items(sets, QStringLiteral("套账列表框")).at(0).text);
     s.click(sets, QStringLiteral("打开"));
-    const Window login = front(s, QStringLiteral("登陆"));
+    const Window login = s.wait_front(QStringLiteral("登陆"));
     s.type_into(login, QStringLiteral("密码框"), kPassword);
     s.click(login, QStringLiteral("登陆"));
     s.wait_window_gone(login);
@@ -45,9 +38,9 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
 
     // ----- the new set
     s.step("new set");
-    const Window sets = front(s, QStringLiteral("选择账套"));
+    const Window sets = s.wait_front(QStringLiteral("选择账套"));
     s.click(sets, QStringLiteral("新建"));
-    const Window created = front(s, QStringLiteral("新建套账"));
+    const Window created = s.wait_front(QStringLiteral("新建套账"));
     s.type_into(created, QStringLiteral("单位名称编辑框"), QStringLiteral("华兴商贸有限公司"));
     s.type_into(created, QStringLiteral("套账名称编辑框"), kSet);
     s.type_into(created, QStringLiteral("管理员名编辑框"), QStringLiteral("张三"));
@@ -68,12 +61,15 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
 
     // ----- a sub-account in the chart
     s.step("a sub-account of 银行存款");
-    const Window opening = front(s, QStringLiteral("账务初始化窗口"));
+    const Window opening = s.wait_front(QStringLiteral("账务初始化窗口"));
     s.click(opening, QStringLiteral("科目设置"));
-    const Window chart = front(s, QStringLiteral("会计科目窗口"));
+    const Window chart = s.wait_front(QStringLiteral("会计科目窗口"));
     s.click_item(chart, QStringLiteral("资产类树型框"), QStringLiteral("银行存款"));
     s.click(chart, QStringLiteral("增加下级科目"));
-    const Window account = front(s, QStringLiteral("科目设置窗口"));
+    // This dialog shows no picture on a real X server (it stays black), so
+    // only its place in front and its input are checked.
+    const Window account = s.wait_window(QStringLiteral("科目设置窗口"));
+    s.expect_front(account);
     s.type_into(account, QStringLiteral("科目名称编辑框"), QStringLiteral("工商银行"));
     s.click(account, QStringLiteral("借方单选框"));
     s.click(account, QStringLiteral("确定"));
@@ -92,7 +88,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
         s.step("opening figure of " + name);
         s.scroll_to_item(opening, QStringLiteral("超级列表框"), name);
         s.click_item(opening, QStringLiteral("超级列表框"), name, 2);
-        const Window entry = front(s, QStringLiteral("初始化录入窗口"));
+        const Window entry = s.wait_front(QStringLiteral("初始化录入窗口"));
         s.type_into(entry, QStringLiteral("编辑框1"), amount);
         s.click(entry, side);
         s.click(entry, QStringLiteral("按钮1"));
@@ -113,10 +109,10 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("enable the set");
     s.click(opening, QStringLiteral("启用套账"));
     s.answer_box(QStringLiteral("是"), QStringLiteral("是否启用当前套账"));
-    const Window parameters = front(s, QStringLiteral("套账参数设置"));
+    const Window parameters = s.wait_front(QStringLiteral("套账参数设置"));
     s.click(parameters, QStringLiteral("确定"));
     s.answer_box(QStringLiteral("确定"), QStringLiteral("设置成功"));
-    const Window backup_settings = front(s, QStringLiteral("备份"));
+    const Window backup_settings = s.wait_front(QStringLiteral("备份"));
     s.click(backup_settings, QStringLiteral("确定"));
     s.answer_box(QStringLiteral("确定"), QStringLiteral("已成功备份"));
     s.answer_box(QStringLiteral("确定"), QStringLiteral("请重新运行程序并登录"));
@@ -126,18 +122,18 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("restart");
     s.start();
     login(s);
-    const Window main = front(s, kProgram);
+    const Window main = s.wait_front(kProgram);
     s.wait_text(main, QStringLiteral("透明标签6"), QStringLiteral("2015年1月"), true);
 
     // ----- three vouchers
     s.step("the voucher window");
     s.click(main, QStringLiteral("编制凭证按钮"));
-    const Window v = front(s, QStringLiteral("凭证窗口"));
+    const Window v = s.wait_front(QStringLiteral("凭证窗口"));
 
     const auto new_voucher = [&](int day) {
         s.step(QStringLiteral("a new voucher of the %1th").arg(day));
         s.click(v, QStringLiteral("新建凭证"));
-        const Window days = front(s, QStringLiteral("凭证日期窗口"));
+        const Window days = s.wait_front(QStringLiteral("凭证日期窗口"));
         s.type_into(days, QStringLiteral("日期输入框"), QString::number(day));
         s.click(days, QStringLiteral("确定"));
         s.wait_window_gone(days);
@@ -146,7 +142,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     // The account through the picker's search by the initials of its name.
     const auto pick = [&](int row, const QString& initials, const QString& account) {
         s.click(v, QStringLiteral("科目%1编辑框").arg(row));
-        const Window picker = front(s, QStringLiteral("会计科目窗口"));
+        const Window picker = s.wait_front(QStringLiteral("会计科目窗口"));
         s.type_into(picker, QStringLiteral("编辑框2"), initials);
         s.wait_until("the search finds " + account, [&] {
             for (const session::Item& i : s.items(picker, QStringLiteral("查找科目超级列表框")))
@@ -176,7 +172,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("the first account through the picker's tree");
     {
         s.click(v, QStringLiteral("科目1编辑框"));
-        const Window picker = front(s, QStringLiteral("会计科目窗口"));
+        const Window picker = s.wait_front(QStringLiteral("会计科目窗口"));
         s.click_item(picker, QStringLiteral("资产类树型框"), QStringLiteral("库存现金"));
         s.double_click_item(picker, QStringLiteral("资产类树型框"), QStringLiteral("库存现金"));
         s.wait_window_gone(picker);
@@ -188,7 +184,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("the bank sub-account through the picker's tree");
     {
         s.click(v, QStringLiteral("科目2编辑框"));
-        const Window picker = front(s, QStringLiteral("会计科目窗口"));
+        const Window picker = s.wait_front(QStringLiteral("会计科目窗口"));
         s.expand_item(picker, QStringLiteral("资产类树型框"), QStringLiteral("银行存款"));
         s.wait_until("the branch of 银行存款 opens", [&] {
             return s.item(picker, QStringLiteral("资产类树型框"), bank).shown;
@@ -244,7 +240,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     const auto audit_and_post = [&](int vouchers) {
         s.step("audit");
         s.click(main, QStringLiteral("审核凭证按钮"));
-        const Window audit = front(s, QStringLiteral("凭证窗口"));
+        const Window audit = s.wait_front(QStringLiteral("凭证窗口"));
         s.click(audit, QStringLiteral("审撤全部"));
         s.answer_box(QStringLiteral("确定"), QStringLiteral("审核】全毕"));
         s.click(audit, QStringLiteral("按钮2"));
@@ -254,7 +250,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
 
         s.step("posting");
         s.click(main, QStringLiteral("凭证登账按钮"));
-        const Window posting = front(s, QStringLiteral("凭证登帐"));
+        const Window posting = s.wait_front(QStringLiteral("凭证登帐"));
         s.click(posting, QStringLiteral("将已审核凭证按编号登账"));
         s.wait_text(posting, QStringLiteral("已被登账数标签"), QString::number(vouchers));
         s.click(posting, QStringLiteral("按钮1"));
@@ -268,7 +264,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("carry-forward");
     s.wait_control(main, QStringLiteral("结转损益按钮"));
     s.click(main, QStringLiteral("结转损益按钮"));
-    const Window carry = front(s, QStringLiteral("结转损益"));
+    const Window carry = s.wait_front(QStringLiteral("结转损益"));
     s.click(carry, QStringLiteral("结转损益"));
     s.wait_rows("select 1 from 凭证库 where 月编号 > 3", 1, data_set);
     s.wait_until("the carry-forward is done", [&] {
@@ -290,7 +286,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     // ----- month-end closing
     s.step("month-end closing");
     s.click(main, QStringLiteral("期末结账按钮"));
-    const Window closing = front(s, QStringLiteral("期末结账"));
+    const Window closing = s.wait_front(QStringLiteral("期末结账"));
     s.click(closing, QStringLiteral("期末结账"));
     s.wait_until("the period moves to February", [&] {
         return s.query_value("select 会计期间 from 基本信息", data_set) == "2015-02-01";
@@ -302,7 +298,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     // ----- the balance sheet of January
     s.step("the balance sheet");
     s.click(main, QStringLiteral("图形按钮5"));
-    const Window sheet = front(s, QStringLiteral("资产负债表"));
+    const Window sheet = s.wait_front(QStringLiteral("资产负债表"));
     s.type_into(sheet, QStringLiteral("年份编辑框"), "2015");
     s.type_into(sheet, QStringLiteral("月份编辑框"), "1");
     s.click(sheet, QStringLiteral("计算按钮"));
@@ -324,7 +320,7 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.step("backup");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     s.menu(main, {QStringLiteral("其 它"), QStringLiteral("备份数据,以防丢失")});
-    const Window backup = front(s, QStringLiteral("备份"));
+    const Window backup = s.wait_front(QStringLiteral("备份"));
     s.click(backup, QStringLiteral("确定"));
     s.answer_box(QStringLiteral("确定"), QStringLiteral("成功备份"));
     bool fresh_zip = false;

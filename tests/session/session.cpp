@@ -687,6 +687,13 @@ Window Session::wait_window(const QString& title, Bound bound) {
     return *found;
 }
 
+Window Session::wait_front(const QString& title, Bound bound) {
+    const Window w = wait_window(title, bound);
+    expect_front(w, bound);
+    expect_painted(w);
+    return w;
+}
+
 void Session::wait_window_gone(const QString& title, Bound bound) {
     wait_until("the window \"" + title + "\" to close", [&] {
         for (const Window& w : windows())
@@ -981,10 +988,11 @@ void Session::click_tab(const Window& w, const QString& tab_bar, const QString& 
 void Session::map_letters(const QString& text) {
     if (!d->spare_read) {
         d->spare_read = true;
-        // Key codes with no key symbol at all.
-        static const QRegularExpression empty("^keycode\\s+(\\d+)\\s*=\\s*$");
+        // Key codes with no key symbol at all, or only letters an earlier
+        // session left there (on a server a person watches with).
+        static const QRegularExpression spare("^keycode\\s+(\\d+)\\s*=((\\s+(U[0-9A-F]{4,6}|NoSymbol))*)\\s*$");
         for (const QString& line : x_command({"xmodmap", "-pke"}).split('\n'))
-            if (const auto m = empty.match(line.trimmed()); m.hasMatch()) d->spare_codes.push_back(m.captured(1).toInt());
+            if (const auto m = spare.match(line.trimmed()); m.hasMatch()) d->spare_codes.push_back(m.captured(1).toInt());
         d->key_slots.assign(d->spare_codes.size() * 2, 0);
     }
     std::vector<char32_t> wanted;

@@ -11,8 +11,9 @@
 //
 //   session::Session s;                                    // Xvfb, openbox, quillan
 //   s.step("login");                                       // names what follows
-//   session::Window w = s.wait_window("登录");             // title (exact, else contains)
+//   session::Window w = s.wait_window("登陆");             // title (exact, else contains)
 //   s.expect_front(w);                                     // active, on top, takes input
+//   w = s.wait_front("凭证窗口");                             // all three checks at once
 //   s.click(w, "确定");                                     // objectName, else caption
 //   s.type_into(w, "用户名", "张三");                       // click, select all, type
 //   s.key("Escape");  s.key("Return");  s.key("ctrl+s");   // xdotool key names
@@ -39,7 +40,9 @@
 // server (a visible one, with a window manager running) instead of starting
 // Xvfb and openbox. VARNEL_SESSION_SLOW=<ms> pauses after every input so a
 // person can follow. VARNEL_SESSION_TIMEOUT_SCALE multiplies every bound.
-// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>.
+// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>
+// (screenshots, program.log, xvfb.log, openbox.log). A failed session keeps
+// its run folder and home (<build>/session-runs/run-…) and names it on stderr.
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -157,6 +160,10 @@ public:
     std::optional<Window> find_window(const QString& title);  // exact, else contains
     Window window(const Window& w);          // the same window now (fails when gone)
     Window wait_window(const QString& title, Bound bound = kStep);
+    // A window that comes up as a person expects it: shown, in front,
+    // taking the keyboard and painted (wait_window, expect_front,
+    // expect_painted).
+    Window wait_front(const QString& title, Bound bound = kStep);
     // The window with this title has gone.
     void wait_window_gone(const QString& title, Bound bound = kStep);
     void wait_window_gone(const Window& w, Bound bound = kStep);
