@@ -644,6 +644,14 @@ std::vector<Window> Session::windows() {
     return out;
 }
 
+QPoint Session::fresh_shift(quint64 id) {
+    // Qt learns where the window manager put a window some time after it is
+    // shown: the shift of the last look may be stale by a title bar, so an
+    // answer about a window's inside is placed by a look taken after it.
+    windows();
+    return d->shifts[id];
+}
+
 std::optional<Window> Session::find_window(const QString& title) {
     const std::vector<Window> all = windows();
     for (const Window& w : all)
@@ -741,7 +749,7 @@ Cell Session::cell(const Window& w, const QString& grid, int row, int column) {
     auto answer = d->ask({{"op", "cell"}, {"window", QString::number(w.id)}, {"name", grid}, {"row", row}, {"column", column}});
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no cell %1,%2 of \"%3\": %4").arg(row).arg(column).arg(grid, answer ? (*answer)["error"].toString() : "no answer"));
-    const QJsonObject o = shifted(*answer, d->shifts[w.id]);
+    const QJsonObject o = shifted(*answer, fresh_shift(w.id));
     return Cell{QRect(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt()), o["text"].toString(), o["shown"].toBool()};
 }
 
@@ -758,7 +766,7 @@ Item Session::item(const Window& w, const QString& view, const QString& text, in
     auto answer = d->ask(request);
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no item \"%1\" in \"%2\": %3").arg(text, view, answer ? (*answer)["error"].toString() : "no answer"));
-    return to_item(shifted(*answer, d->shifts[w.id]));
+    return to_item(shifted(*answer, fresh_shift(w.id)));
 }
 
 std::vector<Item> Session::items(const Window& w, const QString& view) {
@@ -766,7 +774,8 @@ std::vector<Item> Session::items(const Window& w, const QString& view) {
     if (!answer || !(*answer)["ok"].toBool())
         fail(QStringLiteral("no items of \"%1\": %2").arg(view, answer ? (*answer)["error"].toString() : "no answer"));
     std::vector<Item> out;
-    for (const QJsonValue& v : (*answer)["items"].toArray()) out.push_back(to_item(shifted(v.toObject(), d->shifts[w.id])));
+    const QPoint shift = fresh_shift(w.id);
+    for (const QJsonValue& v : (*answer)["items"].toArray()) out.push_back(to_item(shifted(v.toObject(), shift)));
     return out;
 }
 

@@ -245,6 +245,7 @@ public:
 private:
     void map_letters(const QString& text);
     std::map<quint64, QPoint> x_origins();
+    QPoint fresh_shift(quint64 id);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
