@@ -48,7 +48,7 @@ function(varnel_platform)
 
   varnel_sources(_ui platform/grid platform/ui)
   add_library(platform_ui STATIC ${_ui})
-  target_link_libraries(platform_ui PUBLIC platform Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Charts)
+  target_link_libraries(platform_ui PUBLIC platform Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Charts Qt6::Network)
 endfunction()
 
 # A code folder `name` on top of the folders `below` (their names):

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# ./build-asan and runs every test there once. Any memory error, leak or
-# undefined behaviour fails the test that met it. Known leaks of the system
-# libraries are listed in scripts/lsan.supp.
+# ./build-asan and runs every test there once, but the sessions. Any memory
+# error, leak or undefined behaviour fails the test that met it. Known leaks
+# of the system libraries are listed in scripts/lsan.supp.
 #   bash scripts/sanitize.sh [ctest arguments, e.g. -R Zip]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +21,9 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 VARNEL_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@"
+# The sessions (label "session") drive the programs under a real X server
+# and check input, focus, modality and painting; they run once, in the plain
+# build (scripts/test.sh). Sanitized programs would only make them slower,
+# and the X and font libraries they load have leaks of their own that
+# scripts/lsan.supp does not list.
+ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE session "$@"

@@ -7,12 +7,14 @@
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
 #include "shell/windows/main_window.h"
+#include "platform/ui/session_probe.h"
 
 namespace shell {
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::install_qt_translations();
+    platform::ui::install_session_probe();
     reset_globals();
     // A restore, a year deletion or a year-end copy cut short by a kill is
     // finished or undone before any list of the sets is read.

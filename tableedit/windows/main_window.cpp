@@ -15,6 +15,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/page_setup_dialog.h"
 #include "platform/text/conversion.h"
+#include "platform/ui/session_probe.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/translations.h"
 #include "tableedit/association.h"
@@ -615,6 +616,7 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
 int program_entry_tableedit(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::install_qt_translations();
+    platform::ui::install_session_probe();
     // The program-wide texts are released when the program ends.
     std::atexit([] { reset_tableedit_globals(); });
     auto* window = new TableEditMainWindow(QApplication::arguments().mid(1));
