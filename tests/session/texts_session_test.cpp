@@ -1,5 +1,5 @@
-// Texts as a person reads them on the real screen: Qt's own file dialog,
-// opened by real input in the table editor, speaks Chinese; the aging
+// Texts as a person reads them on the real screen: Qt's own file dialogs,
+// opened by real input in the table editor and in restore, speak Chinese; the aging
 // window's threshold sentence and its double-click hint are drawn whole,
 // neither covered by the amount box nor cut by the export button; the
 // posting window's count sentence ends before its buttons.
@@ -46,32 +46,18 @@ std::vector<int> ink_columns(const QImage& image, const QRect& band) {
 // A control's rectangle within its window's capture.
 QRect in_window(const Window& w, const session::Control* c) { return c->rect.translated(-w.rect.topLeft()); }
 
-TEST(TextsOnScreen, TableEditorsOpenDialogSpeaksChinese) {
-    session::Options options;
-    options.program = session::Program::tolvane;
-    Session s(options);
-    s.step("the table editor comes up");
-    const Window main = s.wait_front(QStringLiteral("Varnel表格设计器"));
-
-    s.step("文件 > 打开 shows Qt's file dialog in Chinese");
-    s.menu(main, {QStringLiteral("&F.文件"), QStringLiteral("&O.打开")});
-    const Window dialog = s.wait_front(QStringLiteral("请输入欲打开的表格文件名："));
+// Qt's file dialog `dialog` shows its buttons in Chinese and no English text.
+void expect_chinese_file_dialog(const Window& dialog) {
     EXPECT_TRUE(dialog.by_caption(QStringLiteral("打开"))) << "no button 打开";
     EXPECT_TRUE(dialog.by_caption(QStringLiteral("取消"))) << "no button 取消";
     for (const session::Control& c : dialog.controls)
         for (const char* english : {"Look in", "File name", "Cancel", "Open", "Files of type"})
             EXPECT_FALSE(c.text.contains(QString::fromLatin1(english))) << c.name.toStdString() << ": " << c.text.toStdString();
-
-    s.step("取消 closes it");
-    s.click(dialog, QStringLiteral("取消"));
-    s.wait_window_gone(dialog);
-    s.expect_front(main);
 }
 
-TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
-    session::Options options;
-    options.start_program = false;
-    Session s(options);
+// The accounting program on generated books (enabled, with vouchers), logged
+// in as their supervisor; the main window in front.
+Window logged_in(Session& s) {
     s.step("generated books, enabled, in the session's run folder");
     qputenv("VARNEL_RUN_DIR", s.run_dir().toUtf8());
     testsupport::BooksSpec spec;
@@ -79,7 +65,7 @@ TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
     spec.voucher_pages = 10;
     const testsupport::GeneratedBooks books = testsupport::generate_books(spec);
     qunsetenv("VARNEL_RUN_DIR");
-    ASSERT_TRUE(books.ok) << books.error.toStdString();
+    if (!books.ok) s.fail("no generated books: " + books.error);
     s.start();
 
     s.step("log in");
@@ -90,9 +76,38 @@ TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
     s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
     s.click(login, QStringLiteral("登陆"));
     s.wait_window_gone(login);
+    return s.wait_front(QStringLiteral("Varnel V2015.12.02"));
+}
+
+session::Options later_start() {
+    session::Options options;
+    options.start_program = false;
+    return options;
+}
+
+TEST(TextsOnScreen, TableEditorsOpenDialogSpeaksChinese) {
+    session::Options options;
+    options.program = session::Program::tolvane;
+    Session s(options);
+    s.step("the table editor comes up");
+    const Window main = s.wait_front(QStringLiteral("Varnel表格设计器"));
+
+    s.step("文件 > 打开 shows Qt's file dialog in Chinese");
+    s.menu(main, {QStringLiteral("&F.文件"), QStringLiteral("&O.打开")});
+    const Window dialog = s.wait_front(QStringLiteral("请输入欲打开的表格文件名："));
+    expect_chinese_file_dialog(dialog);
+
+    s.step("取消 closes it");
+    s.click(dialog, QStringLiteral("取消"));
+    s.wait_window_gone(dialog);
+    s.expect_front(main);
+}
+
+TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
+    Session s(later_start());
+    const Window main = logged_in(s);
 
     s.step("the sidebar's 账龄分析 opens the aging window");
-    const Window main = s.wait_front(QStringLiteral("Varnel V2015.12.02"));
     s.click(main, QStringLiteral("账龄分析"));
     const Window aging = s.wait_front(QStringLiteral("说明：为简化核算，发生日为凭证日期"));
     const QImage image = capture(s, aging);
@@ -148,6 +163,23 @@ TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
     EXPECT_LT(words.back(), first_button.left());
     s.close_window(posting);
     s.wait_window_gone(posting);
+}
+
+TEST(TextsOnScreen, RestoreDialogSpeaksChinese) {
+    Session s(later_start());
+    const Window main = logged_in(s);
+
+    s.step("其它 > 恢复 opens the restore window; 确定 opens Qt's file dialog in Chinese");
+    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
+    const Window restore = s.wait_front(QStringLiteral("恢复"));
+    s.click(restore, QStringLiteral("确定"));
+    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
+    expect_chinese_file_dialog(dialog);
+
+    s.step("取消 takes nothing back");
+    s.click(dialog, QStringLiteral("取消"));
+    s.wait_window_gone(dialog);
+    s.answer_box(QStringLiteral("确定"), QStringLiteral("取消恢复操作"));
 }
 
 }  // namespace
