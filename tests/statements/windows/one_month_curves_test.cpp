@@ -2,46 +2,28 @@
 // own posting, carry-forward and month end: the month's point is drawn.
 #include <gtest/gtest.h>
 
-#include "closing/carry_forward.h"
-#include "closing/month_close.h"
-#include "closing/posting.h"
+#include "closing/year_end_support.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
 #include "statements/windows/analysis_window.h"
 #include "support/chart_pixels.h"
-#include "support/fixture_books.h"
 
 namespace {
 
-class OneMonthCurves : public fixturebooks::FixtureBooks {
+class OneMonthCurves : public yearend::YearBooks {
 protected:
-    void post() {
-        ASSERT_EQ(closing::post_audited_vouchers(c_, closing::posting_run_of_login()).outcome,
-                  closing::PostingOutcome::Posted);
-    }
-    void close_open_month() {
-        ASSERT_NO_FATAL_FAILURE(post());
-        g_carry_forward_two_vouchers = 1;
-        g_carry_forward_auto_post = 1;
-        ASSERT_NE(closing::generate_profit_loss_vouchers(
-                      c_, closing::carry_forward_run_of_login(closing::fill_profit_loss_account_list(c_)))
-                      .outcome,
-                  closing::CarryForwardOutcome::Failed);
-        ASSERT_NO_FATAL_FAILURE(post());
-        const closing::ClosingResult r = closing::close_month(c_, closing::closing_run_of_login());
-        ASSERT_EQ(r.outcome, closing::ClosingOutcome::Closed);
-        g_current_period = r.next_period;
-    }
     platform::ui::Script ui;
 };
+
+}  // namespace
 
 // Revenue of 5,000 in the only closed month: the chart holds that month's
 // point, labelled with it, and draws the revenue (in 万元) as a mark.
 TEST_F(OneMonthCurves, TheOnlyClosedMonthIsDrawn) {
     open_books(1, 1, january_openings());
     add_page(1, 10, 1, {{"销售", "库存现金", 5000, 0, 0}, {"销售", "主营业务收入", 0, 5000, 0}});
-    ASSERT_NO_FATAL_FAILURE(close_open_month());
+    ASSERT_NO_FATAL_FAILURE(cycle());
     g_user_role = 1;
     g_set_base_name = shell::set_name_of_folder(g_set_folder);
     g_first_chain_year = g_set_year = 2015;
@@ -57,5 +39,3 @@ TEST_F(OneMonthCurves, TheOnlyClosedMonthIsDrawn) {
     EXPECT_DOUBLE_EQ(chart->value(0, 0), 0.5);
     EXPECT_GT(testsupport::curve_pixels(*chart, Qt::red), 20);
 }
-
-}  // namespace
