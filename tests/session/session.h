@@ -11,7 +11,7 @@
 //
 //   session::Session s;                                    // Xvfb, openbox, quillan
 //   s.step("login");                                       // names what follows
-//   session::Window w = s.wait_window("登录");             // title (exact, else contains)
+//   session::Window w = s.wait_window("登陆");             // title (exact, else contains)
 //   s.expect_front(w);                                     // active, on top, takes input
 //   w = s.wait_front("凭证窗口");                             // all three checks at once
 //   s.click(w, "确定");                                     // objectName, else caption
@@ -30,6 +30,7 @@
 //   s.wait_rows("SELECT … FROM …", 1);                     // the data set, read-only SQLite
 //   auto rows = s.query("SELECT …");                       // every row as texts
 //   QColor c = s.pixel(w, "标签", QPoint(2, 2));            // a pixel of a window capture
+//   QImage i = s.capture(w, "标签");                         // a control's picture
 //   s.screenshot("after-posting");                         // PNGs into output_dir()
 //
 // Controls are found by objectName first, then by caption ("&" and "(&X)"
@@ -40,8 +41,11 @@
 // server (a visible one, with a window manager running) instead of starting
 // Xvfb and openbox. VARNEL_SESSION_SLOW=<ms> pauses after every input so a
 // person can follow. VARNEL_SESSION_TIMEOUT_SCALE multiplies every bound.
-// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>.
+// Output: $VARNEL_SESSION_OUTPUT, else <build>/session-output/<suite>.<test>
+// (screenshots, program.log, xvfb.log, openbox.log). A failed session keeps
+// its run folder and home (<build>/session-runs/run-…) and names it on stderr.
 #include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
@@ -229,6 +233,8 @@ public:
     // A pixel of a capture of the window, at a point relative to a control
     // (or to the window's client area when `control` is empty).
     QColor pixel(const Window& w, const QString& control, QPoint at);
+    // A capture of the window, or of one control of it.
+    QImage capture(const Window& w, const QString& control = QString());
     // The data set of a year folder under Kvdata/data (the only one, when
     // empty), read-only.
     QString data_set(const QString& folder = QString()) const;
@@ -243,6 +249,7 @@ public:
 private:
     void map_letters(const QString& text);
     std::map<quint64, QPoint> x_origins();
+    QImage grab(quint64 id);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
