@@ -33,7 +33,8 @@ TEST(SessionSmoke, FirstWindowDialogTypingEscapeAndClose) {
     s.step("the status bar's text is visible");
     {
         // Some pixels of the label differ from its background (its corner).
-        const QImage label = s.capture(main, QStringLiteral("状态条1_0"));
+        // Part 2 reads "操作员：" before a login (part 0 names no support address).
+        const QImage label = s.capture(main, QStringLiteral("状态条1_2"));
         int ink = 0;
         for (int y = 0; y < label.height(); ++y)
             for (int x = 0; x < label.width(); ++x) ink += label.pixel(x, y) != label.pixel(0, 0);

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include "session/session.h"
 #include "support/books_generator.h"
@@ -16,19 +14,6 @@ namespace {
 
 using session::Session;
 using session::Window;
-
-// A capture of the window as the X server shows it.
-QImage capture(Session& s, const Window& w) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("window.png");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", s.display());
-    p.setProcessEnvironment(env);
-    p.start("sh", {"-c", QStringLiteral("xwd -silent -id %1 | xwdtopnm 2>/dev/null | pnmtopng > '%2'").arg(w.id).arg(file)});
-    p.waitForFinished(20000);
-    return QImage(file);
-}
 
 // The columns of `band` (window coordinates) that hold ink: pixels clearly
 // darker than the window's grey, as text is drawn.
@@ -110,7 +95,7 @@ TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
     s.step("the sidebar's 账龄分析 opens the aging window");
     s.click(main, QStringLiteral("账龄分析"));
     const Window aging = s.wait_front(QStringLiteral("说明：为简化核算，发生日为凭证日期"));
-    const QImage image = capture(s, aging);
+    const QImage image = s.capture(aging);
     ASSERT_FALSE(image.isNull());
 
     s.step("大于 … 万元彩色显示: the amount box stands in the blanks");
@@ -146,7 +131,7 @@ TEST(TextsOnScreen, AgingAndPostingSentencesAreWhole) {
     s.step("作账 > 凭证记账: the count sentence ends before the buttons");
     s.menu(main, {QStringLiteral("作 账"), QStringLiteral("凭证记账")});
     const Window posting = s.wait_front(QStringLiteral("凭证登帐"));
-    const QImage shot = capture(s, posting);
+    const QImage shot = s.capture(posting);
     ASSERT_FALSE(shot.isNull());
     const session::Control* counts = posting.by_name(QStringLiteral("透明标签1"));
     const session::Control* post = posting.by_name(QStringLiteral("将已审核凭证按编号登账"));
