@@ -63,7 +63,12 @@ UndoCloseCheck check_undo_period_close(Connection& c, OleDate period, OleDate& s
     return posted >= 1 ? UndoCloseCheck::PostedVouchers : UndoCloseCheck::Allowed;
 }
 
-bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period) {
+bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period,
+                             const std::function<void(const QString&)>& progress) {
+    const auto step = [&](const QString& text) {
+        if (progress) progress(text);
+        return true;
+    };
     int y = 0, m = 0, d = 0;
     ymd_from_ole(period, y, m, d);
     if (m <= 1) return false;
@@ -83,11 +88,13 @@ bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period)
     }
     const QVariantList reopened = {ole_to_iso(new_period), ole_to_iso(month_end(y, back) + 1)};
     ok = ok && c.execute(QStringLiteral("update 基本信息 set 会计期间=?"), {ole_to_iso(new_period)}) &&
+         step(kUndoCloseDetailStep) &&
          c.execute(QStringLiteral("delete from 明细账 where 凭证日期>=? and 凭证日期<? and (摘要='本月合计' or 摘要='本年累计')"),
                    reopened) &&
+         step(kUndoCloseGeneralStep) &&
          c.execute(QStringLiteral("delete from 总账库 where 凭证日期>=? and 凭证日期<? and (摘要='本月合计' or 摘要='本年累计')"),
                    reopened) &&
-         rebuild_account_balance_table(c, y, back - 1);
+         step(kUndoCloseBalanceStep) && rebuild_account_balance_table(c, y, back - 1);
     return ok && change.commit();
 }
 

@@ -6,6 +6,8 @@
 // (closing/windows/undo_commands.h).
 #include <QString>
 
+#include <functional>
+
 #include "closing/ledger_rows.h"
 
 namespace closing {
@@ -18,6 +20,10 @@ inline const QString kUndoClosePosted = QStringLiteral("撤销结账前，应先
 inline const QString kUndoCloseQuestion = QStringLiteral("是否进行撤销结账操作？");
 inline const QString kUndoCloseJanuary = QStringLiteral("已到一月份了！");
 inline const QString kUndoFailed = QStringLiteral("撤销没有完成，账簿和会计期间都没有改变。");
+// The progress texts of undoing a closing, in their order.
+inline const QString kUndoCloseDetailStep = QStringLiteral("正在删除明细帐中的本月合计、本年累计.......");
+inline const QString kUndoCloseGeneralStep = QStringLiteral("正在删除总分类帐中的本月合计、本年累计.......");
+inline const QString kUndoCloseBalanceStep = QStringLiteral("重新生成科目余额表.......");
 
 // The open month (period) loses its posted ledger rows (its opening rows
 // stay), its generated carry-forward vouchers and its posting marks (audit
@@ -42,8 +48,10 @@ UndoCloseCheck check_undo_period_close(Connection& c, OleDate period, OleDate& s
 // go and 科目余额表 shows the month before it. A closed December whose
 // closing rows are still there (nothing posted in it) first loses them, as
 // undoing December's posting removes them, so that closing it again starts
-// from clean books. `period` must not lie in January. False when a statement
+// from clean books. `period` must not lie in January. `progress` gets the
+// three step texts above, each as its step begins. False when a statement
 // failed: nothing changed.
-bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period);
+bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period,
+                             const std::function<void(const QString&)>& progress = {});
 
 }  // namespace closing

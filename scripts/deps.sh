@@ -7,6 +7,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6
+  qt6-translations-l10n  # Qt's own dialogs in Chinese (qtbase_zh_CN.qm)
   libsqlite3-dev sqlite3 libminizip-dev zlib1g-dev libpng-dev libjpeg-dev
   libxlsxwriter-dev libicu-dev liblunar-date-dev libglib2.0-dev libsodium-dev
   libopencc-dev libopencc-data

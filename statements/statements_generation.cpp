@@ -10,12 +10,14 @@ namespace statements {
 using platform::text::amounts_equal;
 
 int purge_parent_rows_from_detail_ledger(platform::db::Connection& c) {
+    platform::db::Transaction purge(c);
     const bool ok =
         c.execute(QStringLiteral("delete from 清理临时表")) &&
         c.execute(QStringLiteral("insert into 清理临时表 (科目) select distinct substr(科目, 1, instr(科目, '\\') - 1) "
                                  "from 明细账 where instr(科目, '\\') <> 0")) &&
         c.execute(QStringLiteral("delete from 明细账 where 凭证编号 = 9999 and 科目 in (select 科目 from 清理临时表)"));
-    return ok ? sqlite3_changes(c.handle()) : -1;
+    const int deleted = ok ? sqlite3_changes(c.handle()) : -1;
+    return purge.commit() ? deleted : -1;
 }
 
 int whole_number(const QString& text) {

@@ -21,9 +21,13 @@ inline const QString kTrialBalanceListingName = QStringLiteral("3.科目余额�
 // Deletes the opening and total marker rows (凭证编号 9999) that top-level
 // accounts kept in 明细账 from before they were given sub-accounts; such
 // rows would overwrite the account's general-ledger figures in the trial
-// balance. Posted voucher lines are never deleted. Returns the rows deleted
-// (-1 when a statement failed; the failure is in the SQL error box).
+// balance. Posted voucher lines are never deleted. One transaction: returns
+// the rows deleted, or -1 when a statement failed and nothing changed (the
+// failure is in the SQL error box).
 int purge_parent_rows_from_detail_ledger(platform::db::Connection& c);
+// What the statements window tells when the purge failed.
+inline const QString kPurgeFailed =
+    QStringLiteral("清理明细账中上级科目的旧期初、合计行没有完成，账簿没有改变；报表中这些科目的数字可能不对。");
 
 // What 生成 asks for: the boxes' texts and the statement chosen, with the
 // repeat test's memory of the last generation.

@@ -3,8 +3,9 @@
 // 备份/恢复 on a set whose folder path is longer than its label, with a
 // day count of three digits; with a third path also the trend curves of
 // 财务分析 over a year of closed months, with a fourth 凭证窗口 showing a
-// sales voucher.
-//   window_shots <opening.png> <backup.png> [curves.png] [voucher.png]
+// sales voucher, and with a fifth the curves of a single closed month
+// (revenue 5,000), whose values show as marks.
+//   window_shots <opening.png> <backup.png> [curves.png [voucher.png [one-month.png]]]
 // Runs in the run folder named by VARNEL_RUN_DIR, which must hold the
 // template database (Kvdata/sys/sysvnzb.vk); a set is created there.
 #include <QApplication>
@@ -35,26 +36,8 @@ bool save(QWidget& window, const QString& path) {
     return false;
 }
 
-// Month totals of a year of sales, cost of sales and expenses, as closing
-// writes them, then the sales set drawn in coloured curves.
-bool curves_shot(const QString& folder, const QString& path) {
-    {
-        shell::Connection c;
-        if (!shell::connect_data_set(c, folder)) return false;
-        const double revenue[12] = {52000, 61000, 58000, 73000, 80000, 77000, 69000, 88000, 94000, 90000, 101000, 120000};
-        const double margin[12] = {0.38, 0.41, 0.35, 0.40, 0.42, 0.39, 0.22, 0.40, 0.41, 0.37, 0.40, 0.43};
-        for (int m = 1; m <= 12; ++m) {
-            platform::text::OleDate next = 0;
-            platform::text::ole_from_ymd(m == 12 ? 2016 : 2015, m == 12 ? 1 : m + 1, 1, next);
-            const QString day = platform::text::ole_to_iso(next - 1);
-            const QString sql = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values (?,'本月合计',?,?,?)");
-            const double r = revenue[m - 1];
-            if (!c.execute(sql, {day, QStringLiteral("主营业务收入"), r, r}) ||
-                !c.execute(sql, {day, QStringLiteral("主营业务成本"), r * (1 - margin[m - 1]), r * (1 - margin[m - 1])}) ||
-                !c.execute(sql, {day, QStringLiteral("管理费用"), 9000.0 + 300 * m, 9000.0 + 300 * m}))
-                return false;
-        }
-    }
+// The sales set of the year's month totals drawn in coloured curves.
+bool draw_sales_set(const QString& folder, const QString& path) {
     g_user_role = 1;
     g_set_base_name = shell::set_name_of_folder(folder);
     g_first_chain_year = g_set_year = 2015;
@@ -95,13 +78,49 @@ bool voucher_shot(const QString& folder, const QString& path) {
     return saved;
 }
 
+const QString kTotalRow = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values (?,'本月合计',?,?,?)");
+
+// January closed with revenue of 5,000 and nothing else: one point.
+bool one_month_shot(const QString& folder, const QString& path) {
+    {
+        shell::Connection c;
+        if (!shell::connect_data_set(c, folder) || !c.execute(QStringLiteral("delete from 总账库")) ||
+            !c.execute(kTotalRow, {QStringLiteral("2015-01-31"), QStringLiteral("主营业务收入"), 5000.0, 5000.0}))
+            return false;
+    }
+    return draw_sales_set(folder, path);
+}
+
+// Month totals of a year of sales, cost of sales and expenses, as closing
+// writes them, then the sales set drawn in coloured curves.
+bool curves_shot(const QString& folder, const QString& path) {
+    {
+        shell::Connection c;
+        if (!shell::connect_data_set(c, folder) || !c.execute(QStringLiteral("delete from 总账库"))) return false;
+        const double revenue[12] = {52000, 61000, 58000, 73000, 80000, 77000, 69000, 88000, 94000, 90000, 101000, 120000};
+        const double margin[12] = {0.38, 0.41, 0.35, 0.40, 0.42, 0.39, 0.22, 0.40, 0.41, 0.37, 0.40, 0.43};
+        for (int m = 1; m <= 12; ++m) {
+            platform::text::OleDate next = 0;
+            platform::text::ole_from_ymd(m == 12 ? 2016 : 2015, m == 12 ? 1 : m + 1, 1, next);
+            const QString day = platform::text::ole_to_iso(next - 1);
+            const QString& sql = kTotalRow;
+            const double r = revenue[m - 1];
+            if (!c.execute(sql, {day, QStringLiteral("主营业务收入"), r, r}) ||
+                !c.execute(sql, {day, QStringLiteral("主营业务成本"), r * (1 - margin[m - 1]), r * (1 - margin[m - 1])}) ||
+                !c.execute(sql, {day, QStringLiteral("管理费用"), 9000.0 + 300 * m, 9000.0 + 300 * m}))
+                return false;
+        }
+    }
+    return draw_sales_set(folder, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png> [curves.png] [voucher.png]\n");
+        std::fprintf(stderr, "usage: window_shots <opening.png> <backup.png> [curves.png [voucher.png [one-month.png]]]\n");
         return 2;
     }
     shell::NewSetInput in;
@@ -136,5 +155,6 @@ int main(int argc, char** argv) {
         if (!save(backup, args[2])) return 1;
     }
     if (args.size() > 3 && !curves_shot(folder, args[3])) return 1;
-    return args.size() > 4 && !voucher_shot(folder, args[4]) ? 1 : 0;
+    if (args.size() > 4 && !voucher_shot(folder, args[4])) return 1;
+    return args.size() > 5 && !one_month_shot(folder, args[5]) ? 1 : 0;
 }

@@ -116,12 +116,14 @@ void 账龄分析窗口::build() {
     按钮1 = shell::place_button(this, QStringLiteral("按钮1"), QStringLiteral("分析"), {420, 40, 70, 28});
     auto* threshold = shell::place_label(this, QStringLiteral("标签4"), QStringLiteral("大于          万元彩色显示"),
                                          {510, 44, 180, 22});
-    编辑框2 = shell::place<QLineEdit>(threshold, QStringLiteral("编辑框2"), {30, 0, 60, 22});
+    shell::set_blanks_half_width(threshold);
+    编辑框2 = shell::place<QLineEdit>(threshold, QStringLiteral("编辑框2"), {0, 0, 60, 22});
+    shell::place_in_gap(编辑框2, threshold, 0);
     编辑框2->setText(QStringLiteral("10"));
     编辑框2->installEventFilter(this);
     按钮4 = shell::place_button(this, QStringLiteral("按钮4"), QStringLiteral("导出Excel"), {790, 40, 100, 28});
     按钮3 = shell::place_button(this, QStringLiteral("按钮3"), QStringLiteral("关闭"), {900, 40, 100, 28});
-    shell::place_label(this, QStringLiteral("标签5"), QStringLiteral("双击显示凭证内容"), {700, 44, 90, 22});
+    shell::place_label(this, QStringLiteral("标签5"), QStringLiteral("双击显示凭证内容"), {686, 44, 100, 22});
 
     选择夹1 = shell::place<QTabWidget>(this, QStringLiteral("选择夹1"), {10, 76, kWidth - 20, kHeight - 86});
     auto* page1 = new QWidget;

@@ -117,11 +117,11 @@ void 明细账窗口::build_controls() {
     截至日期框->setObjectName(QStringLiteral("截至日期框"));
     截至日期框->setGeometry(376, 6, 110, 26);
     截至日期框->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    列出 = button(s, "列出", QStringLiteral("查询"), {492, 4, 60, 30});
-    导出 = button(s, "导出", QStringLiteral("导出"), {556, 4, 60, 30});
-    打印 = button(s, "打印", QStringLiteral("打印"), {620, 4, 60, 30});
-    页面 = button(s, "页面", QStringLiteral("页面设置"), {684, 4, 70, 30});
-    关闭 = button(s, "关闭", QStringLiteral("关闭"), {758, 4, 60, 30});
+    列出 = button(s, "列出", QStringLiteral("查询"), {492, 4, 52, 30});
+    导出 = button(s, "导出", QStringLiteral("导出"), {548, 4, 52, 30});
+    打印 = button(s, "打印", QStringLiteral("打印"), {604, 4, 52, 30});
+    页面 = button(s, "页面", QStringLiteral("页面设置"), {660, 4, 70, 30});
+    关闭 = button(s, "关闭", QStringLiteral("关闭"), {734, 4, 52, 30});
     按钮1 = button(s, "按钮1", QStringLiteral("上个科目"), {6, 38, 70, 26});
     按钮2 = button(s, "按钮2", QStringLiteral("下个科目"), {80, 38, 70, 26});
     按钮3 = button(s, "按钮3", QStringLiteral("兄弟科目列表"), {154, 38, 100, 26});
@@ -145,13 +145,18 @@ void 明细账窗口::build_controls() {
     颜色选择器1->setToolTip(QStringLiteral("表格线颜色"));
     颜色选择器2 = button(s, "颜色选择器2", {}, {804, 40, 22, 22});
     颜色选择器2->setToolTip(QStringLiteral("合计累计颜色"));
-    标签5 = label(s, "标签5", QStringLiteral("多栏账非固定列科目栏宽：    毫米"), {830, 6, 190, 22});
-    科目宽编辑框 = edit(s, "科目宽编辑框", {974, 4, 24, 24});
+    // The width boxes stand in the blanks of their sentences.
+    标签5 = label(s, "标签5", QStringLiteral("多栏账非固定列科目栏宽：    毫米"), {794, 4, 200, 22});
+    shell::set_blanks_half_width(标签5);
+    科目宽编辑框 = edit(s, "科目宽编辑框", {0, 0, 24, 24});
+    shell::place_in_gap(科目宽编辑框, 标签5, 0);
     标签6 = label(s, "标签6", QStringLiteral("金额栏宽：    毫米"), {830, 40, 120, 22});
-    金额宽编辑框 = edit(s, "金额宽编辑框", {894, 38, 24, 24});
+    shell::set_blanks_half_width(标签6);
+    金额宽编辑框 = edit(s, "金额宽编辑框", {0, 0, 24, 24});
+    shell::place_in_gap(金额宽编辑框, 标签6, 0);
     收发存隐藏无发生额栏选择框 = new QCheckBox(QStringLiteral("隐藏无发生额无结存栏"), s);
     收发存隐藏无发生额栏选择框->setObjectName(QStringLiteral("收发存隐藏无发生额栏选择框"));
-    收发存隐藏无发生额栏选择框->setGeometry(830, 22, 160, 18);
+    收发存隐藏无发生额栏选择框->setGeometry(830, 24, 160, 16);
 
     账页表格 = new platform::grid::GridView(this);
     账页表格->setObjectName(QStringLiteral("账页表格"));

@@ -16,6 +16,7 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/windows/controls.h"
 #include "shell/windows/flow_refresh.h"
 #include "shell/windows/listview_colors.h"
 #include "shell/windows/main_window.h"
@@ -31,6 +32,8 @@ const QString kCarryMode = QStringLiteral("结转损益");
 const QString kCloseMode = QStringLiteral("期末结账");
 const QString kPostCaption = QStringLiteral("凭证记账");
 const QString kBusyCaption = QStringLiteral("请稍等..");
+// Wide enough for the count sentence beside the operation buttons.
+constexpr int kWidth = 638;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
     auto* b = new QPushButton(caption, parent);
@@ -73,7 +76,7 @@ QPushButton* picture(QWidget* parent, const char* name, const QColor& colour, co
     b->setFlat(true);
     b->setIcon(QIcon(badge(colour, text)));
     b->setIconSize(QSize(200, 64));
-    b->setGeometry(180, 230, 204, 68);
+    b->setGeometry((kWidth - 204) / 2, 230, 204, 68);
     b->setToolTip(text);
     b->hide();
     return b;
@@ -94,18 +97,26 @@ void apply(QPushButton* b, ButtonState state) {
 凭证记账窗口::凭证记账窗口(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("凭证记账、结转损益、月末结账窗口"));
     setWindowTitle(QStringLiteral("凭证记账、结转损益、月末结账窗口"));
-    setFixedSize(564, 430);
+    setFixedSize(kWidth, 430);
 
     外形框1 = new QFrame(this);
     外形框1->setObjectName(QStringLiteral("外形框1"));
     外形框1->setFrameShape(QFrame::Box);
-    外形框1->setGeometry(8, 8, 548, 92);
+    外形框1->setGeometry(8, 8, kWidth - 16, 92);
+    const int buttons = kWidth - 8 - 8 - 86 - 6 - 86;  // the left of the operation buttons
     透明标签1 = label(this, "透明标签1", QStringLiteral("本月共有凭证          张，其中       张已被登账，还有       张未审核。"),
-                      {18, 18, 350, 24}, true);
-    本月凭证总张数标签 = label(this, "本月凭证总张数标签", QStringLiteral("000"), {102, 18, 40, 24}, true);
-    已被登账数标签 = label(this, "已被登账数标签", QStringLiteral("000"), {186, 18, 34, 24}, true);
-    未审核标签 = label(this, "未审核标签", QStringLiteral("000"), {292, 18, 34, 24}, true);
-    for (QLabel* l : {本月凭证总张数标签, 已被登账数标签, 未审核标签}) l->setAlignment(Qt::AlignCenter);
+                      {18, 18, buttons - 22, 24}, true);
+    // The counts stand in the sentence's blanks, measured in its font.
+    shell::set_blanks_half_width(透明标签1);
+    本月凭证总张数标签 = label(this, "本月凭证总张数标签", QStringLiteral("000"), {}, true);
+    已被登账数标签 = label(this, "已被登账数标签", QStringLiteral("000"), {}, true);
+    未审核标签 = label(this, "未审核标签", QStringLiteral("000"), {}, true);
+    int gap = 0;
+    for (QLabel* l : {本月凭证总张数标签, 已被登账数标签, 未审核标签}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->resize(0, 24);
+        shell::place_in_gap(l, 透明标签1, gap++);
+    }
     进度条1 = new QProgressBar(this);
     进度条1->setObjectName(QStringLiteral("进度条1"));
     进度条1->setGeometry(18, 50, 340, 18);
@@ -113,17 +124,17 @@ void apply(QPushButton* b, ButtonState state) {
     透明标签2 = label(this, "透明标签2", {}, {18, 72, 340, 22}, true);
     透明标签3 = label(this, "透明标签3", {}, {250, 72, 100, 22}, true);
 
-    将已审核凭证按编号登账 = button(this, "将已审核凭证按编号登账", kPostCaption, {370, 16, 86, 30});
-    结转损益 = button(this, "结转损益", QStringLiteral("结转损益"), {370, 16, 86, 30});
-    期末结账 = button(this, "期末结账", QStringLiteral("期末结账"), {370, 16, 86, 30});
-    按钮1 = button(this, "按钮1", QStringLiteral("关闭"), {462, 16, 86, 30});
-    按钮2 = button(this, "按钮2", QStringLiteral("参数设置"), {462, 56, 86, 30});
+    将已审核凭证按编号登账 = button(this, "将已审核凭证按编号登账", kPostCaption, {buttons, 16, 86, 30});
+    结转损益 = button(this, "结转损益", QStringLiteral("结转损益"), {buttons, 16, 86, 30});
+    期末结账 = button(this, "期末结账", QStringLiteral("期末结账"), {buttons, 16, 86, 30});
+    按钮1 = button(this, "按钮1", QStringLiteral("关闭"), {buttons + 92, 16, 86, 30});
+    按钮2 = button(this, "按钮2", QStringLiteral("参数设置"), {buttons + 92, 56, 86, 30});
 
-    标签1 = label(this, "标签1", QStringLiteral("注意：结转损益按钮用于自动生成结转“本年利润”的凭证"), {8, 106, 548, 22},
-                  false);
+    标签1 = label(this, "标签1", QStringLiteral("注意：结转损益按钮用于自动生成结转“本年利润”的凭证"),
+                  {8, 106, kWidth - 16, 22}, false);
     结转损益超级列表框 = new QTreeWidget(this);
     结转损益超级列表框->setObjectName(QStringLiteral("结转损益超级列表框"));
-    结转损益超级列表框->setGeometry(8, 132, 548, 290);
+    结转损益超级列表框->setGeometry(8, 132, kWidth - 16, 290);
     shell::configure_list_view(结转损益超级列表框);
     结转损益超级列表框->setHeaderLabels(
         {QStringLiteral("    结账前将要自动结转的科目"), QStringLiteral("对应科目"), QStringLiteral("结转科目方向")});

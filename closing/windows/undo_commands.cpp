@@ -65,9 +65,9 @@ void undo_period_close(QWidget* owner, Connection& main_connection) {
         platform::ui::show_plain(owner, kUndoCloseJanuary);
         return;
     }
-    show_status(4, QStringLiteral("正在删除明细帐中的本月合计、本年累计......."));
     OleDate back = 0;
-    if (!undo_period_close_books(main_connection, g_current_period, back)) {
+    if (!undo_period_close_books(main_connection, g_current_period, back,
+                                 [](const QString& step) { show_status(4, step); })) {
         show_status(4, QStringLiteral("  ") + g_accounting_system_name);
         shell::store_and_inform(owner, kUndoFailed);
         return;

@@ -20,11 +20,9 @@ QString last_sql_error_text() { return box().text; }
 
 void clear_sql_error_text() { box().text.clear(); }
 
-QString support_address() { return QStringLiteral("support@varnel.example.com"); }
-
 QString sql_error_prompt() {
-    return QStringLiteral("数据库操作出错。请将屏幕上的内容复制下来，发送给 Varnel 技术支持（") + support_address() +
-           QStringLiteral("），以便我们尽快修正。出错的语句：");
+    // No support address exists: the user's supplier is the one to write to.
+    return QStringLiteral("数据库操作出错。请将屏幕上的内容复制下来，发送给为您提供本软件的技术支持，以便尽快修正。出错的语句：");
 }
 
 void report_sql_failure(const QString& sql, const QString& error_list) {

@@ -19,10 +19,6 @@ QString last_sql_error_text();
 // Forgets it (tests).
 void clear_sql_error_text();
 
-// The program's support contact, which the prompt asks the user to write to;
-// the status bar and the about window name the same address.
-QString support_address();
-
 // The fixed prompt that begins every error text.
 QString sql_error_prompt();
 

@@ -121,6 +121,12 @@ void CurveChart::rebuild() {
         auto* s = new QLineSeries;
         s->setName(curve.name);
         s->setColor(curve.colour);
+        // A line needs two points: a lone point shows as a mark.
+        if (points_ == 1) {
+            s->setPointsVisible(true);
+            s->setMarkerSize(10);
+            s->setBrush(curve.colour);
+        }
         for (int i = 0; i < points_; ++i) s->append(i, curve.values[size_t(i)]);
         c->addSeries(s);
         s->attachAxis(x);

@@ -57,7 +57,7 @@ using shell::kListRight;
 using shell::ListColumn;
 
 const std::vector<ListColumn> kVoucherColumns = {
-    {QStringLiteral("    日  期"), 95, kListLeft},
+    {QStringLiteral("    日  期"), 105, kListLeft},  // "2015年12月28日" whole
     {QStringLiteral("编号"), 40, kListCentre},
     {QStringLiteral("      摘     要 "), 140, kListLeft},
     {QStringLiteral("             科       目"), 250, kListLeft},
@@ -208,7 +208,7 @@ void 查阅凭证::build() {
                           单选框2, QStringLiteral("单选框2"), {53, 11});
     分组框2 = radio_group(QStringLiteral("分组框2"), {7, 111, 96, 30}, 单选框3, QStringLiteral("单选框3"), {9, 11},
                           单选框4, QStringLiteral("单选框4"), {51, 11});
-    shell::place_label(外形框1, QStringLiteral("摘要包含文字："), {105, 119, 83, 17});
+    shell::place_label(外形框1, QStringLiteral("摘要包含文字："), {104, 119, 84, 17});
     摘要编辑框 = place<QLineEdit>(外形框1, QStringLiteral("摘要编辑框"), {188, 117, 127, 21});
 
     外形框11 = place<QFrame>(this, QStringLiteral("外形框11"), {380, 1, 81, 152});

@@ -39,6 +39,21 @@ QLabel* place_label(QWidget* parent, const QString& name, const QString& text, c
 // A password box: each character typed shows as "*".
 QLineEdit* place_password_box(QWidget* parent, const QString& name, const QRect& where);
 
+// Sentences with blanks that hold other controls ("大于          万元彩色显示"
+// with the amount box in its run of blanks). Their layouts count a blank as
+// half a Chinese character, as wide as a digit; the common proportional
+// fonts draw it at a third, which leaves no room for the control.
+// set_blanks_half_width sets such a label in a font whose blank is half a
+// Chinese character wide (Noto Sans Mono CJK SC, else the monospace font),
+// its size unchanged; the text stays as it is. gap_place is the place of run
+// `gap` (0 the first) of two or more blanks, in the coordinates of the
+// label's parent and as high as the label; the text starts at the left of
+// the label's contents. place_in_gap puts `control` over that run, as wide as
+// the run and centred on it vertically, keeping its own height.
+void set_blanks_half_width(QLabel* label);
+QRect gap_place(const QLabel* label, int gap);
+void place_in_gap(QWidget* control, const QLabel* label, int gap);
+
 // A window known by its caption (objectName the same), of a fixed size.
 void name_window(QWidget* window, const QString& name, QSize size);
 

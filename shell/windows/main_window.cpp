@@ -384,6 +384,7 @@ struct ToolButton {
     Command command;
     QString tooltip;
     QColor colour;
+    QString name = {};  // the button's name when it differs from its caption
 };
 
 // The toolbar, left to right; an empty caption is a separator.
@@ -396,7 +397,7 @@ const std::vector<ToolButton>& toolbar() {
         {{QStringLiteral("关闭套账"), false, close_set}, {}, QColor(150, 110, 60)},
         {{}, {}, {}},
         {{QStringLiteral("操作流程"), false, flow_intro}, {}, QColor(120, 90, 170)},
-        {{QStringLiteral("刷新按钮"), false, refresh}, QStringLiteral("主按钮刷新"), QColor(60, 150, 160)},
+        {{QStringLiteral("刷新"), false, refresh}, QStringLiteral("主按钮刷新"), QColor(60, 150, 160), QStringLiteral("刷新按钮")},
         {{}, {}, {}},
         {{QStringLiteral("退出"), false, exit_tested}, {}, QColor(180, 70, 60)},
         {{QStringLiteral("出库单"), true, stock_out}, QStringLiteral("在出库选择月末一次加权平均法时使用"), QColor(160, 120, 40)},
@@ -524,7 +525,7 @@ void 主窗口::build_toolbar() {
             continue;
         }
         QAction* a = new QAction(tile_picture(t.command.caption.at(0), t.colour, 16), t.command.caption, this);
-        a->setObjectName(t.command.caption);
+        a->setObjectName(t.name.isEmpty() ? t.command.caption : t.name);
         a->setToolTip(t.tooltip.isEmpty() ? t.command.caption : t.tooltip);
         const Command command = t.command;
         connect(a, &QAction::triggered, this, [this, command] { run(command); });
@@ -648,7 +649,7 @@ void 主窗口::main_window_created() {
     menu_style_ = QRandomGenerator::global()->bounded(1, 7);
     menuBar()->setStyleSheet(menu_bar_style(menu_style_));
     open_set_selection();
-    set_status_part(0, support_contact_text());
+    set_status_part(0, {});  // no support address to name
     set_status_part(1, QStringLiteral("  ") + g_company_name);
     set_status_part(2, QStringLiteral("  操作员：") + g_operator_name);
     set_status_part(3, QStringLiteral("  ") + g_accounting_system_name);

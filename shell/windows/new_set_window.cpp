@@ -42,8 +42,9 @@ const char* const kAccountingSystemItems[] = {
 QString help_text() {
     const QString indent = QStringLiteral("   ");
     return indent + QStringLiteral("首次使用时要为核算单位建立一个套账。增加第二个核算单位时依此类推。\n") + indent +
-           QStringLiteral("套账名称填写单位名称，会计制度目前选用小企业会计准则。如需使用其他会计制度，请与本软件的") +
-           support_contact_text() + QStringLiteral("联系添加。\n") + indent +
+           QStringLiteral("套账名称填写单位名称，会计制度目前选用小企业会计准则。如需使用其他会计制度，请与为您提供本软件的"
+                          "技术支持联系添加。\n") +
+           indent +
            QStringLiteral(
                "启用日期你可根据实际情况选在年初也可在年度中间任一月份，如你在年初启用，你需准备上年12月31日各账面明细（末级的）"
                "科目的余额数字 （没有填0）；如在中途比如5月份启用，除需要准备上年12月31日各账面明细（末级的）科目的余额数字作为"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/ui/translations.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
@@ -12,6 +13,7 @@ namespace shell {
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::install_qt_translations();
     platform::ui::install_session_probe();
     reset_globals();
     // A restore, a year deletion or a year-end copy cut short by a kill is

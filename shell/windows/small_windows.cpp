@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/globals.h"
@@ -186,8 +185,6 @@ const Arrow kArrows[] = {
 
 void show_info_window(QWidget* owner) { open_modal<信息>(owner); }
 
-QString support_contact_text() { return QStringLiteral("技术支持：") + platform::db::support_address(); }
-
 QString home_page_address() { return QStringLiteral("https://www.varnel.example.com/"); }
 
 关于::关于(QWidget* owner) : QDialog(owner) {
@@ -209,7 +206,7 @@ QString home_page_address() { return QStringLiteral("https://www.varnel.example.
     link->setStyleSheet(QStringLiteral("color: #1a56c4; text-decoration: underline; border: none;"));
     connect(link, &QPushButton::clicked, this, [] { platform::ui::open_document(QUrl(home_page_address())); });
 
-    add_label(this, "标签3", support_contact_text(), {10, 234, 320, 22});
+    add_label(this, "标签3", {}, {10, 234, 320, 22});  // no support address to name
     add_label(this, "透明标签1",
               QStringLiteral("优盘移动办公，账簿数据随身带\n\n| 携带方便、数据保密 | 自动备份、优盘丢了也不怕 |"),
               {10, 262, 320, 56});

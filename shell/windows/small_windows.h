@@ -20,9 +20,6 @@ public:
     explicit 关于(QWidget* owner = nullptr);
 };
 void show_about_window(QWidget* owner);
-// The product's support contact (the about window and the main window's status bar show it;
-// the SQL error box names the same address).
-QString support_contact_text();
 // The maker's home page, opened by the about window's link.
 QString home_page_address();
 

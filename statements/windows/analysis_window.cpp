@@ -1,9 +1,11 @@
 #include "statements/windows/analysis_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "platform/db/sql_error_box.h"
 #include "platform/grid/cell_format.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
@@ -273,23 +275,29 @@ void AnalysisWindow::analysis_panel_opened() {
     图片框4->show();
     图片框4->raise();
     for (g_scratch_loop_year = g_first_chain_year; g_scratch_loop_year <= g_set_year; ++g_scratch_loop_year) {
-        if (shell::connect_data_set(数据库连接1, shell::year_folder(g_set_base_name, g_scratch_loop_year))) {
-            shell::Recordset rs(数据库连接1);
-            shell::open_recordset_sql(
-                rs, QStringLiteral("SELECT 科目名称 FROM 会计科目 WHERE (科目名称 like '生产成本%' or 科目名称 like '制造费用%') "
-                                   "and 科目名称 not in (select 上级科目 from 会计科目)"));
-            for (; !rs.eof(); rs.move_next()) {
-                QString name;
-                rs.read_text(QStringLiteral("科目名称"), name);
-                if (!选择列表框1->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;
-                for (QListWidget* list : {选择列表框1, 选择列表框2}) {
-                    auto* item = new QListWidgetItem(name, list);
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(Qt::Unchecked);
-                }
-            }
-            rs.close();
+        // A year that cannot be opened goes to the SQL error box with its file
+        // and the reason, so the user knows its accounts are missing.
+        const QString folder = shell::year_folder(g_set_base_name, g_scratch_loop_year);
+        if (!shell::connect_data_set(数据库连接1, folder)) {
+            platform::db::report_sql_failure(QDir::toNativeSeparators(shell::year_database_path(folder)),
+                                             数据库连接1.error_list());
+            continue;
         }
+        shell::Recordset rs(数据库连接1);
+        shell::open_recordset_sql(
+            rs, QStringLiteral("SELECT 科目名称 FROM 会计科目 WHERE (科目名称 like '生产成本%' or 科目名称 like '制造费用%') "
+                               "and 科目名称 not in (select 上级科目 from 会计科目)"));
+        for (; !rs.eof(); rs.move_next()) {
+            QString name;
+            rs.read_text(QStringLiteral("科目名称"), name);
+            if (!选择列表框1->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;
+            for (QListWidget* list : {选择列表框1, 选择列表框2}) {
+                auto* item = new QListWidgetItem(name, list);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+        }
+        rs.close();
         数据库连接1.close();
     }
 }

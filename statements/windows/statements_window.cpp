@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -66,8 +67,25 @@ public:
 
 // ------------------------------------------------------------------ the window
 
+namespace {
+
+QString templates_folder() { return shell::get_run_dir() + QStringLiteral("Kvdata/report/自定义/"); }
+
+// The template files, whatever the case of their ending (".grd", ".GRD").
+QStringList template_files() {
+    return QDir(templates_folder()).entryList({QStringLiteral("*.grd")}, QDir::Files | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
 QString StatementsWindow::template_path(const QString& name) {
-    return shell::get_run_dir() + QStringLiteral("Kvdata/report/自定义/") + name + QStringLiteral(".grd");
+    // The listed file's own name: "<name>.grd", else the file that differs
+    // from it only in the case of its ending.
+    const QString own = name + QStringLiteral(".grd");
+    if (!QFileInfo::exists(templates_folder() + own))
+        for (const QString& file : template_files())
+            if (file.size() == own.size() && file.startsWith(name)) return templates_folder() + file;
+    return templates_folder() + own;
 }
 
 StatementsWindow::StatementsWindow(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
@@ -204,9 +222,8 @@ void StatementsWindow::set_colour_button(int colour) {
 
 void StatementsWindow::statements_window_created() {
     QStringList names;
-    for (const QString& file : QDir(shell::get_run_dir() + QStringLiteral("Kvdata/report/自定义"))
-                                   .entryList({QStringLiteral("*.grd")}, QDir::Files))
-        names << file.left(file.size() - 4);
+    for (const QString& file : template_files()) names << file.left(file.size() - 4);
+    names.removeDuplicates();  // "X.grd" beside "X.GRD"
     names.sort();
     组合框1->clear();
     组合框1->addItems(names);
@@ -237,7 +254,8 @@ void StatementsWindow::statements_window_created() {
     }
     选择框1->setVisible(g_user_role == 1);
     标签4->setVisible(g_user_role == 1);
-    purge_parent_rows_from_detail_ledger(shell::current_connection());
+    if (purge_parent_rows_from_detail_ledger(shell::current_connection()) < 0)
+        shell::store_and_inform(this, kPurgeFailed);
     statements_window_resized();
 }
 

@@ -56,10 +56,12 @@ void open_period(int& year, int& month) {
     标题标签->setFont(title);
     标题标签->setAlignment(Qt::AlignCenter);
 
-    auto box = [&](const QString& name, const QString& label, int x, int y, int w, const QString& unit = {}) {
-        shell::place_label(this, label, QRect(x, y, 110, 22))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = shell::place<QLineEdit>(this, name, QRect(x + 114, y, w, 22));
-        if (!unit.isEmpty()) shell::place_label(this, unit, QRect(x + 118 + w, y, 20, 22));
+    // A caption right-aligned in `caption` pixels before its box.
+    auto box = [&](const QString& name, const QString& label, int x, int y, int w, const QString& unit = {},
+                   int caption = 110) {
+        shell::place_label(this, label, QRect(x, y, caption, 22))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* edit = shell::place<QLineEdit>(this, name, QRect(x + caption + 4, y, w, 22));
+        if (!unit.isEmpty()) shell::place_label(this, unit, QRect(x + caption + 8 + w, y, 20, 22));
         return edit;
     };
     编辑框8 = box(QStringLiteral("编辑框8"), QStringLiteral("NO."), 280, 50, 140);
@@ -88,10 +90,11 @@ void open_period(int& year, int& month) {
     组合框2->addItems({kDepreciating, kPaused});
     组合框3 = shell::place<QComboBox>(this, QStringLiteral("组合框3"), QRect(394, 225, 140, 22));
     组合框3->addItems({kStartNextMonth, kStartThisMonth});
-    编辑框6 = box(QStringLiteral("编辑框6"), QStringLiteral("折旧对应的费用支出科目："), 10, 265, 390);
+    // The longest caption takes 40 pixels of its box; the box ends where the others do.
+    编辑框6 = box(QStringLiteral("编辑框6"), QStringLiteral("折旧对应的费用支出科目："), 10, 265, 350, {}, 150);
     编辑框6->setReadOnly(true);  // filled only through the account picker
     shell::place_label(this, QStringLiteral("如：制造费用、管理费用-折旧、营业费用、其他业务成本、研发支出..."),
-                       QRect(124, 290, 420, 22));
+                       QRect(164, 290, 390, 22));
     按钮1 = shell::place_button(this, QStringLiteral("按钮1"), QStringLiteral("新添"), QRect(140, 340, 80, 28));
     按钮2 = shell::place_button(this, QStringLiteral("按钮2"), QStringLiteral("保存"), QRect(240, 340, 80, 28));
     按钮4 = shell::place_button(this, QStringLiteral("按钮4"), QStringLiteral("关闭"), QRect(340, 340, 80, 28));

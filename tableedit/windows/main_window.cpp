@@ -17,6 +17,7 @@
 #include "platform/text/conversion.h"
 #include "platform/ui/session_probe.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/translations.h"
 #include "tableedit/association.h"
 #include "tableedit/windows/data_source_binding.h"
 #include "tableedit/windows/database_provider.h"
@@ -624,6 +625,7 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
 
 int program_entry_tableedit(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::install_qt_translations();
     platform::ui::install_session_probe();
     // The program-wide texts are released when the program ends.
     std::atexit([] { reset_tableedit_globals(); });

@@ -86,6 +86,25 @@ TEST_F(Undo, ThirdMonthTakenBackToTheSecond) {
     EXPECT_GT(query("select count(*) from 凭证库 where month(日期)=2 and 摘要1='自动结转凭证'").value(0).toInt(), 0);
 }
 
+// Undoing a closing tells each step as it begins, in order: the detail
+// ledger's total rows, then the general ledger's, then the balance table.
+TEST_F(Undo, ProgressTextsComeAsTheirStepsBegin) {
+    open_books(1, 1, small_openings());
+    add_page(1, 5, 1, {{"销售", "库存现金", 100, 0, 0}, {"销售", "主营业务收入", 0, 100, 0}});
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    const QString totals = "select count(*) from %1 where 凭证日期<#2015-2-1# and 摘要 in ('本月合计','本年累计')";
+    QStringList steps;
+    platform::text::OleDate back = 0;
+    ASSERT_TRUE(closing::undo_period_close_books(c_, g_current_period, back, [&](const QString& text) {
+        const bool detail = query(totals.arg("明细账")) != QStringList{"0"};
+        const bool general = query(totals.arg("总账库")) != QStringList{"0"};
+        steps << QStringLiteral("%1 明细账%2 总账库%3").arg(text).arg(detail ? "有" : "无").arg(general ? "有" : "无");
+    }));
+    EXPECT_EQ(steps, (QStringList{"正在删除明细帐中的本月合计、本年累计....... 明细账有 总账库有",
+                                  "正在删除总分类帐中的本月合计、本年累计....... 明细账无 总账库有",
+                                  "重新生成科目余额表....... 明细账无 总账库无"}));
+}
+
 TEST_F(Undo, ClosedDecemberTakenBackAndClosedAgain) {
     ASSERT_NO_FATAL_FAILURE(close_first_year());
     const QStringList year_end = query("select 科目,借方,贷方 from 明细账 where 摘要='结转下年' order by 科目");

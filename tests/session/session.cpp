@@ -816,8 +816,14 @@ void Session::expect_front(const Window& w, Bound bound) {
     const auto in_front = [&] {
         const Window now = window(w);
         if (const quint64 active = x_active_window(); active != w.id) {
-            why = QStringLiteral("the window manager has another window active (%1)").arg(
-                active ? x_command({"xdotool", "getwindowname", QString::number(active)}).trimmed() : QStringLiteral("none"));
+            QString other = QStringLiteral("none");
+            if (active) {
+                other = x_command({"xdotool", "getwindowname", QString::number(active)}).trimmed();
+                if (other.isEmpty())  // a window without a title: its class and place
+                    other = x_command({"xprop", "-id", QString::number(active), "WM_CLASS"}).trimmed() + ", " +
+                            x_command({"xwininfo", "-id", QString::number(active)}).section("-geometry", 1).trimmed();
+            }
+            why = QStringLiteral("the window manager has another window active (%1)").arg(other);
             return false;
         }
         if (!now.active) {
@@ -1169,12 +1175,8 @@ void Session::answer_box(const QString& button, const QString& message, Bound bo
 }
 
 void Session::expect_painted(const Window& w, Bound bound) {
-    const QString file = d->temp.path() + "/painted.png";
     wait_until(describe(w) + " shows its picture (not one flat colour)", [&] {
-        QFile::remove(file);
-        run({"sh", "-c", QStringLiteral("xwd -silent -id %1 | xwdtopnm 2>/dev/null | pnmtopng > '%2'").arg(w.id).arg(file)},
-            d->x_env(), 20s, nullptr);
-        QImage image(file);
+        const QImage image = grab(w.id);
         if (image.isNull()) return false;
         const QRgb first = image.pixel(0, 0);
         for (int y = 0; y < image.height(); y += 2)
@@ -1199,23 +1201,29 @@ void Session::close_window(const Window& w) {
     click_at(QPoint(x, y));
 }
 
-QColor Session::pixel(const Window& w, const QString& control, QPoint at) {
+QImage Session::grab(quint64 id) {
+    // Through a file: the picture is binary.
+    const QString file = d->temp.path() + "/capture.png";
+    QFile::remove(file);
+    run({"sh", "-c", QStringLiteral("xwd -silent -id %1 | xwdtopnm 2>/dev/null | pnmtopng > '%2'").arg(id).arg(file)},
+        d->x_env(), 20s, nullptr);
+    return QImage(file);
+}
+
+QImage Session::capture(const Window& w, const QString& control) {
     const Window now = window(w);
-    QPoint local = at;
-    if (!control.isEmpty()) {
-        const Control* c = now.find(control);
-        if (!c) fail("no control \"" + control + "\" for a pixel");
-        local += c->rect.topLeft() - now.rect.topLeft();
-    }
-    int status = 0;
-    const QString command = QStringLiteral("xwd -silent -id %1 | xwdtopnm 2>/dev/null | pnmtopng").arg(w.id);
-    // Binary output: capture to a file rather than through QString.
-    const QString file = d->temp.path() + "/pixel.png";
-    run({"sh", "-c", command + " > '" + file + "'"}, d->x_env(), 20s, &status);
-    QImage image(file);
+    const QImage image = grab(w.id);
     if (image.isNull()) fail("no capture of " + describe(w));
-    if (!image.rect().contains(local)) fail("the point lies outside the window's capture");
-    return image.pixelColor(local);
+    if (control.isEmpty()) return image;
+    const Control* c = now.find(control);
+    if (!c) fail("no control \"" + control + "\" to capture");
+    return image.copy(QRect(c->rect.topLeft() - now.rect.topLeft(), c->rect.size()));
+}
+
+QColor Session::pixel(const Window& w, const QString& control, QPoint at) {
+    const QImage image = capture(w, control);
+    if (!image.rect().contains(at)) fail("the point lies outside the capture");
+    return image.pixelColor(at);
 }
 
 QString Session::data_set(const QString& folder) const {

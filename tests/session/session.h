@@ -30,6 +30,7 @@
 //   s.wait_rows("SELECT … FROM …", 1);                     // the data set, read-only SQLite
 //   auto rows = s.query("SELECT …");                       // every row as texts
 //   QColor c = s.pixel(w, "标签", QPoint(2, 2));            // a pixel of a window capture
+//   QImage i = s.capture(w, "标签");                         // a control's picture
 //   s.screenshot("after-posting");                         // PNGs into output_dir()
 //
 // Controls are found by objectName first, then by caption ("&" and "(&X)"
@@ -44,6 +45,7 @@
 // (screenshots, program.log, xvfb.log, openbox.log). A failed session keeps
 // its run folder and home (<build>/session-runs/run-…) and names it on stderr.
 #include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
@@ -231,6 +233,8 @@ public:
     // A pixel of a capture of the window, at a point relative to a control
     // (or to the window's client area when `control` is empty).
     QColor pixel(const Window& w, const QString& control, QPoint at);
+    // A capture of the window, or of one control of it.
+    QImage capture(const Window& w, const QString& control = QString());
     // The data set of a year folder under Kvdata/data (the only one, when
     // empty), read-only.
     QString data_set(const QString& folder = QString()) const;
@@ -246,6 +250,7 @@ private:
     void map_letters(const QString& text);
     std::map<quint64, QPoint> x_origins();
     QPoint fresh_shift(quint64 id);
+    QImage grab(quint64 id);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,7 +1,8 @@
 // The harness itself: the program comes up in front under the window
 // manager, a dialog opened by a click takes Chinese text typed on the
-// keyboard, Esc closes it, a menu opens and closes, and the window manager's
-// close button of the main window ends the program.
+// keyboard, Esc closes it, the status bar's text can be seen, a menu opens
+// and closes, and the window manager's close button of the main window ends
+// the program.
 #include <gtest/gtest.h>
 
 #include "session/session.h"
@@ -28,6 +29,17 @@ TEST(SessionSmoke, FirstWindowDialogTypingEscapeAndClose) {
     s.wait_window_gone(dialog);
     session::Window main = s.wait_window("Varnel V2015.12.02");
     s.expect_front(main);
+
+    s.step("the status bar's text is visible");
+    {
+        // Some pixels of the label differ from its background (its corner).
+        // Part 2 reads "操作员：" before a login (part 0 names no support address).
+        const QImage label = s.capture(main, QStringLiteral("状态条1_2"));
+        int ink = 0;
+        for (int y = 0; y < label.height(); ++y)
+            for (int x = 0; x < label.width(); ++x) ink += label.pixel(x, y) != label.pixel(0, 0);
+        EXPECT_GT(ink, 20) << "the status bar's text cannot be told from its background";
+    }
 
     s.step("a menu opens by a click and closes by Esc");
     s.menu(main, {"套 账"});

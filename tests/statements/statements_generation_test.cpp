@@ -1,7 +1,9 @@
 // The statements window's window-free steps: the guards of 生成, the purge
 // of stale marker rows and the listing's rows.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "platform/db/sql_error_box.h"
 #include "ledger_books.h"
 #include "statements/statements_generation.h"
 #include "statements/trial_balance.h"
@@ -132,6 +134,42 @@ TEST_F(PurgeTest, DeletesOnlyMarkerRowsOfAccountsWithSubAccountRows) {
     EXPECT_EQ(rows(), QStringList({"库存现金|9999", "银行存款|1", "库存现金|1", "银行存款\\工行|1", "库存现金|1"}));
     EXPECT_EQ(purge_parent_rows_from_detail_ledger(db_), 0);
     EXPECT_EQ(rows().size(), 5);
+}
+
+// A statement of the purge that fails takes the others back with it: the
+// work table and the ledger stay as they were, and the failure is told.
+TEST_F(PurgeTest, AFailingStatementChangesNothing) {
+    books_.chart({QStringLiteral("银行存款"), QStringLiteral("银行存款\\工行")}, QStringLiteral("资产类"));
+    books_.opening(QStringLiteral("银行存款"), 500, 0);
+    books_.post(3, 5, {{QStringLiteral("银行存款\\工行"), 10, 0}, {QStringLiteral("银行存款"), 0, 10}});
+    ASSERT_TRUE(db_.execute(QStringLiteral("insert into 清理临时表 (科目) values ('上次的科目')")));
+    // Past the program's SQL dialect, which has no triggers.
+    ASSERT_EQ(sqlite3_exec(db_.handle(),
+                           "create temp trigger 不许删除 before delete on 明细账 begin select raise(abort, '不许删除'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // Every row of a query, its fields joined by "|".
+    auto table = [&](const QString& sql) {
+        shell::Recordset rs(db_);
+        EXPECT_TRUE(rs.open(sql));
+        QStringList out;
+        for (; !rs.eof(); rs.move_next()) {
+            QStringList fields;
+            for (const QString& f : {QStringLiteral("科目"), QStringLiteral("凭证编号")}) {
+                QString v;
+                if (rs.read_text(f, v)) fields << v;
+            }
+            out << fields.join(u'|');
+        }
+        return out;
+    };
+    const QString ledger_rows = QStringLiteral("select 科目, 凭证编号 from 明细账 order by 编号");
+    const QStringList ledger = table(ledger_rows);
+    platform::db::clear_sql_error_text();
+    EXPECT_EQ(purge_parent_rows_from_detail_ledger(db_), -1);
+    EXPECT_TRUE(platform::db::last_sql_error_text().contains(QStringLiteral("不许删除")));
+    EXPECT_EQ(table(QStringLiteral("select 科目 from 清理临时表")), QStringList{"上次的科目"});
+    EXPECT_EQ(table(ledger_rows), ledger);
 }
 
 TEST_F(PurgeTest, ListingRowsAndTheirTexts) {

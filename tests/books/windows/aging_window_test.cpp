@@ -24,6 +24,7 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -296,3 +297,16 @@ TEST_F(AgingWindowTest, ATypedAccountWithANulIsRefused) {
 }
 
 }  // namespace
+
+// Every text whole in the program's fonts: the threshold box in the blanks of
+// "大于          万元彩色显示", the double-click hint beside the export
+// button, the lists' cells after an analysis, on each tab.
+TEST_F(AgingWindowTest, TextsAreWhole) {
+    open();
+    analyse(QStringLiteral("应收账款"));
+    for (int tab = 0; tab < 2; ++tab) {
+        SCOPED_TRACE(tab);
+        w->选择夹1->setCurrentIndex(tab);
+        EXPECT_TRUE(testsupport::texts_whole(*w));
+    }
+}

@@ -34,6 +34,7 @@
 #include "shell/settings.h"
 #include "shell/windows/date_box.h"
 #include "shell/windows/window_openers.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -113,6 +114,20 @@ TEST_F(LedgerWindowTest, EachModeHasItsCaptionAndTemplate) {
         EXPECT_EQ(g_ledger_mode, "");
     }
     EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Every text of the strip whole in the program's fonts, in each mode: the
+// width boxes in the blanks of their sentences, nothing past the strip's
+// right edge.
+TEST_F(LedgerWindowTest, TextsAreWhole) {
+    open_books(1, 4);
+    for (const char* mode : {"总账", "日记账", "收发存", ""}) {
+        SCOPED_TRACE(mode);
+        g_ledger_mode = QString::fromUtf8(mode);
+        明细账窗口 w;
+        w.show();
+        EXPECT_TRUE(testsupport::texts_whole(w));
+    }
 }
 
 TEST_F(LedgerWindowTest, GoodsReportInJanuaryLoadsNothing) {

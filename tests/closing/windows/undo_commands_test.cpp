@@ -1,6 +1,8 @@
 // The main menu's 反记账 and 反结账 headless: their refusals, questions,
 // messages, the period label and status bar, and the workflow buttons of a
 // closed year and after its December is taken back.
+#include <QEvent>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -130,6 +132,34 @@ TEST_F(UndoCommands, MenuItemsTakeTheMonthBack) {
     closing::undo_period_close(main.get(), shell::current_connection());
     EXPECT_EQ(texts().mid(9), (QStringList{"信息|请先选择套账并登陆！", "信息|请先选择套账并登陆！"}));
     EXPECT_EQ(books(), january);
+}
+
+// While 反结账 runs, the status bar's last part shows each step as the main
+// window paints it, in order, and then the accounting system again.
+TEST_F(UndoCommands, UndoingAClosingShowsItsSteps) {
+    open_books(1, 1, small_openings());
+    add_page(1, 5, 1, {{"销售", "库存现金", 100, 0, 0}, {"销售", "主营业务收入", 0, 100, 0}});
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    auto main = main_window();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto* part = main->findChild<QLabel*>("状态条1_4");
+    ASSERT_TRUE(part);
+    struct Painted : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            const QString text = static_cast<QLabel*>(o)->text();
+            if (e->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != text)) texts << text;
+            return false;
+        }
+    } painted;
+    part->installEventFilter(&painted);
+    ui.answer(Answer::yes);
+    main->menu_item(kUndoClosing)->trigger();
+    part->removeEventFilter(&painted);
+    EXPECT_EQ(painted.texts.mid(painted.texts.indexOf("正在删除明细帐中的本月合计、本年累计.......")),
+              (QStringList{"正在删除明细帐中的本月合计、本年累计.......", "正在删除总分类帐中的本月合计、本年累计.......",
+                           "重新生成科目余额表.......", "  小企业会计准则"}));
 }
 
 TEST_F(UndoCommands, ClosedYearDisablesTheWorkflowUntilDecemberIsTakenBack) {

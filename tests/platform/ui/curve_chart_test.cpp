@@ -2,7 +2,10 @@
 // ranges, names, colours and labels by the selected curve and point.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/ui/curve_chart.h"
+#include "support/chart_pixels.h"
 
 using platform::ui::CurveChart;
 
@@ -53,4 +56,34 @@ TEST(CurveChartTest, NamesColoursAndLabelsGoToTheSelection) {
     EXPECT_EQ(chart.point_label(0), "");
     EXPECT_EQ(chart.title(), "趋势");
     EXPECT_EQ(chart.chart()->series().size(), 3);
+}
+
+// What the chart draws: pixels of a curve's colour inside the plot area, for
+// a single point as for several (a line needs two points, so a lone point
+// must still show as a mark).
+TEST(CurveChartTest, EveryValueIsDrawnInThePlotArea) {
+    auto drawn = [](int points) {
+        CurveChart chart;
+        chart.resize(600, 400);
+        chart.set_curve_count(2);
+        chart.set_axis_maximum(1);
+        chart.set_point_count(points);
+        const QColor colours[] = {Qt::red, Qt::blue};
+        for (int c = 0; c < 2; ++c) {
+            chart.select_curve(c);
+            chart.set_curve_colour(colours[c]);
+            for (int p = 0; p < points; ++p) {
+                chart.select_point(p);
+                chart.set_point_label(QStringLiteral("20150%1").arg(p + 1));
+                chart.set_value(c == 0 ? 0.5 : 0.25);
+            }
+        }
+        return std::array<int, 2>{testsupport::curve_pixels(chart, colours[0]),
+                                  testsupport::curve_pixels(chart, colours[1])};
+    };
+    for (int points : {1, 2, 12}) {
+        const std::array<int, 2> found = drawn(points);
+        EXPECT_GT(found[0], 20) << points << " points, first curve";
+        EXPECT_GT(found[1], 20) << points << " points, second curve";
+    }
 }

@@ -34,6 +34,7 @@
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
 #include "support/workbook_cells.h"
+#include "support/text_fit.h"
 
 using namespace review;
 
@@ -72,7 +73,7 @@ protected:
     QColor background(int row) {
         const QRect r = list()->visualItemRect(list()->topLevelItem(row));
         const QImage shot = list()->viewport()->grab().toImage();
-        return shot.pixelColor(95 + 40 + 140 - 4, r.center().y());
+        return shot.pixelColor(list()->columnViewportPosition(3) - 4, r.center().y());
     }
     // Answers the account picker: sets its results as it does, then closes it.
     void answer_picker(const QString& account, int picked, int blank = 0) {
@@ -202,6 +203,20 @@ TEST_F(VoucherBrowseWindowTest, TypedTextsWithAControlCharacterAreRefused) {
     ASSERT_EQ(ui.boxes().size(), 2u);
     for (const auto& box : ui.boxes()) EXPECT_EQ(box.text, platform::text::kControlCharactersRefusal);
     EXPECT_EQ(list()->topLevelItemCount(), 5);
+}
+
+// Every text whole in the program's fonts, the list's cells too: dates with
+// two-digit months and days fit the date column.
+TEST_F(VoucherBrowseWindowTest, TextsAreWhole) {
+    add_voucher(12, 28, 1, {{{"年末杂项", "库存现金", 1, 0, 0}, {"年末杂项", "银行存款", 0, 1, 0}}});
+    open();
+    EXPECT_TRUE(testsupport::texts_whole(*b));
+    b->截至日期框->setDate(QDate(2015, 12, 31));
+    search();
+    QStringList dates;
+    for (int r = 0; r < list()->topLevelItemCount(); ++r) dates << list()->topLevelItem(r)->text(0);
+    ASSERT_TRUE(dates.contains("2015年12月28日")) << dates.join(',').toStdString();
+    EXPECT_TRUE(testsupport::texts_whole(*b));
 }
 
 TEST_F(VoucherBrowseWindowTest, RowHeightAndSize) {

@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, WithoutALoginShowsThatNoSetIsOpen) {
     EXPECT_EQ(w.windowTitle(), "Varnel V2015.12.02");
     EXPECT_EQ(w.透明标签6->text(), "〔还未登录账套〕");
     EXPECT_EQ(w.透明标签7->text(), "更新日期：2015.12.02");
-    EXPECT_EQ(w.status_part(0), support_contact_text());
+    EXPECT_EQ(w.status_part(0), "");  // no support address to name
     EXPECT_EQ(w.status_part(1), "  ");
     EXPECT_EQ(w.status_part(2), "  操作员：");
     EXPECT_EQ(w.status_part(3), "  ");
@@ -159,10 +159,15 @@ TEST_F(MainWindowTest, EveryMenuHasItsItems) {
     EXPECT_FALSE(w.menu_item("老板看账")->isVisible());
     ASSERT_NE(w.top_menu(" 帮 助 "), nullptr);
     EXPECT_TRUE(w.top_menu(" 帮 助 ")->actions().contains(w.menu_item("关于本软件")));
-    QStringList tools;
+    QStringList tools, captions;
     for (QAction* a : w.工具条1->actions())
-        if (!a->isSeparator()) tools << a->objectName();
+        if (!a->isSeparator()) {
+            tools << a->objectName();
+            captions << a->text();
+        }
     EXPECT_EQ(tools, QStringList({"关于", "计算器", "打开套账", "关闭套账", "操作流程", "刷新按钮", "退出", "出库单"}));
+    // Each button reads as the command it runs; 刷新按钮 is the refresh button.
+    EXPECT_EQ(captions, QStringList({"关于", "计算器", "打开套账", "关闭套账", "操作流程", "刷新", "退出", "出库单"}));
     EXPECT_EQ(w.toolbar_button("刷新按钮")->toolTip(), "主按钮刷新");
 }
 
@@ -208,8 +213,8 @@ TEST(ShippedDocuments, AreInTheBuildsRunFolderAsUtf8) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8(bytes);
         EXPECT_FALSE(utf8.hasError()) << relative.toStdString();
-        // Each names the support address of the status bar and 关于.
-        EXPECT_TRUE(text.contains(platform::db::support_address())) << relative.toStdString();
+        // None names a placeholder address (there is no support address).
+        EXPECT_FALSE(text.contains("example.com")) << relative.toStdString();
         if (relative.endsWith(".htm")) {
             EXPECT_TRUE(bytes.contains("<meta charset=\"utf-8\">")) << relative.toStdString();
             EXPECT_TRUE(text.contains("编制凭证")) << relative.toStdString();

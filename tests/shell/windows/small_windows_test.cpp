@@ -60,7 +60,7 @@ TEST_F(SmallWindows, AboutWindowOpensTheHomePageAndCloses) {
         EXPECT_EQ(d.findChild<QPushButton*>("超级链接框1")->text(), "   去Varnel软件主页    ");
         EXPECT_TRUE(label_text(d, "透明标签1").startsWith("优盘移动办公，账簿数据随身带\n\n"));
         EXPECT_EQ(label_text(d, "透明标签2"), "欢迎用户根据实际需求提出改进升级意见！");
-        EXPECT_EQ(label_text(d, "标签3"), support_contact_text());
+        EXPECT_EQ(label_text(d, "标签3"), "");
         click(d, "超级链接框1");
         click(d, "按钮1");
     });
@@ -69,13 +69,13 @@ TEST_F(SmallWindows, AboutWindowOpensTheHomePageAndCloses) {
     EXPECT_EQ(ui.unscripted(), 0);
 }
 
-// The status bar, 关于 and the SQL error box name one contact, under a domain
-// reserved for examples.
-TEST(SupportContact, OneExampleAddressEverywhere) {
-    const QString address = platform::db::support_address();
-    EXPECT_TRUE(address.endsWith(".example.com")) << address.toStdString();
-    EXPECT_TRUE(support_contact_text().contains(address));
-    EXPECT_TRUE(platform::db::sql_error_prompt().contains("（" + address + "）"));
+// There is no support address: the SQL error box sends the user to the
+// supplier of the program and names no address; the home page lies under a
+// domain reserved for examples.
+TEST(SupportContact, NoAddressIsNamed) {
+    const QString prompt = platform::db::sql_error_prompt();
+    EXPECT_TRUE(prompt.contains("为您提供本软件的技术支持")) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains(u'@')) << prompt.toStdString();
     EXPECT_TRUE(QUrl(home_page_address()).host().endsWith(".example.com"));
 }
 

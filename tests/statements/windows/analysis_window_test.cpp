@@ -17,6 +17,7 @@
 #include "statements/windows/analysis_window.h"
 #include "statements/windows/indicator_grid.h"
 #include "statements/windows/window_openers.h"
+#include "platform/db/sql_error_box.h"
 #include "support/test_env.h"
 
 using namespace stmttest;
@@ -132,6 +133,19 @@ TEST_F(AnalysisWindowTest, PanelListsEachLeafAccountOnceAcrossYears) {
     w.按钮2->click();
     EXPECT_EQ(g_electricity_account_condition, "");
     EXPECT_EQ(shell::read_setting("特别科目", "生产用电科目"), "科目='生产成本\\电费'");
+}
+
+// A year whose data set cannot be opened is reported in the SQL error box
+// with its file and the reason; the other years are listed.
+TEST_F(AnalysisWindowTest, PanelTellsAYearItCannotOpen) {
+    make_year(2015, {"生产成本", "生产成本\\电费"});
+    platform::db::clear_sql_error_text();
+    AnalysisWindow& w = open();
+    w.按钮1->click();
+    EXPECT_EQ(items(w.选择列表框1), QStringList{"生产成本\\电费"});
+    const QString error = platform::db::last_sql_error_text();
+    EXPECT_TRUE(error.contains(shell::year_folder(kSet, 2014))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Could not find file"))) << error.toStdString();
 }
 
 TEST_F(AnalysisWindowTest, LayoutFollowsTheWindowButAWidenedChartKeepsItsWidth) {

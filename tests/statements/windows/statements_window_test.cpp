@@ -1,6 +1,7 @@
 // The statements window on small books: creation and its purge, the guards
 // and the repeat test of 生成, the trial-balance listing with its filter and
 // drill-down, the supervisor's formula editing, printing and the export.
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
+#include "statements/statements_generation.h"
 #include "statements/windows/statements_window.h"
 #include "statements/windows/window_openers.h"
 
@@ -156,6 +158,27 @@ TEST_F(StatementsWindowTest, CreationListsTheStatementsAndPurgesStaleMarkerRowsO
 
     g_user_role = 0;
     EXPECT_FALSE(open().选择框1->isVisibleTo(window_));
+}
+
+// A purge that fails is told when the window opens; the ledger keeps its rows.
+TEST_F(StatementsWindowTest, AFailedPurgeIsTold) {
+    books();
+    ASSERT_TRUE(db().execute(QStringLiteral(
+        "insert into 明细账 (凭证日期,凭证编号,摘要,科目,借方,贷方) values ('2015-01-01',9999,'年初余额','银行存款',9000,0)")));
+    // Past the program's SQL dialect, which has no triggers.
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "create temp trigger 不许删除 before delete on 明细账 begin select raise(abort, '不许删除'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    open();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, statements::kPurgeFailed);
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    shell::Recordset rs(db());
+    ASSERT_TRUE(rs.open(QStringLiteral("select count(*) as n from 明细账 where 凭证编号=9999 and 科目='银行存款'")));
+    int n = 0;
+    rs.read_int(QStringLiteral("n"), n);
+    EXPECT_EQ(n, 1);
 }
 
 TEST_F(StatementsWindowTest, GenerateGuardsAndTheRepeatTest) {
@@ -336,6 +359,41 @@ TEST_F(StatementsWindowTest, EditModeSavesTheTemplateForTheSupervisorOnly) {
     EXPECT_EQ(ui.boxes().size(), 2u);
     ASSERT_TRUE(saved.load_file(StatementsWindow::template_path(QStringLiteral("1.资产负债表"))));
     EXPECT_EQ(saved.text(2, 1), "改过的表头");
+}
+
+// A template whose file name ends in upper case (".GRD") is listed, opens
+// with its content and is saved back into its own file, never into a second
+// one beside it.
+TEST_F(StatementsWindowTest, UpperCaseTemplateNamesUseTheirOwnFile) {
+    const QString folder = run_dir_.path() + "Kvdata/report/自定义/";
+    ASSERT_TRUE(QFile::copy(folder + "2.利润表.grd", folder + "4.利润表副本.GRD"));
+    StatementsWindow& w = open();
+    EXPECT_EQ(w.组合框1->findText("4.利润表副本"), 3);
+    EXPECT_EQ(StatementsWindow::template_path("4.利润表副本"), folder + "4.利润表副本.GRD");
+    w.组合框1->setCurrentIndex(3);
+    w.statements_report_selected("4.利润表副本");
+    EXPECT_EQ(w.报表数据源->text(1, 1), "利润表");
+    EXPECT_TRUE(w.报表公式数据源->row_count() > 4);
+
+    ui.answer(platform::ui::Answer::ok).answer(platform::ui::Answer::ok);
+    w.选择框1->click();
+    w.报表公式数据源->set_text(2, 1, QStringLiteral("副本表头"));
+    w.选择框1->click();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].text, "保存成功。");
+    QStringList files = QDir(folder).entryList({"4.*"}, QDir::Files);
+    EXPECT_EQ(files, QStringList{"4.利润表副本.GRD"});
+    platform::grid::DataSource saved;
+    ASSERT_TRUE(saved.load_file(folder + "4.利润表副本.GRD"));
+    EXPECT_EQ(saved.text(2, 1), "副本表头");
+
+    // Both spellings beside each other: listed once, the lower-case file used.
+    ASSERT_TRUE(QFile::copy(folder + "2.利润表.grd", folder + "4.利润表副本.grd"));
+    StatementsWindow& again = open();
+    QStringList items;
+    for (int i = 0; i < again.组合框1->count(); ++i) items << again.组合框1->itemText(i);
+    EXPECT_EQ(items.count("4.利润表副本"), 1);
+    EXPECT_EQ(StatementsWindow::template_path("4.利润表副本"), folder + "4.利润表副本.grd");
 }
 
 TEST_F(StatementsWindowTest, PrintingReadsTheSectionOfTheStatementShown) {

@@ -20,6 +20,7 @@
 #include "stock_assets/windows/depreciation_window.h"
 #include "stock_assets/windows/window_openers.h"
 #include "support/fixture_books.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ protected:
     }
     Script ui;
 };
+
+// Every text of the card whole in the program's fonts: the long caption of
+// the expense account beside its box, the hint under it, the units.
+TEST_F(AssetWindows, CardTextsAreWhole) {
+    卡片 w;
+    w.show();
+    EXPECT_TRUE(testsupport::texts_whole(w));
+}
 
 TEST_F(AssetWindows, NewCardFromProposalToSave) {
     卡片 w;
