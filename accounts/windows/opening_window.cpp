@@ -237,6 +237,9 @@ void 账务初始化窗口::chart_settings_clicked() {
     // Figures dropped from accounts that gained sub-accounts change the
     // totals: 启用套账 must follow the figures that are left.
     opening_window_check_balance();
+    // The chart and the progress window closed one after the other; the
+    // window manager does not always hand the keyboard back by itself.
+    activateWindow();
 }
 
 void 账务初始化窗口::enable_clicked() {

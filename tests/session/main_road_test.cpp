@@ -82,6 +82,9 @@ TEST(MainRoad, NewSetToBalanceSheetAndBackup) {
     s.answer_box(QStringLiteral("是"), QStringLiteral("是否现在就要确认科目"));
     s.answer_box(QStringLiteral("确定"), QStringLiteral("科目已确认"));
     s.wait_window_gone(chart);
+    // The opening window takes the keyboard back (it sometimes stayed
+    // inactive when the chart closed).
+    s.expect_front(opening);
 
     // ----- balanced opening figures
     const auto opening_figure = [&](const QString& name, const QString& amount, const QString& side) {
