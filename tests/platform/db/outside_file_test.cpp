@@ -131,7 +131,8 @@ TEST_F(OutsideFileTest, DamagedAndForeignFilesAreRefused) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(empty).constData(), &db), SQLITE_OK);
     sqlite3_exec(db, "create table __password_verifier(salt, digest)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    EXPECT_TRUE(outside_database_problem(empty, template_file()).contains("缺少数据表"));
+    const QString problem = outside_database_problem(empty, template_file());
+    EXPECT_TRUE(problem.contains("缺少数据表")) << problem.toStdString();
 
     // Pages overwritten in the middle: quick_check finds it.
     const QString damaged = changed_copy("damaged.vk", "");
