@@ -73,12 +73,6 @@ void log_in(const Books& b) {
     g_logged_in = 1;
 }
 
-OleDate day(int y, int m, int d) {
-    OleDate o = 0;
-    platform::text::ole_from_ymd(y, m, d, o);
-    return o;
-}
-
 // A 5-page voucher of 7 lines a page, saved again and again under its number.
 void BM_SaveFivePageVoucher(benchmark::State& state) {
     Books& b = year_books();

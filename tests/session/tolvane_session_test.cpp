@@ -75,7 +75,7 @@ class TolvaneSession : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TolvaneSession, TheTemplateHoldsExactlyItsEdit) {
     const Ending& e = GetParam();
-    session::Session s({.program = session::Program::tolvane});
+    session::Session s({.program = session::Program::tolvane, .arguments = {}});
     // The balance sheet's template, under a name that is quick to type.
     const QString template_path = s.run_dir() + "balance.grd";
     ASSERT_TRUE(QFile::copy(s.run_dir() + "Kvdata/report/自定义/1.资产负债表.grd", template_path));

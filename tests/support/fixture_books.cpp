@@ -146,9 +146,10 @@ void FixtureBooks::save_entered_voucher() {
         << "voucher " << v.number << " of month " << v.month
         << " not saved (the window refuses it: store_raw_page stores such rows) " << window.error_list().toStdString();
     ASSERT_EQ(saved.number, v.number) << "month " << v.month << " already has a voucher " << v.number;
-    if (v.audited)
+    if (v.audited) {
         ASSERT_EQ(vouchers::set_voucher_audit(window, 2015, v.month, v.number, kAuditor), vouchers::AuditOutcome::done)
             << window.error_list().toStdString();
+    }
 }
 
 void FixtureBooks::store_raw_page(int month, int day, int number, const std::vector<Line>& lines, int page, int pages,

@@ -340,7 +340,9 @@ TEST_F(VoucherBookTest, SaveRefusesAccountsThatAreNoLeafOfTheChart) {
         exec("delete from 凭证库");
         ASSERT_TRUE(clear_page_buffer(window));
         const int pages = c.page2.empty() ? 1 : 2;
-        if (pages == 2) ASSERT_TRUE(write_page_to_temp(window, page_texts("2015年3月5日", 1, 1, 2, c.page1)));
+        if (pages == 2) {
+            ASSERT_TRUE(write_page_to_temp(window, page_texts("2015年3月5日", 1, 1, 2, c.page1)));
+        }
         const auto shown = pages == 2 ? page_texts("2015年3月5日", 1, 2, 2, c.page2)
                                       : page_texts("2015年3月5日", 1, 1, 1, c.page1);
         const auto r = save(shown, true);

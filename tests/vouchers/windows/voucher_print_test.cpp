@@ -421,7 +421,7 @@ TEST_F(VoucherPrintTest, ShippedTemplatesHoldEveryPlaceholderOnceAPageAndSaveUnc
 TEST_F(VoucherPrintTest, ExportWritesThePageShownIntoAMonthFolder) {
     store_voucher7(2);
     exec("update 凭证库 set 摘要1='=1+1', 数量1=5 where 页号=2");
-    for (const QString setting : {run_dir_.path() + "导出", run_dir_.path() + "导出/"}) {
+    for (const QString& setting : {run_dir_.path() + "导出", run_dir_.path() + "导出/"}) {
         shell::write_setting("凭证", "默认导出位置", setting);
         open7();
         w->next_page_clicked();  // page 2 of 2: its quantity, the totals
