@@ -633,7 +633,8 @@ std::vector<Window> Session::windows() {
     if (!answer || !(*answer)["ok"].toBool()) return out;
     d->modal = (*answer)["modal"].toString().toULongLong();
     // Qt may hold a wrong idea of where a window lies (one shown again
-    // after hiding can believe it sits at 0,0), so every rectangle is put
+    // after hiding, or a frameless dialog the window manager centred, can
+    // believe it sits at 0,0), so every rectangle is put
     // where the X server has the window; the offsets inside it are Qt's.
     const auto origins = x_origins();
     for (const QJsonValue& v : (*answer)["windows"].toArray()) {

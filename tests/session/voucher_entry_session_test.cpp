@@ -69,9 +69,8 @@ protected:
         s.expect_front(w);
         return w;
     }
-    // A day dialog: it has no caption, so it is known by its name. It has no
-    // frame either, and where the window manager put it Qt may not know:
-    // the person works it by the keyboard (the box has the focus, its text
+    // A day dialog: it has no caption, so it is known by its name. The
+    // person works it by the keyboard here (the box has the focus, its text
     // selected; 确定 is the default button).
     Window wait_day_dialog(const QString& name) {
         Window found;
