@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,8 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/grid/grid_view.h"
 
@@ -154,7 +157,27 @@ QWidget* control_by_name(QWidget* window, const QString& name) {
 
 QJsonObject error(const QString& text) { return QJsonObject{{"ok", false}, {"error", text}}; }
 
-QJsonObject windows() {
+// Where the caret and the selection's other end lie in the focus widget's
+// text (both the caret when nothing is selected); nothing for widgets
+// without editable text.
+std::optional<std::pair<int, int>> caret_and_anchor(QWidget* focus) {
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) focus = combo->lineEdit();
+    if (auto* e = qobject_cast<QLineEdit*>(focus)) {
+        const int caret = e->cursorPosition();
+        if (!e->hasSelectedText()) return std::pair{caret, caret};
+        const int start = e->selectionStart(), end = start + int(e->selectedText().size());
+        return std::pair{caret, caret == start ? end : start};
+    }
+    if (auto* t = qobject_cast<QTextEdit*>(focus)) return std::pair{t->textCursor().position(), t->textCursor().anchor()};
+    if (auto* t = qobject_cast<QPlainTextEdit*>(focus))
+        return std::pair{t->textCursor().position(), t->textCursor().anchor()};
+    return std::nullopt;
+}
+
+QJsonObject windows(const QJsonObject& request) {
+    // Input the X server has sent before this request is dealt with first,
+    // so that the answer shows its effect.
+    if (request["sync"].toBool()) QGuiApplication::sync();
     QJsonArray list;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) list.append(window_entry(w));
@@ -167,6 +190,10 @@ QJsonObject windows() {
     o["focus"] = focus ? focus->objectName() : QString();
     o["focus_class"] = focus ? QString::fromLatin1(focus->metaObject()->className()) : QString();
     o["focus_text"] = focus ? text_of(focus) : QString();
+    if (const auto at = focus ? caret_and_anchor(focus) : std::nullopt) {
+        o["focus_caret"] = at->first;
+        o["focus_anchor"] = at->second;
+    }
     return o;
 }
 
@@ -261,7 +288,7 @@ QJsonObject answer(const QByteArray& line) {
     if (!doc.isObject()) return error("not a JSON object");
     const QJsonObject request = doc.object();
     const QString op = request["op"].toString();
-    if (op == "windows") return windows();
+    if (op == "windows") return windows(request);
     if (op == "cell") return cell(request);
     if (op == "item") return items(request, true);
     if (op == "items") return items(request, false);

@@ -20,7 +20,11 @@
 //     add tabs (text, x/y/w/h, enabled) and current.
 //     Also "active" (the active window's id), "modal" (the active modal
 //     window's id), "focus", "focus_class" and "focus_text" (objectName,
-//     class and text of the focus widget).
+//     class and text of the focus widget); for a focus widget with editable
+//     text, "focus_caret" and "focus_anchor" (the caret's place in the text
+//     and the other end of the selection, the caret when nothing is
+//     selected). With "sync":true, the program first deals with the input
+//     the X server has sent it before the request.
 //   {"op":"cell","window":id,"name":"grid","row":r,"column":c}
 //     the screen rectangle of a cell of a table control (rows and columns
 //     from 1), its text and "shown" (the whole centre is inside the view).

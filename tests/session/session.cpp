@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSize>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "platform/db/jet_functions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <csignal>
@@ -298,7 +300,8 @@ struct Session::Impl {
     std::vector<char32_t> key_slots;  // slot i: code spare_codes[i / 2], level i % 2
     std::vector<char32_t> recent;  // mapped letters, least recently typed first
     quint64 modal = 0;  // the active modal window at the last look
-    std::map<quint64, QPoint> shifts;  // window id: where X has it minus where Qt believes it is
+    std::map<quint64, QPoint> shifts;
+    QSize screen;  // the X screen's size, once asked  // window id: where X has it minus where Qt believes it is
     bool failed = false;
     Env base_env;
 
@@ -630,7 +633,8 @@ std::vector<Window> Session::windows() {
     if (!answer || !(*answer)["ok"].toBool()) return out;
     d->modal = (*answer)["modal"].toString().toULongLong();
     // Qt may hold a wrong idea of where a window lies (one shown again
-    // after hiding can believe it sits at 0,0), so every rectangle is put
+    // after hiding, or a frameless dialog the window manager centred, can
+    // believe it sits at 0,0), so every rectangle is put
     // where the X server has the window; the offsets inside it are Qt's.
     const auto origins = x_origins();
     for (const QJsonValue& v : (*answer)["windows"].toArray()) {
@@ -856,15 +860,23 @@ void pace() {
 }  // namespace
 
 void Session::move_mouse(QPoint at) {
-    // xdotool's --sync waits for a motion that never comes when the pointer
-    // is there already.
-    static const QRegularExpression where("x:(-?\\d+) y:(-?\\d+)");
-    if (const auto m = where.match(x_command({"xdotool", "getmouselocation"}));
-        m.hasMatch() && QPoint(m.captured(1).toInt(), m.captured(2).toInt()) == at)
-        return;
+    // The pointer stops at the screen's edge.
+    if (d->screen.isEmpty()) {
+        const QStringList size = x_command({"xdotool", "getdisplaygeometry"}).split(' ', Qt::SkipEmptyParts);
+        d->screen = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(1280, 900);
+    }
+    const QPoint target(std::clamp(at.x(), 0, d->screen.width() - 1), std::clamp(at.y(), 0, d->screen.height() - 1));
+    // Not "mousemove --sync": that waits for the pointer to leave where it
+    // was, which never happens when it is there already. The server's word
+    // on where the pointer is is waited for instead.
     int status = 0;
-    x_command({"xdotool", "mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, 10s, &status);
-    if (status != 0) fail(QStringLiteral("the mouse does not move to %1,%2").arg(at.x()).arg(at.y()));
+    x_command({"xdotool", "mousemove", QString::number(target.x()), QString::number(target.y())}, 10s, &status);
+    if (status != 0) fail(QStringLiteral("the mouse does not move to %1,%2").arg(target.x()).arg(target.y()));
+    static const QRegularExpression where("x:(-?\\d+) y:(-?\\d+)");
+    wait_until(QStringLiteral("the pointer at %1,%2").arg(target.x()).arg(target.y()), [&] {
+        const auto m = where.match(x_command({"xdotool", "getmouselocation"}));
+        return m.hasMatch() && QPoint(m.captured(1).toInt(), m.captured(2).toInt()) == target;
+    }, 10s);
     pace();
 }
 
@@ -1053,12 +1065,19 @@ void Session::type(const QString& text) {
     // may find it taken back already and lose the letter. Each such letter
     // is also waited for in the focus widget's text.
     map_letters(text);
-    auto focus_text = [&]() -> std::optional<QString> {
-        auto answer = d->ask({{"op", "windows"}});
-        if (!answer) return std::nullopt;
-        static const QStringList with_text{"QLineEdit", "QTextEdit", "QPlainTextEdit", "QComboBox"};
-        if (!with_text.contains((*answer)["focus_class"].toString())) return std::nullopt;
-        return (*answer)["focus_text"].toString();
+    // The focus widget's text with its caret and selection, once the
+    // program has dealt with the input sent before. A letter typed over a
+    // selection that held just that letter leaves the text as it was: the
+    // caret and the selection tell the change.
+    struct Edit {
+        QString text;
+        int caret = -1, anchor = -1;
+        bool operator==(const Edit&) const = default;
+    };
+    auto focus_edit = [&]() -> std::optional<Edit> {
+        auto answer = d->ask({{"op", "windows"}, {"sync", true}});
+        if (!answer || !(*answer).contains("focus_caret")) return std::nullopt;
+        return Edit{(*answer)["focus_text"].toString(), (*answer)["focus_caret"].toInt(), (*answer)["focus_anchor"].toInt()};
     };
     auto send = [&](const QString& chunk) {
         int status = 0;
@@ -1074,7 +1093,7 @@ void Session::type(const QString& text) {
         if (!ascii.isEmpty()) send(ascii);
         ascii.clear();
         const QString letter = QString::fromUcs4(&c, 1);
-        const auto before = focus_text();
+        const auto before = focus_edit();
         // By its key symbol: xdotool's own choice of key for a letter can
         // pick a group the program does not switch to.
         int status = 0;
@@ -1082,9 +1101,8 @@ void Session::type(const QString& text) {
         if (status != 0) fail("xdotool key failed for \"" + letter + "\"");
         if (!before) continue;
         wait_until("the letter \"" + letter + "\" of \"" + text + "\" in the focus widget", [&] {
-            const auto now = focus_text();
-            // Grown by the letter, or the letter replaced a selection.
-            return now && *now != *before && now->contains(letter);
+            const auto now = focus_edit();
+            return now && *now != *before && now->text.contains(letter);
         }, 5s);
     }
     if (!ascii.isEmpty()) send(ascii);

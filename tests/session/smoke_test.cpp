@@ -1,6 +1,7 @@
 // The harness itself: the program comes up in front under the window
 // manager, a dialog opened by a click takes Chinese text typed on the
-// keyboard, Esc closes it, the status bar's text can be seen, a menu opens
+// keyboard (also over a selection of the same letter), the pointer moves
+// where it is already, Esc closes it, the status bar's text can be seen, a menu opens
 // and closes, and the window manager's close button of the main window ends
 // the program.
 #include <gtest/gtest.h>
@@ -23,6 +24,17 @@ TEST(SessionSmoke, FirstWindowDialogTypingEscapeAndClose) {
     s.step("Chinese and Latin text typed into the unit name");
     s.type_into(dialog, "单位名称编辑框", "测试公司 ABC 甲乙丙");
     s.wait_text(dialog, "单位名称编辑框", "测试公司 ABC 甲乙丙");
+
+    s.step("a letter typed over a selection of just that letter");
+    // The second click lands where the pointer rests already.
+    s.type_into(dialog, "单位名称编辑框", "甲");
+    s.wait_text(dialog, "单位名称编辑框", "甲");
+    s.type_into(dialog, "单位名称编辑框", "甲乙");
+    s.wait_text(dialog, "单位名称编辑框", "甲乙");
+
+    s.step("the pointer sent beyond the screen's corner twice stops at the edge");
+    s.move_mouse(QPoint(5000, 5000));
+    s.move_mouse(QPoint(5000, 5000));
 
     s.step("Esc closes the dialog; the main window comes up in front");
     s.key("Escape");

@@ -69,9 +69,8 @@ protected:
         s.expect_front(w);
         return w;
     }
-    // A day dialog: it has no caption, so it is known by its name. It has no
-    // frame either, and where the window manager put it Qt may not know:
-    // the person works it by the keyboard (the box has the focus, its text
+    // A day dialog: it has no caption, so it is known by its name. The
+    // person works it by the keyboard here (the box has the focus, its text
     // selected; 确定 is the default button).
     Window wait_day_dialog(const QString& name) {
         Window found;
@@ -91,14 +90,6 @@ protected:
         s.x_command({"xdotool", "windowactivate", "--sync", QString::number(w.id)});
         s.expect_front(w);
     }
-    // A click on a control, the pointer brought over it first (a click
-    // where the pointer already rests waits for a move that never comes).
-    void press(const Window& w, const QString& control) {
-        const session::Control* c = s.window(w).find(control);
-        if (!c) s.fail("no control " + control);
-        s.move_mouse(c->rect.topLeft() + QPoint(3, 3));
-        s.click(w, control);
-    }
     void leave(const Window& w, Leave how, bool title_bar = true) {
         if (how == Leave::escape) s.key("Escape");
         else if (title_bar) s.close_window(w);
@@ -109,7 +100,7 @@ protected:
     void leave_nine(const Window& notes) {
         s.step("an earlier day dialog leaves 9");
         front(notes);
-        press(notes, "新增按钮");
+        s.click(notes, "新增按钮");
         Window d = wait_day_dialog("出库日期窗口");
         s.type("9");
         s.key("Return");
@@ -119,7 +110,7 @@ protected:
     // The day dialog of `w` opened by a click on `control`; it shows `day`.
     Window day_dialog(const Window& w, const QString& control, const QString& name, const QString& day) {
         front(w);
-        press(w, control);
+        s.click(w, control);
         Window d = wait_day_dialog(name);
         s.wait_text(d, "日期输入框", day);
         return d;
@@ -197,7 +188,7 @@ TEST_F(VoucherEntrySession, PickerAndQuestionBoxLeftWithoutAnAnswer) {
     };
     const std::vector<Case> cases = {
         {"the voucher window", [&] { return open_vouchers(); },
-         [&](const Window& w) { press(w, "科目2编辑框"); },
+         [&](const Window& w) { s.click(w, "科目2编辑框"); },
          [&](const Window& w) { return s.window(w).find("科目2编辑框")->text; }, "其他货币资金", "删除凭证",
          "select count(*) from 凭证库"},
         {"the stock-out window",
@@ -226,20 +217,20 @@ TEST_F(VoucherEntrySession, PickerAndQuestionBoxLeftWithoutAnAnswer) {
             EXPECT_EQ(c.account(w), c.account_before);
 
             s.step(QStringLiteral("%1: the question of %2, left by %3").arg(c.what, c.delete_button, name(how)));
-            press(w, c.delete_button);
+            s.click(w, c.delete_button);
             Window box = s.wait_modal();
             EXPECT_EQ(box.title, "询问");
             leave(box, how);
             EXPECT_EQ(stored(c.rows), "1");
         }
         s.step(QStringLiteral("%1: the question answered by Enter, No the default").arg(c.what));
-        press(w, c.delete_button);
+        s.click(w, c.delete_button);
         Window box = s.wait_modal();
         s.key("Return");
         s.wait_window_gone(box);
         EXPECT_EQ(stored(c.rows), "1");
         front(w);
-        press(w, w.title == "凭证窗口" ? "按钮2" : "按钮1");
+        s.click(w, w.title == "凭证窗口" ? "按钮2" : "按钮1");
         s.wait_window_gone(w);
     }
 }
