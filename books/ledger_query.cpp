@@ -7,6 +7,27 @@
 
 namespace books {
 
+namespace {
+
+// One row of 明细账 (with its voucher number and quantities) or of 总账库.
+LedgerRow read_row(shell::Recordset& rs, bool detail) {
+    LedgerRow r;
+    rs.read_int(QStringLiteral("编号"), r.id);
+    rs.read_date(QStringLiteral("凭证日期"), r.date);
+    rs.read_text(QStringLiteral("摘要"), r.summary);
+    rs.read_text(QStringLiteral("科目"), r.account);
+    rs.read_double(QStringLiteral("借方"), r.debit);
+    rs.read_double(QStringLiteral("贷方"), r.credit);
+    if (detail) {
+        rs.read_int(QStringLiteral("凭证编号"), r.voucher_number);
+        rs.read_double(QStringLiteral("数量借"), r.quantity_debit);
+        rs.read_double(QStringLiteral("数量贷"), r.quantity_credit);
+    }
+    return r;
+}
+
+}  // namespace
+
 std::vector<LedgerRow> read_ledger_rows(Connection& c, const QString& account, OleDate from, OleDate to,
                                         LedgerTable table) {
     const bool detail = table == LedgerTable::detail;
@@ -18,21 +39,7 @@ std::vector<LedgerRow> read_ledger_rows(Connection& c, const QString& account, O
     shell::Recordset rs(c);
     shell::open_recordset_sql(rs, sql, {account});
     std::vector<LedgerRow> rows;
-    for (; !rs.eof(); rs.move_next()) {
-        LedgerRow r;
-        rs.read_int(QStringLiteral("编号"), r.id);
-        rs.read_date(QStringLiteral("凭证日期"), r.date);
-        rs.read_text(QStringLiteral("摘要"), r.summary);
-        rs.read_text(QStringLiteral("科目"), r.account);
-        rs.read_double(QStringLiteral("借方"), r.debit);
-        rs.read_double(QStringLiteral("贷方"), r.credit);
-        if (detail) {
-            rs.read_int(QStringLiteral("凭证编号"), r.voucher_number);
-            rs.read_double(QStringLiteral("数量借"), r.quantity_debit);
-            rs.read_double(QStringLiteral("数量贷"), r.quantity_credit);
-        }
-        rows.push_back(std::move(r));
-    }
+    for (; !rs.eof(); rs.move_next()) rows.push_back(read_row(rs, detail));
     return rows;
 }
 
@@ -53,18 +60,8 @@ std::vector<LedgerRow> read_rows_under(Connection& c, const QString& account, Ol
     shell::open_recordset_sql(rs, sql, {account + u'\\', account + u']'});
     std::vector<LedgerRow> rows;
     for (; !rs.eof(); rs.move_next()) {
-        LedgerRow r;
-        rs.read_int(QStringLiteral("编号"), r.id);
-        rs.read_date(QStringLiteral("凭证日期"), r.date);
-        rs.read_int(QStringLiteral("凭证编号"), r.voucher_number);
-        rs.read_text(QStringLiteral("摘要"), r.summary);
-        rs.read_text(QStringLiteral("科目"), r.account);
-        rs.read_double(QStringLiteral("数量借"), r.quantity_debit);
-        rs.read_double(QStringLiteral("借方"), r.debit);
-        rs.read_double(QStringLiteral("数量贷"), r.quantity_credit);
-        rs.read_double(QStringLiteral("贷方"), r.credit);
-        if (r.date < from || r.date > to) continue;
-        rows.push_back(std::move(r));
+        LedgerRow r = read_row(rs, true);
+        if (r.date >= from && r.date <= to) rows.push_back(std::move(r));
     }
     return rows;
 }
