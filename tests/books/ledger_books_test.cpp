@@ -87,6 +87,13 @@ TEST_F(LedgerBooksTest, JournalOfABankAccount) {
     put("2015-12-2", 1, "收现", "库存现金", 80, 0);
     EXPECT_EQ(page_rows(build_journal_ledger(c_, request("库存现金", "2015-12-1", "2015-12-31"))),
               (QStringList{"12|2|记|1|收现||80.00||借|80.00", "12|31|||结转下年||||借|80.00"}));
+    // The carry-over row as the year end writes it, with the balance carried:
+    // shown, and not added to the balance again.
+    put("2015-12-2", 1, "收现", "其他货币资金", 80, 0);
+    put("2015-12-31", 9999, "结转下年", "其他货币资金", 80, 0);
+    const books::BookPage carried = build_journal_ledger(c_, request("其他货币资金", "2015-12-1", "2015-12-31"));
+    EXPECT_EQ(page_rows(carried), (QStringList{"12|2|记|1|收现||80.00||借|80.00", "12|31|||结转下年||||借|80.00"}));
+    EXPECT_EQ(carried.balance, 80);
 }
 
 // A set started in June: the year to date before it moves the balance, the

@@ -86,6 +86,29 @@ TEST_F(Undo, ThirdMonthTakenBackToTheSecond) {
     EXPECT_GT(query("select count(*) from 凭证库 where month(日期)=2 and 摘要1='自动结转凭证'").value(0).toInt(), 0);
 }
 
+// The opening rows are dated 1 January, inside the month that 反记账 takes
+// back in a set started in January: they stay, and posting again gives the
+// ledger of the first posting.
+TEST_F(Undo, JanuaryPostingTakenBackKeepsTheOpeningRows) {
+    open_books(1, 1, small_openings());
+    add_page(1, 5, 1, {{"销售", "库存现金", 100, 0, 0}, {"销售", "主营业务收入", 0, 100, 0}});
+    post();
+    const QString openings_sql = "select 凭证日期,科目,借方,贷方 from 明细账 where 摘要='年初余额' order by 科目";
+    const QStringList openings = query(openings_sql);
+    ASSERT_EQ(openings, (QStringList{"2015-1-1|库存现金|2000|0", "2015-1-1|实收资本|0|2000", "2015-1-1|主营业务收入|0|0"}));
+    // Each account's rows in the order its books read them.
+    const QString ledger_sql = "select 科目,凭证日期,凭证编号,摘要,借方,贷方 from 明细账 order by 科目,编号";
+    const QStringList posted = query(ledger_sql);
+
+    ASSERT_TRUE(closing::undo_month_posting_books(c_, g_current_period));
+    EXPECT_EQ(query(openings_sql), openings);
+    EXPECT_EQ(query("select count(*) from 明细账 where 摘要<>'年初余额'"), QStringList{"0"});
+    EXPECT_EQ(query("select distinct 登账 from 凭证库"), QStringList{"-"});
+    post();
+    EXPECT_EQ(query(ledger_sql), posted);
+    EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
+}
+
 // Undoing a closing tells each step as it begins, in order: the detail
 // ledger's total rows, then the general ledger's, then the balance table.
 TEST_F(Undo, ProgressTextsComeAsTheirStepsBegin) {

@@ -88,6 +88,34 @@ TEST_F(VoucherPrintAllTest, AmountsWithThousandsSeparatorsAreReadWhole) {
     EXPECT_EQ(value("合计", p), "贰万叁仟肆佰元整");
 }
 
+// A full page: the seventh line is printed like the others, and the page's
+// totals are the sums of its lines.
+TEST_F(VoucherPrintAllTest, TheSeventhLineOfAFullPageIsPrinted) {
+    add_voucher(1, 31, 9, {{{"报销", "管理费用\\办公费", 10, 0, 0},
+                            {"报销", "销售费用", 20, 0, 0},
+                            {"存款", "银行存款", 30, 0, 0},
+                            {"挂账", "应收账款", 40, 0, 0},
+                            {"还款", "应付账款", 50, 0, 0},
+                            {"结转", "主营业务成本", 60, 0, 0},
+                            {"第七行付现", "库存现金", 0, 210, 0}}});
+    const std::vector<ListedPage> pages = listed_pages(list(31, 31));
+    ASSERT_EQ(pages.size(), 1u);
+    const vouchers::PageTexts& p = pages[0].texts;
+    EXPECT_EQ(value("摘要7", p), "第七行付现");
+    EXPECT_EQ(value("科目7", p), "库存现金");
+    EXPECT_EQ(value("贷方金额7", p), "210.00");
+    EXPECT_EQ(value("借方金额6", p), "60.00");
+    double debit = 0, credit = 0;
+    for (const vouchers::LineTexts& line : p.lines) {
+        debit += line.debit.toDouble();
+        credit += line.credit.toDouble();
+    }
+    EXPECT_EQ(value("借方合计", p), "￥210.00");
+    EXPECT_EQ(value("贷方合计", p), "￥210.00");
+    EXPECT_EQ(debit, 210);
+    EXPECT_EQ(credit, 210);
+}
+
 TEST_F(VoucherPrintAllTest, PageOfOneLineBeforeTheNextPageStart) {
     // A hand-made list: a page of one line with no total row, directly
     // followed by the next page; a stray row before the first page start.

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "shell/passwords.h"
 
@@ -76,6 +77,15 @@ TEST_F(UsersLoginToken, AKeyOthersCanReadIsNotTrusted) {
     ASSERT_TRUE(QFile::setPermissions(shell::machine_key_path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     EXPECT_FALSE(login_token_matches(token, "abc", "u", hash));
     EXPECT_TRUE(login_token("abc", "u", hash).isEmpty());
+
+    // The owner's group counts as others: a key its group may read or write is not trusted either.
+    const QByteArray key = QFile::encodeName(shell::machine_key_path());
+    for (const mode_t mode : {0640, 0660, 0620}) {
+        ASSERT_EQ(::chmod(key.constData(), 0600), 0);
+        ASSERT_TRUE(login_token_matches(token, "abc", "u", hash));
+        ASSERT_EQ(::chmod(key.constData(), mode), 0);
+        EXPECT_FALSE(login_token_matches(token, "abc", "u", hash)) << std::oct << mode;
+    }
 }
 
 }  // namespace

@@ -60,5 +60,23 @@ TEST_F(RenameTest, MirrorWhoseNewNameIsTakenKeepsItsName) {
     expect_books_hold({"库存商品\\甲产品"});
 }
 
+// A new code under the same name: the mirrors take the code along, keep
+// their names, and nothing is said about them.
+TEST_F(RenameTest, RevenueAccountRecodedUnderItsNameRecodesItsMirrors) {
+    add_account("5001001", "主营业务收入\\甲产品", "主营业务收入", "损益类", 1);
+    add_account("5401001", "主营业务成本\\甲产品", "主营业务成本", "损益类", 1);
+    add_account("1405001", "库存商品\\甲产品", "库存商品", "资产类", 1);
+    name_in_every_column("库存商品\\甲产品");
+
+    platform::ui::Script ui;
+    EXPECT_TRUE(save_account_change(nullptr, db_, {"主营业务收入\\甲产品", "主营业务收入\\", "甲产品", "5001007", "贷"}));
+
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(chart_under("主营业务收入"), QStringList{"5001007|主营业务收入\\甲产品|主营业务收入|zyywsr\\jcp"});
+    EXPECT_EQ(chart_under("主营业务成本"), QStringList{"5401007|主营业务成本\\甲产品|主营业务成本|"});
+    EXPECT_EQ(chart_under("库存商品"), QStringList{"1405007|库存商品\\甲产品|库存商品|"});
+    expect_books_hold({"库存商品\\甲产品"});
+}
+
 }  // namespace
 }  // namespace accounts

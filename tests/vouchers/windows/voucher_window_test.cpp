@@ -432,6 +432,35 @@ TEST_F(VoucherWindowTest, AFailedWriteBackStopsTheCommand) {
     }
 }
 
+// The voucher is stored, but the page buffer cannot be filled again from
+// it: the window says so instead of plain success, and holds the voucher as
+// stored, so the next save replaces it.
+TEST_F(VoucherWindowTest, ASaveWhoseReloadFailsIsToldApart) {
+    g_voucher_new_entry_mode = 1;
+    open();
+    answer_day("15");
+    w->新建凭证->click();
+    type_line(1, "库存现金", "100", "");
+    type_line(2, "银行存款", "", "100");
+    // The buffer takes the typed page; once a voucher is stored, no row of it comes in.
+    ASSERT_EQ(sqlite3_exec(w->pages().handle(),
+                           "create temp trigger refuse before insert on 凭证临时 when exists(select 1 from 凭证库) "
+                           "begin select raise(abort, 'disk I/O error'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kNotReloadedMessage);
+    EXPECT_EQ(stored("月编号,日期,科目1,借方金额1,科目2,贷方金额2,借方合计"),
+              QStringList{"1|2015-03-15|库存现金|100|银行存款|100|100"});
+    EXPECT_EQ(w->月编号编辑框->text(), "1");
+
+    ASSERT_EQ(sqlite3_exec(w->pages().handle(), "drop trigger refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    w->摘要[0]->setText("再存");
+    w->保存->click();
+    EXPECT_EQ(g_last_message, kSavedMessage);
+    EXPECT_EQ(stored("月编号,摘要1"), QStringList{"1|再存"});
+}
+
 // The help box comes over the lines while the mouse is on 帮助 and goes
 // beyond the right edge again once the mouse moves over the window's free
 // surface.
