@@ -1,6 +1,8 @@
 // The books as a person reads them, through the real program: the journal
 // from the menu (a modal window) and from the sidebar, each with a bank
-// account picked in the cash and bank picker; a double click on a voucher
+// account picked in the cash and bank picker (its caption in the title bar),
+// every column of the journal inside the view at the window's default
+// width; a double click on a voucher
 // line opens that voucher in front and usable, and closing it gives the
 // journal back; the general ledger of 银行存款 with its total rows labelled
 // in a colour that shows on the page.
