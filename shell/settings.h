@@ -64,4 +64,11 @@ QColor color_from_windows_value(quint32 value);
 QColor read_setting_color(const QString& section, const QString& key, const QColor& default_value);
 bool write_setting_color(const QString& section, const QString& key, const QColor& color);
 
+// The background of the trial balance's sub-account rows when [科目余额表]
+// "明细栏颜色" is not set: a light blue tint (RGB 221, 235, 247) under which
+// the black figures read (contrast about 17:1). The statements window and the
+// balance filter both start from it; a value the user set is used as it
+// stands.
+inline constexpr quint32 kTrialBalanceDetailColour = 0x00F7EBDD;
+
 }  // namespace shell

@@ -87,7 +87,9 @@ void 科目余额表查询::build() {
 }
 
 void 科目余额表查询::balance_query_window_created() {
-    颜色选择器1->set_colour(quint32(shell::read_setting_number(kSection, QStringLiteral("明细栏颜色"), 8388608)));
+    opening_colour_ =
+        quint32(shell::read_setting_number(kSection, QStringLiteral("明细栏颜色"), shell::kTrialBalanceDetailColour));
+    颜色选择器1->set_colour(opening_colour_);
     for (int i = 0; i < int(选择框.size()); ++i)
         选择框[size_t(i)]->setChecked(shell::read_setting_bool(kSection, box_name(i), true));
 }
@@ -133,7 +135,10 @@ void 科目余额表查询::balance_query_ok_clicked() {
     g_balance_query_hide_zero = 选择框[10]->isChecked() ? 1 : 0;
     g_trial_balance_detail_colour = int(颜色选择器1->colour());
 
-    shell::write_setting(kSection, QStringLiteral("明细栏颜色"), QString::number(颜色选择器1->colour()));
+    // The colour is the person's only once they changed it: an untouched
+    // default stays unwritten, so a later default still applies.
+    if (颜色选择器1->colour() != opening_colour_)
+        shell::write_setting(kSection, QStringLiteral("明细栏颜色"), QString::number(颜色选择器1->colour()));
     for (int i = 0; i < int(选择框.size()); ++i)
         shell::write_setting_bool(kSection, box_name(i), 选择框[size_t(i)]->isChecked());
 

@@ -49,6 +49,7 @@ private:
     void build();
     void balance_query_window_created();
     QWidget* statements_window_ = nullptr;
+    quint32 opening_colour_ = 0;  // the detail colour the window opened with
 };
 
 // Opens the window modally over the statements window.

@@ -13,6 +13,9 @@ namespace books {
 现金银行科目窗口::现金银行科目窗口(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("现金银行科目窗口"));
+    // Without a caption of its own the window manager would show the
+    // program's file name in the title bar.
+    setWindowTitle(QStringLiteral("现金银行科目"));
     resize(260, 220);
     收付科目列表框 = new QListWidget(this);
     收付科目列表框->setObjectName(QStringLiteral("收付科目列表框"));

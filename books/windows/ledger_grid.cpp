@@ -1,6 +1,9 @@
 #include "books/windows/ledger_grid.h"
 
+#include <algorithm>
 #include <tuple>
+
+#include "platform/grid/cell_painter.h"
 
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -9,6 +12,10 @@ namespace books {
 
 using platform::grid::Block;
 namespace align = platform::grid::alignment;
+
+namespace {
+const QString kBodyFont = QStringLiteral("宋体");  // rows 2 to the last
+}  // namespace
 
 QString book_template_path(const QString& file) { return shell::get_run_dir() + QStringLiteral("Kvdata/report/") + file; }
 
@@ -70,6 +77,10 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
     const int first = ds.row_count() + 1;
     const int n = int(page.rows.size());
     const int columns = ds.column_count();
+    // Three-line total cells: 2.3 rows, and never less than their three lines
+    // in the body font need with a millimetre to spare (the ruling included).
+    const int tall_height = std::max(int(look.row_height * 2.3),
+                                     platform::grid::text_lines_height(kBodyFont, look.font_size, 3) + 10);
     if (n > 0) {
         ds.append_rows(n);
         const Block all{first, 1, n, columns};
@@ -86,7 +97,7 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
             const int r = first + i;
             for (int c = 0; c < row.cells.size() && c < columns; ++c)
                 if (!row.cells[c].isEmpty()) ds.set_text(r, c + 1, row.cells[c]);
-            if (row.tall) ds.set_row_height(r, 1, int(look.row_height * 2.3));
+            if (row.tall) ds.set_row_height(r, 1, tall_height);
             if (row.marker) {
                 const Block summary{r, look.summary_column, 1, 1};
                 ds.set_text_colour(summary, look.totals_colour);
@@ -96,7 +107,7 @@ void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const
     }
     append_ledger_footer_row(ds, look.goods_report);
     const Block body{2, 1, ds.row_count() - 1, columns};
-    ds.set_font_name(body, QStringLiteral("宋体"));
+    ds.set_font_name(body, kBodyFont);
     ds.set_font_size(body, look.font_size);
     ds.redraw();
 }

@@ -42,7 +42,8 @@ int print_font_size(const QStringList& print_font);
 
 // Writes the headings of `page`, appends its rows under the template's
 // heading rows, then the footer, and sets the font of rows 2 to the last.
-// A tall row (three-line totals) gets 2.3 times the row height.
+// A tall row (three-line totals) gets 2.3 times the row height, or more when
+// its three lines in the body font need more.
 void write_book_page(platform::grid::DataSource& ds, const BookPage& page, const PageLook& look);
 
 // The footer of every book: "核算单位：<company>" on the left, "[Varnel软件]"

@@ -18,7 +18,12 @@ platform::grid::PageSetup ledger_page_setup() {
 }
 
 void print_ledger_page(platform::grid::DataSource& ds, QWidget* owner) {
-    if (!shell::apply_print_setup(owner, ds, ledger_page_setup())) return;
+    platform::grid::PageSetup setup = ledger_page_setup();
+    // No orientation chosen: the page prints the way its template is laid
+    // out (the book templates are landscape).
+    if (g_print_orientation != QStringLiteral("#纵向") && g_print_orientation != QStringLiteral("#横向"))
+        setup.orientation = ds.page_setup().orientation;
+    if (!shell::apply_print_setup(owner, ds, setup)) return;
     if (ds.row_count() > 0 && ds.column_count() > 0) {
         ds.merge(platform::grid::Block{1, 1, 1, ds.column_count()});
         ds.set_alignment(platform::grid::Block{1, 1, 1, 1}, platform::grid::alignment::kMiddleCentre);

@@ -12,7 +12,9 @@ namespace books {
 // print path reads its section.
 platform::grid::PageSetup ledger_page_setup();
 
-// Prints the data source with that setup: "打印机纸张设置失败!" and nothing
+// Prints the data source with that setup, in the orientation of the data
+// source's own page setup (its template's) when [账页] 方向 names none:
+// "打印机纸张设置失败!" and nothing
 // printed when the setup is refused; else row 1 merged across and centred,
 // four heading rows repeated on every page, then printed at once when
 // "不预览直接打印" is "1", else shown in the preview window.

@@ -10,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "accounts/windows/chart_window.h"
 #include "books/ledger_page.h"
@@ -22,6 +25,7 @@
 #include "books/windows/ledger_grid.h"
 #include "books/windows/ledger_print.h"
 #include "closing/ledger_rows.h"
+#include "platform/grid/cell_painter.h"
 #include "platform/grid/grid_view.h"
 #include "platform/text/names.h"
 #include "platform/text/numbers.h"
@@ -95,6 +99,20 @@ void paint_swatch(QPushButton* b, platform::grid::Rgb colour) {
     resize(1000, 640);
     build_controls();
     create();
+    fit_width_to_book();
+}
+
+void 明细账窗口::fit_width_to_book() {
+    int book = 0;  // 0.1 mm
+    for (int c = 1; c <= 账页数据源.column_count(); ++c) book += 账页数据源.column_width(c);
+    if (book <= 0) return;
+    // The table's place in the window (see resizeEvent), its frame, the
+    // vertical scroll bar and the right-hand ruling.
+    const int chrome = 7 + 2 * 账页表格->frameWidth() + 账页表格->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    const int needed = int(std::ceil(book * platform::grid::unit_for(账页表格->logicalDpiX(), 账页表格->zoom()))) + chrome;
+    int room = needed;
+    if (const QScreen* s = screen()) room = std::min(room, s->availableGeometry().width() - 16);  // the frame
+    if (room > width()) resize(room, height());
 }
 
 明细账窗口::~明细账窗口() { g_ledger_mode.clear(); }

@@ -121,6 +121,9 @@ protected:
 
 private:
     void create();
+    // Widens the window from its default width until every column of the
+    // book it opened with shows at the zoom set, as far as the screen allows.
+    void fit_width_to_book();
     void build_controls();
     void read_settings();
     void apply_line_colour();

@@ -1,6 +1,7 @@
 #include "platform/grid/cell_painter.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
@@ -224,6 +225,24 @@ private:
 };
 
 }  // namespace
+
+int text_lines_height(const QString& font_name, int font_size, int lines) {
+    if (font_size <= 0 || lines <= 0) return 0;
+    substitute_chinese_fonts();
+    double most = 0;
+    // The screen's rounded metrics at 96 dpi, and paper's at 600.
+    for (const int dpi : {96, 600}) {
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        device.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        const double unit = unit_for(device.logicalDpiY(), 100);
+        QFont font(font_name);
+        font.setPointSizeF(font_size * unit * 72.0 / device.logicalDpiY());  // as AreaPainter::text sets it
+        const QFontMetricsF metrics(font, &device);
+        most = std::max(most, (lines * metrics.lineSpacing() - metrics.leading()) / unit);
+    }
+    return int(std::ceil(most));
+}
 
 void paint_cells(QPainter& painter, const DataSource& ds, const PaintArea& area, const PaintStyle& style) {
     if (area.first_row > area.last_row || area.first_column > area.last_column) return;

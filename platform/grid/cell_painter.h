@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -27,6 +28,11 @@ struct PaintStyle {
 
 void paint_cells(QPainter& painter, const DataSource& ds, const PaintArea& area,
                  const PaintStyle& style);
+
+// The height in 0.1 mm that `lines` lines of text in this font and size
+// (0.1 mm, as a cell format gives it) take when paint_cells draws them, on the
+// screen at 96 dpi or on paper, whichever needs more; rounded up.
+int text_lines_height(const QString& font_name, int font_size, int lines);
 
 // Device pixels per 0.1 mm at `dpi` and `percent` zoom or scale.
 inline double unit_for(double dpi, double percent) { return dpi / 254.0 * percent / 100.0; }

@@ -91,6 +91,9 @@ QJsonObject control(const QWidget* w) {
         o["cursor_row"] = grid->cursor_row();
         o["cursor_column"] = grid->cursor_column();
         o["editing"] = grid->editing();
+        QJsonObject viewport;  // where the cells show, on the screen
+        put_rect(viewport, global_rect(grid->viewport()));
+        o["viewport"] = viewport;
     }
     if (auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
         o["count"] = view->model()->rowCount(view->rootIndex());

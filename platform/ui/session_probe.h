@@ -14,8 +14,9 @@
 //     controls: every visible child widget with name (objectName), class,
 //     text (button, label, check box, line edit, combo box, group box, spin
 //     box caption or content), x/y/w/h, enabled, visible, focus, checked
-//     (buttons that check); table controls add rows, columns, cursor_row and
-//     cursor_column; item views and combo boxes add count and current; menu
+//     (buttons that check); table controls add rows, columns, cursor_row,
+//     cursor_column, editing and viewport (x/y/w/h where the cells show);
+//     item views and combo boxes add count and current; menu
 //     bars and menus add actions (name, text, x/y/w/h, enabled); tab bars
 //     add tabs (text, x/y/w/h, enabled) and current.
 //     Also "active" (the active window's id), "modal" (the active modal

@@ -244,7 +244,7 @@ void StatementsWindow::statements_window_created() {
     编辑框1->setText(shell::read_setting(kReportSection, QStringLiteral("显示缩放比"), QStringLiteral("100")));
     编辑框2->setText(shell::read_setting(kListingSection, QStringLiteral("行高"), QStringLiteral("50")));
     g_trial_balance_detail_colour =
-        int(shell::read_setting_number(kListingSection, QStringLiteral("明细栏颜色"), 8388608));
+        int(shell::read_setting_number(kListingSection, QStringLiteral("明细栏颜色"), shell::kTrialBalanceDetailColour));
     set_colour_button(g_trial_balance_detail_colour);
     时钟1->start(std::max(1, int(shell::read_setting_number(QStringLiteral("其他"), QStringLiteral("左键微调时间"), 680))));
     const int zoom = int(platform::text::leading_number(编辑框1->text()));

@@ -1,6 +1,8 @@
 // The books as a person reads them, through the real program: the journal
 // from the menu (a modal window) and from the sidebar, each with a bank
-// account picked in the cash and bank picker; a double click on a voucher
+// account picked in the cash and bank picker (its caption in the title bar),
+// every column of the journal inside the view at the window's default
+// width; a double click on a voucher
 // line opens that voucher in front and usable, and closing it gives the
 // journal back; the general ledger of 银行存款 with its total rows labelled
 // in a colour that shows on the page.
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonObject>
 
 #include "platform/db/recordset.h"
 #include "platform/paths.h"
@@ -89,6 +92,10 @@ protected:
         const Window picker = s->wait_modal();
         EXPECT_EQ(picker.name, QStringLiteral("现金银行科目窗口"));
         s->expect_front(picker);
+        // The title bar reads what the window is, not the program's file name.
+        const QString title = s->x_command({"xprop", "-id", QString::number(picker.id), "_NET_WM_NAME", "WM_NAME"});
+        EXPECT_TRUE(title.contains(QStringLiteral("现金银行科目"))) << title.toStdString();
+        EXPECT_FALSE(title.contains(QStringLiteral("quillan"))) << title.toStdString();
         s->wait_control(picker, QStringLiteral("收付科目列表框"));
         // Nothing was picked by the picker's coming up.
         EXPECT_EQ(s->window(journal).find(QStringLiteral("选择科目编辑框"))->text,
@@ -139,6 +146,24 @@ protected:
         s->expect_front(journal);
     }
 
+    // At the window's default width every column of the journal shows, the
+    // balance on the right whole inside the table's view.
+    void expect_every_column_shown(const Window& journal) {
+        s->step("the journal's columns show whole, the balance column too");
+        const Window now = s->window(journal);
+        const session::Control* table = now.find(QStringLiteral("账页表格"));
+        ASSERT_NE(table, nullptr);
+        const QJsonObject v = table->raw["viewport"].toObject();
+        const QRect viewport(v["x"].toInt(), v["y"].toInt(), v["w"].toInt(), v["h"].toInt());
+        const int columns = table->raw["columns"].toInt();
+        const int row = voucher_row(journal);
+        const session::Cell balance = s->cell(now, QStringLiteral("账页表格"), row, columns);
+        EXPECT_FALSE(balance.text.isEmpty());
+        EXPECT_TRUE(viewport.contains(balance.rect))
+            << "the balance cell " << balance.rect.x() << "+" << balance.rect.width() << " beyond the view's right edge "
+            << viewport.right();
+    }
+
     void close_journal(const Window& journal) {
         s->step("the journal closes");
         s->click(journal, QStringLiteral("关闭"));
@@ -158,6 +183,7 @@ TEST_F(BooksSession, JournalsVoucherInFrontAndLabelledGeneralLedger) {
     s->expect_front(menu_journal);
     EXPECT_TRUE(menu_journal.modal);
     pick_bank_and_list(menu_journal, bank1);
+    expect_every_column_shown(menu_journal);
     open_voucher_and_return(menu_journal);
     close_journal(menu_journal);
 

@@ -76,7 +76,7 @@ TEST_F(BalanceFilterWindowTest, AnEmptySettingsFileTicksEveryBoxAndTheRefusalKee
         EXPECT_EQ(w.windowTitle(), "科目余额表查询  -条件过滤");
         EXPECT_EQ(w.编辑框1->text(), "[全部]");
         for (QCheckBox* b : w.选择框) EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
-        EXPECT_EQ(w.颜色选择器1->colour(), 8388608u);
+        EXPECT_EQ(w.颜色选择器1->colour(), shell::kTrialBalanceDetailColour);
         for (const char* name : {"选择框6", "选择框7", "选择框8", "选择框9", "选择框10"})
             w.findChild<QCheckBox*>(name)->setChecked(false);
         w.按钮1->click();
@@ -139,6 +139,16 @@ TEST_F(BalanceFilterWindowTest, ConfirmingHandsOverTheFilterAndRemembersIt) {
     });
     EXPECT_EQ(g_balance_query_class_condition, "(科目分类='负债类' or 科目分类='成本类')");
     EXPECT_EQ(g_balance_query_class_path, "/负债类/成本类");
+}
+
+// Confirming with the colour untouched hands the default on and writes no
+// colour, so the setting stays the person's own choice.
+TEST_F(BalanceFilterWindowTest, AnUntouchedColourIsNotWritten) {
+    run([](科目余额表查询& w) { w.按钮1->click(); });
+    EXPECT_EQ(g_balance_query_cancelled, 0);
+    EXPECT_EQ(quint32(g_trial_balance_detail_colour), shell::kTrialBalanceDetailColour);
+    EXPECT_EQ(shell::read_setting("科目余额表", "明细栏颜色"), "");
+    EXPECT_EQ(shell::read_setting("科目余额表", "选择框1"), "真") << "the boxes are still written";
 }
 
 TEST_F(BalanceFilterWindowTest, CancellingReturnsTheStatementsWindowToItsFirstStatement) {

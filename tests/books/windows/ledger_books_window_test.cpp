@@ -1,15 +1,21 @@
 // The journal, quantity and multi-column ledgers and the goods report in the
 // ledger window, and printing, page setup and export of the page shown.
+#include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "books/ledger_test_support.h"
 #include "books/windows/ledger_print.h"
 #include "books/windows/ledger_window.h"
+#include "platform/grid/cell_painter.h"
+#include "platform/grid/grid_view.h"
 #include "platform/grid/print_capture.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/script.h"
@@ -101,7 +107,7 @@ TEST_F(LedgerBooksWindowTest, EachBookThroughTheQuery) {
         EXPECT_EQ(ds.column_width(6), 300);
         EXPECT_EQ(ds.text(6, 6), "-300.00");
         EXPECT_EQ(ds.text(7, 6), "( 1200.00\r\n-300.00 )\r\n900.00");
-        EXPECT_EQ(ds.row_height(7), 114);
+        EXPECT_GE(ds.row_height(7), 114);  // 2.3 rows at least
         EXPECT_EQ(ds.row_height(6), 50);
         EXPECT_EQ(ds.text(7, 8), "贷");
         EXPECT_EQ(ds.text(7, 9), "900.00");
@@ -133,6 +139,55 @@ TEST_F(LedgerBooksWindowTest, EachBookThroughTheQuery) {
         EXPECT_EQ(ds.text(6, 1), "合  计");
         EXPECT_EQ(ds.text(6, 11), "1,234.50");
         EXPECT_EQ(ds.text(7, 7), "[Varnel软件]");
+    }
+}
+
+// The three lines of a multi-column total cell lie inside their row, inside
+// its ruling, drawn with the cell's font at each print font size: on the
+// screen (the view's own cell rectangle and device) and on paper at 600 dpi.
+TEST_F(LedgerBooksWindowTest, MultiColumnTotalsFitTheirRows) {
+    const QString parent = QStringLiteral("应付职工薪酬");
+    sub_accounts(parent, 2);
+    put("2015-1-6", 1, "计提", parent + "\\明细000", 0, 1200);
+    put("2015-1-7", 2, "发放", parent + "\\明细000", 300, 0);
+    put("2015-1-31", 9999, "本月合计", parent + "\\明细000", 300, 1200);
+    put("2015-1-31", 9999, "本年累计", parent + "\\明细000", 300, 1200);
+    g_ledger_mode = "明细账";
+    for (int font = 0; font < 3; ++font) {
+        明细账窗口 w;
+        w.组合框1->setCurrentIndex(font);
+        w.resize(1000, 640);
+        w.show();
+        query(w, parent, QDate(2015, 1, 1), QDate(2015, 1, 31));
+        const auto& ds = w.账页数据源;
+        std::vector<int> rows;
+        for (int r = 5; r <= ds.row_count(); ++r)
+            if (ds.text(r, 6).count(QStringLiteral("\r\n")) == 2) rows.push_back(r);
+        ASSERT_EQ(rows.size(), 2u) << "本月合计 and 本年累计 in three lines";
+        for (const int r : rows) {
+            const platform::grid::CellFormat& f = ds.format(r, 6);
+            const QString text = ds.text(r, 6).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(ds.text(r, 5)).arg(f.font_size).toStdString());
+            // Where paint_cells puts the text: the font at the device's size
+            // of the cell, the lines centred in the cell's rectangle, the
+            // ruling's pen centred on its edges.
+            const auto check = [&](QPaintDevice* device, const QRectF& cell, double unit) {
+                QFont font(f.font_name);
+                font.setPointSizeF(f.font_size * unit * 72.0 / device->logicalDpiY());
+                const QFontMetricsF metrics(font, device);
+                const QRectF need = metrics.boundingRect(cell, Qt::AlignRight | Qt::AlignVCenter, text);
+                const double pen = std::max(1.0, std::floor(2 * unit)) / 2;
+                EXPECT_GE(need.top(), cell.top() + pen) << need.height() << " > " << cell.height();
+                EXPECT_LE(need.bottom(), cell.bottom() - pen) << need.height() << " > " << cell.height();
+            };
+            check(w.账页表格->viewport(), QRectF(w.账页表格->cell_rect(r, 6)),
+                  platform::grid::unit_for(w.账页表格->viewport()->logicalDpiY(), w.账页表格->zoom()));
+            QImage paper(10, 10, QImage::Format_RGB32);
+            paper.setDotsPerMeterX(int(std::lround(600 / 0.0254)));
+            paper.setDotsPerMeterY(int(std::lround(600 / 0.0254)));
+            const double unit = platform::grid::unit_for(paper.logicalDpiY(), 100);
+            check(&paper, QRectF(0, 0, ds.column_width(6) * unit, ds.row_height(r) * unit), unit);
+        }
     }
 }
 
@@ -185,6 +240,41 @@ TEST_F(LedgerBooksWindowTest, PrintSettingsOfTheLedgerPages) {
     shell::set_window_opener("打印设置", [&](QWidget*) { section = g_print_settings_section; });
     w.ledger_page_setup_clicked();
     EXPECT_EQ(section, "账页");
+}
+
+// With no orientation set a book prints as its template is laid out
+// (landscape): a short journal or ledger is one sheet with its title and every
+// column. An orientation the user chose is kept.
+TEST_F(LedgerBooksWindowTest, BooksPrintInTheirTemplatesOrientationUnlessOneIsSet) {
+    put("2015-1-9", 3, "付货款", kBank, 0, 1500);
+    const struct {
+        const char* setting;
+        QPageLayout::Orientation orientation;
+    } cases[] = {{"", QPageLayout::Landscape}, {"#纵向", QPageLayout::Portrait}, {"#横向", QPageLayout::Landscape}};
+    for (const char* mode : {"日记账", "明细账"}) {
+        g_ledger_mode = mode;
+        明细账窗口 w;
+        query(w, kBank, QDate(2015, 1, 1), QDate(2015, 1, 31));
+        const int columns = w.账页数据源.column_count();
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + k.setting);
+            shell::delete_setting_section("账页");
+            if (*k.setting) shell::write_setting("账页", "方向", k.setting);
+            platform::grid::CapturePrinting capture;
+            w.ledger_print_clicked();
+            ASSERT_EQ(capture.jobs().size(), 1u);
+            const platform::grid::PrintJob& job = capture.jobs()[0];
+            EXPECT_EQ(job.orientation, k.orientation);
+            if (k.orientation == QPageLayout::Portrait) continue;
+            ASSERT_EQ(job.page_count(), 1);
+            const auto& cells = job.pages[0].cells;
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [](const auto& c) { return c.row == 1 && c.column == 1; }));
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const auto& c) {
+                return c.row >= 5 && c.column == columns && c.text == "1,500.00";
+            })) << "the balance column on the sheet";
+        }
+        EXPECT_EQ(shell::read_setting("账页", "方向"), "#横向") << "the setting is not touched";
+    }
 }
 
 TEST_F(LedgerBooksWindowTest, AJournalOf120RowsRepeatsItsHeadingOnEveryPage) {

@@ -585,6 +585,7 @@ TEST_F(LedgerWindowTest, CashAndBankPicker) {
             auto* list = d.findChild<QListWidget*>("收付科目列表框");
             ASSERT_NE(list, nullptr);
             ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(d.windowTitle(), "现金银行科目");
             QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
             QApplication::sendEvent(list, &focus);
             EXPECT_EQ(list->currentRow(), 0);

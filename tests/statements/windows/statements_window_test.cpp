@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "../ledger_books.h"
+#include "platform/grid/grid_view.h"
 #include "platform/grid/grid_print.h"
 #include "platform/grid/print_capture.h"
 #include "platform/text/clock.h"
@@ -23,6 +24,7 @@
 #include "statements/statements_generation.h"
 #include "statements/windows/statements_window.h"
 #include "statements/windows/window_openers.h"
+#include "support/contrast.h"
 
 using namespace stmttest;
 using platform::ui::Icon;
@@ -280,6 +282,41 @@ TEST_F(StatementsWindowTest, ListingOfTheOpenMonthWithFilterColourAndFooter) {
     EXPECT_EQ(filters_opened_, 2);
     EXPECT_EQ(listing_row(kRevenue), 0);  // moved in January, zero at the end
     EXPECT_GT(listing_row(kCash), 0);
+}
+
+// The sub-account rows of the listing as the window paints them: with no
+// colour set their background is a tint under which the figures read and that
+// still sets them apart from the account rows; nothing is written. A colour
+// the user set is used as it stands.
+TEST_F(StatementsWindowTest, SubAccountRowsOfTheListingRead) {
+    books();
+    for (const QString& setting : {QString(), QStringLiteral("255")}) {
+        SCOPED_TRACE(setting.toStdString());
+        if (!setting.isEmpty()) shell::write_setting(QStringLiteral("科目余额表"), QStringLiteral("明细栏颜色"), setting);
+        StatementsWindow& w = open();
+        w.resize(1100, 700);
+        w.show();
+        generate(QStringLiteral("3.科目余额表"), QStringLiteral("2"));
+        const int leaf = listing_row(kBankLeaf), cash = listing_row(kCash);
+        ASSERT_GT(leaf, 4);
+        ASSERT_GT(cash, 4);
+        ASSERT_EQ(cell(leaf, 4), "9,000.00");
+        QApplication::processEvents();
+        const QImage shot = w.报表表格->viewport()->grab().toImage();
+        const auto background = [&](int row, int column) {
+            return testsupport::dominant_colour(shot, w.报表表格->cell_rect(row, column).adjusted(2, 2, -2, -2));
+        };
+        const QColor detail = background(leaf, 4);
+        if (setting.isEmpty()) {
+            const QColor text = platform::grid::to_qcolor(w.报表数据源->format(leaf, 4).text_colour);
+            EXPECT_GE(testsupport::contrast_ratio(detail, text), 4.5) << detail.name().toStdString();
+            EXPECT_GE(testsupport::contrast_ratio(background(leaf, 2), text), 4.5);
+            EXPECT_NE(detail, background(cash, 4)) << "the sub-account rows no longer stand out";
+            EXPECT_EQ(shell::read_setting(QStringLiteral("科目余额表"), QStringLiteral("明细栏颜色")), "");
+        } else {
+            EXPECT_EQ(detail, QColor(255, 0, 0));
+        }
+    }
 }
 
 TEST_F(StatementsWindowTest, CancelledFilterGeneratesNothing) {
