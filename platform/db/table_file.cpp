@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/password_hash.h"
+#include "platform/db/side_files.h"
 
 namespace platform::db {
 namespace {
@@ -82,9 +83,14 @@ TableFile::~TableFile() { close(); }
 sqlite3* TableFile::open_handle(const QString& path, bool writable) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return nullptr;
+    // A table file comes from anywhere: a journal beside it that names a
+    // super-journal is never rolled back (SQLite would delete the file it
+    // names); the file's own journal of an interrupted change is.
+    if (!side_file_problem(info.absoluteFilePath()).isEmpty()) return nullptr;
     sqlite3* db = nullptr;
     const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &db, flags, guarded_vfs()) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -227,7 +233,7 @@ bool TableFile::create(const QString& path, const std::vector<TableField>& field
     if (fields.empty() || QFileInfo::exists(path)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, guarded_vfs()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "shell/backup.h"
 #include "shell/interrupted_work.h"
 #include "shell/settings.h"
+#include "support/journal_files.h"
 #include "../platform/zip/test_files.h"
 
 using namespace shell;
@@ -341,16 +343,21 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
     const std::string before = debits(a);
     ASSERT_EQ(before, "100.0");
     const fs::path super = set_dir() / "vnzb.vk-mj0A1B2C9D3";
+    const std::string listing = a.string() + "-journal" + '\0' + next_in_data.string() + "-journal" + '\0';
     const struct {
         const char* label;
         fs::path next;   // the other file of the transaction
         std::string orphan;  // a super-journal written by hand, when not empty
         bool super_stays;
+        bool named_by_dead_journal = false;  // and a journal of `a` names it without being hot
     } cases[] = {
-        {"orphan", next_in_data, a.string() + "-journal" + '\0' + next_in_data.string() + "-journal" + '\0', false},
+        {"orphan", next_in_data, listing, false},
         {"orphan, garbage", next_in_data, "\x01\x02garbage", false},
         {"hot in both sets", next_in_data, "", false},
         {"hot, the other file outside the data folder", next_outside, "", true},
+        // Killed after the first journal named it, before that journal's
+        // header was written: nothing reached either set.
+        {"named only by a journal that is not hot", next_in_data, listing, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -364,6 +371,9 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
             ASSERT_TRUE(fs::exists(a.string() + "-journal"));
         } else {
             testfiles::write_file(super, c.orphan);
+            if (c.named_by_dead_journal)
+                testfiles::write_file(a.string() + "-journal",
+                                      testjournals::rollback_journal(testfiles::read_file(a), super.string(), false));
         }
         finish_interrupted_work(data_folder_path());
         EXPECT_EQ(!files_named(set_dir(), "-mj").empty(), c.super_stays);
@@ -378,6 +388,74 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
             EXPECT_EQ(debits(a), before);
             EXPECT_EQ(files_named(set_dir(), "-mj"), std::vector<std::string>{});
         }
+    }
+}
+
+// A journal that comes with a backup is rolled back only when it names no
+// super-journal: SQLite deletes the file such a journal names after rolling
+// it back (another year's data set, the template, any file), and the restore
+// would report success. The archive is refused, nothing is deleted, and the
+// set stays as it was.
+TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
+    const QString other_year = QStringLiteral("测试公司(2016)");
+    ASSERT_TRUE(run_dir_.make_year_folder(other_year));
+    const fs::path other = to_path(year_database_path(other_year));
+    const fs::path template_db = to_path(template_database_path());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const fs::path outside = to_path(elsewhere.filePath("留着.txt"));
+    testfiles::write_file(outside, "别人的");
+    const struct {
+        const char* label;
+        std::string named;
+    } cases[] = {
+        {"another year by its absolute path", other.string()},
+        {"the template by a relative path", fs::relative(template_db, fs::current_path()).string()},
+        {"a file outside the program's folder", outside.string()},
+    };
+    const auto targets = [&] {
+        return testfiles::read_file(other) + testfiles::read_file(template_db) + testfiles::read_file(outside);
+    };
+    const std::string kept = targets();
+    ASSERT_GT(kept.size(), 3 * 4096u);
+    const std::string other_bytes = testfiles::read_file(other), template_bytes = testfiles::read_file(template_db);
+    const auto before = snapshot(set_dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testfiles::write_file(other, other_bytes);
+        testfiles::write_file(template_db, template_bytes);
+        testfiles::write_file(outside, "别人的");
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) {
+            const std::string was = testfiles::read_file(db);
+            run_sql(db, "update 明细账 set 借方=999");
+            testfiles::write_file(db.string() + "-journal", testjournals::rollback_journal(was, c.named));
+        });
+        bool swapped = false;
+        QString why;
+        EXPECT_FALSE(restore_set(zip, kFolder, [&] { swapped = true; }, &why));
+        EXPECT_TRUE(why.contains("日志文件")) << why.toStdString();
+        EXPECT_FALSE(swapped);
+        EXPECT_TRUE(targets() == kept) << "a file the journal names is gone";
+        EXPECT_TRUE(snapshot(set_dir()) == before);
+        EXPECT_EQ(data_entries(), (QStringList{kFolder, other_year}));
+    }
+
+    // A backup of ours taken beside a journal still restores: one of an
+    // interrupted change is rolled back, one that names a super-journal
+    // but was never made hot (a year end killed early) is dropped.
+    for (const bool hot : {true, false}) {
+        SCOPED_TRACE(hot ? "hot, naming nothing" : "not hot, naming a super-journal");
+        const QString zip = archive_of_changed_set(hot ? "interrupted" : "year end", [&](const fs::path& db) {
+            const std::string was = testfiles::read_file(db);
+            if (hot) run_sql(db, "update 明细账 set 借方=999");
+            testfiles::write_file(db.string() + "-journal",
+                                  testjournals::rollback_journal(was, hot ? "" : db.string() + "-mj0A1B2C9D3", hot));
+        });
+        QString why;
+        EXPECT_TRUE(restore_set(zip, kFolder, {}, &why)) << why.toStdString();
+        EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
+        EXPECT_EQ(files_named(set_dir(), "-journal"), std::vector<std::string>{});
+        EXPECT_TRUE(targets() == kept);
     }
 }
 
