@@ -290,9 +290,49 @@ int die_at_commit(sqlite3_vfs*, const char* name, int sync) {
     return g_real_vfs->xDelete(g_real_vfs, name, sync);
 }
 
+// Or, earlier, as the first file's journal is first synced: it already ends
+// with the super-journal's name but its header is still zero (not hot), and
+// nothing reached either file. Every other call goes to the real file.
+struct DyingFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool dies;
+};
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<DyingFile*>(f)->real; }
+const sqlite3_io_methods g_dying_methods = {
+    1,
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xClose(real_of(f)); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return real_of(f)->pMethods->xWrite(real_of(f), b, n, o);
+    },
+    [](sqlite3_file* f, sqlite3_int64 n) { return real_of(f)->pMethods->xTruncate(real_of(f), n); },
+    [](sqlite3_file* f, int flags) {
+        if (reinterpret_cast<DyingFile*>(f)->dies) _exit(0);
+        return real_of(f)->pMethods->xSync(real_of(f), flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* n) { return real_of(f)->pMethods->xFileSize(real_of(f), n); },
+    [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); },
+    [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); },
+    [](sqlite3_file* f, int* r) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), r); },
+    [](sqlite3_file* f, int op, void* a) { return real_of(f)->pMethods->xFileControl(real_of(f), op, a); },
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); },
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // no shared memory, no mapping
+};
+std::string g_dying_journal_name;
+int open_dying_journal(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+    auto* file = reinterpret_cast<DyingFile*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->dies = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && name == g_dying_journal_name;
+    const int rc = g_real_vfs->xOpen(g_real_vfs, name, file->real, flags, out);
+    f->pMethods = file->real->pMethods ? &g_dying_methods : nullptr;
+    return rc;
+}
+
 // Runs an update of both files in one transaction in a child process that
-// dies at its commit point.
-void kill_two_file_commit(const fs::path& main, const fs::path& other) {
+// dies at its commit point, or before the first journal's header.
+void kill_two_file_commit(const fs::path& main, const fs::path& other, bool before_header = false) {
     const pid_t child = fork();
     if (child == 0) {
         static sqlite3_vfs vfs;
@@ -300,6 +340,11 @@ void kill_two_file_commit(const fs::path& main, const fs::path& other) {
         vfs = *g_real_vfs;
         vfs.zName = "die-at-commit";
         vfs.xDelete = die_at_commit;
+        if (before_header) {
+            vfs.szOsFile = int(sizeof(DyingFile)) + g_real_vfs->szOsFile;
+            vfs.xOpen = open_dying_journal;
+            g_dying_journal_name = main.string() + "-journal";
+        }
         sqlite3_vfs_register(&vfs, 0);
         sqlite3* db = nullptr;
         sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE, "die-at-commit");
@@ -349,7 +394,7 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
         fs::path next;   // the other file of the transaction
         std::string orphan;  // a super-journal written by hand, when not empty
         bool super_stays;
-        bool named_by_dead_journal = false;  // and a journal of `a` names it without being hot
+        bool killed_before_header = false;
     } cases[] = {
         {"orphan", next_in_data, listing, false},
         {"orphan, garbage", next_in_data, "\x01\x02garbage", false},
@@ -357,7 +402,7 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
         {"hot, the other file outside the data folder", next_outside, "", true},
         // Killed after the first journal named it, before that journal's
         // header was written: nothing reached either set.
-        {"named only by a journal that is not hot", next_in_data, listing, false, true},
+        {"named only by a journal that is not hot", next_in_data, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -366,14 +411,13 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
         fs::create_directories(c.next.parent_path());
         fs::copy_file(a, c.next);
         if (c.orphan.empty()) {
-            ASSERT_NO_FATAL_FAILURE(kill_two_file_commit(a, c.next));
+            ASSERT_NO_FATAL_FAILURE(kill_two_file_commit(a, c.next, c.killed_before_header));
             ASSERT_EQ(files_named(set_dir(), "-mj").size(), 1u);
             ASSERT_TRUE(fs::exists(a.string() + "-journal"));
+            // Its header is still zero when killed before it was written.
+            EXPECT_EQ(testfiles::read_file(a.string() + "-journal")[0] == '\0', c.killed_before_header);
         } else {
             testfiles::write_file(super, c.orphan);
-            if (c.named_by_dead_journal)
-                testfiles::write_file(a.string() + "-journal",
-                                      testjournals::rollback_journal(testfiles::read_file(a), super.string(), false));
         }
         finish_interrupted_work(data_folder_path());
         EXPECT_EQ(!files_named(set_dir(), "-mj").empty(), c.super_stays);
