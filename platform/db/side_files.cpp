@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace platform::db {
