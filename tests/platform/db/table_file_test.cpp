@@ -133,15 +133,17 @@ TEST_F(TableFileTest, AValueTooLongToShowFailsTheReading) {
 }
 
 // The journal beside a table file: the file's own, left by an edit that a
-// kill interrupted, is rolled back at the next open; one that names a
-// super-journal never is (SQLite would then delete the file it names, here
-// the template database), and the file is refused.
+// kill interrupted, is rolled back at the next open (and the file still asks
+// for its password first); one that names a super-journal never is (SQLite
+// would then delete the file it names, here the template database), and the
+// file is refused.
 TEST_F(TableFileTest, OnlyAJournalThatNamesNoOtherFileIsRolledBack) {
     const QString file = path("t.qdb");
-    ASSERT_TRUE(TableFile::create(file, {{"名称", field_type::kText}}));
+    const QString password = "密码";
+    ASSERT_TRUE(TableFile::create(file, {{"名称", field_type::kText}}, password));
     {
         TableFile f;
-        ASSERT_TRUE(f.open(file, ""));
+        ASSERT_TRUE(f.open(file, password));
         const auto id = f.append_record();
         ASSERT_TRUE(id && f.write_field(*id, 1, "甲"));
     }
@@ -151,7 +153,7 @@ TEST_F(TableFileTest, OnlyAJournalThatNamesNoOtherFileIsRolledBack) {
     if (child == 0) {
         // Enough records that the edit reaches the file before its commit.
         TableFile f;
-        bool ok = f.open(file, "") && f.begin_writes();
+        bool ok = f.open(file, password) && f.begin_writes();
         for (int i = 0; ok && i < 4000; ++i) {
             const auto id = f.append_record();
             ok = id && f.write_field(*id, 1, QString(500, QChar(u'乙')));
@@ -169,9 +171,10 @@ TEST_F(TableFileTest, OnlyAJournalThatNamesNoOtherFileIsRolledBack) {
     waitpid(child, nullptr, 0);
     ASSERT_EQ(byte, 'y');
     ASSERT_TRUE(QFile::exists(file + "-journal"));
+    EXPECT_TRUE(TableFile::needs_password(file));
     {
         TableFile f;
-        ASSERT_TRUE(f.open(file, ""));
+        ASSERT_TRUE(f.open(file, password));
         EXPECT_EQ(column(f, 1), QStringList{"甲"});
     }
     EXPECT_FALSE(QFile::exists(file + "-journal"));
@@ -193,7 +196,7 @@ TEST_F(TableFileTest, OnlyAJournalThatNamesNoOtherFileIsRolledBack) {
     j.close();
     TableFile f;
     EXPECT_FALSE(TableFile::needs_password(file));
-    EXPECT_FALSE(f.open(file, ""));
+    EXPECT_FALSE(f.open(file, password));
     EXPECT_EQ(bytes(target), "模板");
     EXPECT_TRUE(QFile::exists(file + "-journal"));
 }
