@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/db/side_files.h"
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
@@ -108,25 +108,11 @@ const QRegularExpression& super_journal_name() {
     return pattern;
 }
 
-// The super-journal recorded at the end of a rollback journal: after it come
-// its length and checksum (4 bytes each, big-endian) and 8 magic bytes.
+// The super-journal a rollback journal names at its end.
 std::optional<fs::path> super_journal_of(const fs::path& journal) {
-    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(journal, ec);
-    if (ec || size < 16) return std::nullopt;
-    QFile file(to_qstring(journal));
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(size) - 16)) return std::nullopt;
-    const QByteArray trailer = file.read(16);
-    if (trailer.size() != 16 || std::memcmp(trailer.constData() + 8, kMagic, 8) != 0) return std::nullopt;
-    const auto* t = reinterpret_cast<const unsigned char*>(trailer.constData());
-    const std::uint32_t length = std::uint32_t(t[0]) << 24 | t[1] << 16 | t[2] << 8 | t[3];
-    if (length == 0 || length > 65536 || length > size - 16 || !file.seek(qint64(size - 16 - length)))
-        return std::nullopt;
-    QByteArray name = file.read(length);
-    if (name.size() != qsizetype(length)) return std::nullopt;
-    name.truncate(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
-    return fs::path(name.toStdString());
+    const auto name = platform::db::super_journal_named(to_qstring(journal));
+    if (!name || name->isEmpty()) return std::nullopt;
+    return fs::path(name->toStdString());
 }
 
 bool names(const fs::path& journal, const fs::path& super) {
@@ -163,10 +149,14 @@ bool inside(const fs::path& path, const fs::path& folder) {
 
 // Opens the data sets whose hot journals name `super`, so that SQLite rolls
 // them back (only data sets of the data folder: nothing outside it is
-// opened), then removes `super` when no journal names it any more. A
-// super-journal still named by a journal that could not be rolled back stays:
-// without it that journal would no longer count as hot and its half-written
-// transaction would stand.
+// opened), then removes `super` when no hot journal names it any more. A
+// super-journal still named by a hot journal that could not be rolled back
+// stays: without it that journal would no longer count as hot and its
+// half-written transaction would stand. A journal that names it but is not
+// hot (killed before its header was written: nothing of the transaction
+// reached its data set) is never rolled back; in the data folder it goes
+// first, so that a later change cannot write over its start and leave the
+// name at its end for a rollback to find.
 bool remove_if_orphan(const fs::path& data_dir, const fs::path& super) {
     for (const fs::path& journal : journals_for(data_dir, super)) {
         if (!names(journal, super) || !inside(journal, data_dir)) continue;
@@ -180,8 +170,14 @@ bool remove_if_orphan(const fs::path& data_dir, const fs::path& super) {
     }
     std::error_code ec;
     if (!fs::exists(super, ec)) return true;  // the rollback removed it
-    for (const fs::path& journal : journals_for(data_dir, super))
-        if (names(journal, super)) return false;
+    std::vector<fs::path> dead;
+    for (const fs::path& journal : journals_for(data_dir, super)) {
+        if (!names(journal, super)) continue;
+        if (platform::db::journal_is_hot(to_qstring(journal))) return false;
+        if (inside(journal, data_dir)) dead.push_back(journal);
+    }
+    for (const fs::path& journal : dead)
+        if (fs::exists(journal, ec) && !fs::remove(journal, ec)) return false;
     return fs::remove(super, ec);
 }
 

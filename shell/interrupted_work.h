@@ -32,10 +32,13 @@
 // Inside the year folders: a transaction over two data sets (the year end)
 // commits through a super-journal "<db>-mj<9 hex digits>" that the journals
 // of both files name until the commit. A kill before any journal named it
-// leaves one that SQLite never removes. The start opens the data sets whose
-// hot journals name a super-journal (SQLite rolls them back and removes it),
-// then removes a super-journal that no journal names. One still named by a
-// journal it could not roll back (a file outside Kvdata/data is never
+// leaves one that SQLite never removes; so does a kill after a journal named
+// it but before that journal's header was written (the journal begins with
+// zero bytes and is not hot). The start opens the data sets whose hot
+// journals name a super-journal (SQLite rolls them back and removes it), then
+// removes a super-journal that no hot journal names, together with the
+// journals in Kvdata/data that name it without being hot. One still named by
+// a hot journal it could not roll back (a file outside Kvdata/data is never
 // opened) stays: without it that journal would no longer count as hot.
 #include <QString>
 #include <QStringList>

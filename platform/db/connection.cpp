@@ -16,6 +16,7 @@
 
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_translator.h"
+#include "platform/db/side_files.h"
 #include "platform/db/sql_error_box.h"
 
 namespace platform::db {
@@ -183,7 +184,7 @@ bool Connection::open(const QString& path, const QString& password, OpenMode mod
     // A connection belongs to one window, so to one thread: SQLite's own
     // per-call locking is not needed.
     const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr) !=
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, guarded_vfs()) !=
             SQLITE_OK ||
         !configure(db)) {
         error_list_ = QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, error_of(db));
@@ -427,7 +428,7 @@ int compact_database(const QString& path, const QString& password) {
     sqlite3* db = nullptr;
     const QString tmp = path + QStringLiteral(".compact");
     QFile::remove(tmp);
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, guarded_vfs()) ==
                   SQLITE_OK &&
               configure(db) && password_matches(db, password);
     if (ok) {
@@ -454,7 +455,7 @@ bool create_database_from_sql(const QString& path, const std::string& sql, const
     sqlite3* db = nullptr;
     QString why;
     if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK ||
+                        guarded_vfs()) != SQLITE_OK ||
         !configure(db)) {
         why = QStringLiteral("cannot create %1: %2").arg(tmp, error_of(db));
     } else if (char* msg = nullptr; sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {

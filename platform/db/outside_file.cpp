@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/jet_functions.h"
+#include "platform/db/side_files.h"
 
 namespace platform::db {
 
@@ -27,7 +28,7 @@ class Reader {
 public:
     Reader(const QString& path, bool writable, std::chrono::milliseconds budget) {
         const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, guarded_vfs()) != SQLITE_OK) {
             error_ = QString::fromUtf8(sqlite3_errmsg(db_));
             return;
         }
@@ -291,6 +292,9 @@ QString outside_database_problem(const QString& path, const QString& template_pa
                                  std::chrono::milliseconds budget) {
     const QFileInfo info(path);
     if (!info.isFile() || info.isSymLink()) return QStringLiteral("找不到数据库文件");
+    // The first open rolls back a journal beside the file: never one that
+    // names a super-journal, which SQLite would delete afterwards.
+    if (const QString problem = side_file_problem(path); !problem.isEmpty()) return problem;
     Reader file(path, true, budget);
     if (!file.ok()) return QStringLiteral("不是可读的数据库文件：") + file.error();
     Reader model(template_path, false, budget);

@@ -60,7 +60,9 @@ std::chrono::milliseconds outside_check_budget(std::uint64_t bytes);
 // Why the database file at `path` may not be opened as a year data set of
 // the template at `template_path`, or the empty text when it may. The file
 // may be changed by the check only as SQLite itself does when opening it (a
-// leftover journal rolled back). `budget` bounds the whole check.
+// leftover journal rolled back); a journal beside it that names a
+// super-journal is never rolled back (side_files.h). `budget` bounds the
+// whole check.
 QString outside_database_problem(const QString& path, const QString& template_path);
 QString outside_database_problem(const QString& path, const QString& template_path,
                                  std::chrono::milliseconds budget);

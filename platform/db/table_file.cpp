@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/password_hash.h"
+#include "platform/db/side_files.h"
 
 namespace platform::db {
 namespace {
@@ -79,12 +80,21 @@ QString stored_hash(sqlite3* db) {
 
 TableFile::~TableFile() { close(); }
 
-sqlite3* TableFile::open_handle(const QString& path, bool writable) {
+sqlite3* TableFile::open_handle(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return nullptr;
+    // A table file comes from anywhere: a journal beside it that names a
+    // super-journal is never rolled back (SQLite would delete the file it
+    // names); the file's own journal of an interrupted change is.
+    if (!side_file_problem(info.absoluteFilePath()).isEmpty()) return nullptr;
     sqlite3* db = nullptr;
-    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    // Always for writing (SQLite falls back to reading a file it may not
+    // write): only such a connection rolls back the journal of an interrupted
+    // edit, where a read-only one fails and would take a protected file for
+    // an unprotected one.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &db, flags, guarded_vfs()) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -111,7 +121,7 @@ sqlite3* TableFile::open_handle(const QString& path, bool writable) {
 }
 
 bool TableFile::needs_password(const QString& path) {
-    sqlite3* db = open_handle(path, false);
+    sqlite3* db = open_handle(path);
     if (!db) return false;
     const bool protected_file = !stored_hash(db).isEmpty();
     sqlite3_close_v2(db);
@@ -120,7 +130,7 @@ bool TableFile::needs_password(const QString& path) {
 
 bool TableFile::open(const QString& path, const QString& password) {
     close();
-    sqlite3* db = open_handle(path, true);
+    sqlite3* db = open_handle(path);
     if (!db) return false;
     const QString hash = stored_hash(db);
     if (!hash.isEmpty() && !password_matches(password, hash)) {
@@ -227,7 +237,7 @@ bool TableFile::create(const QString& path, const std::vector<TableField>& field
     if (fields.empty() || QFileInfo::exists(path)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, guarded_vfs()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
     }

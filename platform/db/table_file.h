@@ -63,7 +63,7 @@ public:
                        const QString& password = {});
 
 private:
-    static sqlite3* open_handle(const QString& path, bool writable);
+    static sqlite3* open_handle(const QString& path);
     bool read_fields();
 
     sqlite3* db_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "shell/backup.h"
 #include "shell/interrupted_work.h"
 #include "shell/settings.h"
+#include "support/journal_files.h"
 #include "../platform/zip/test_files.h"
 
 using namespace shell;
@@ -288,9 +290,49 @@ int die_at_commit(sqlite3_vfs*, const char* name, int sync) {
     return g_real_vfs->xDelete(g_real_vfs, name, sync);
 }
 
+// Or, earlier, as the first file's journal is first synced: it already ends
+// with the super-journal's name but its header is still zero (not hot), and
+// nothing reached either file. Every other call goes to the real file.
+struct DyingFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool dies;
+};
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<DyingFile*>(f)->real; }
+const sqlite3_io_methods g_dying_methods = {
+    1,
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xClose(real_of(f)); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return real_of(f)->pMethods->xWrite(real_of(f), b, n, o);
+    },
+    [](sqlite3_file* f, sqlite3_int64 n) { return real_of(f)->pMethods->xTruncate(real_of(f), n); },
+    [](sqlite3_file* f, int flags) {
+        if (reinterpret_cast<DyingFile*>(f)->dies) _exit(0);
+        return real_of(f)->pMethods->xSync(real_of(f), flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* n) { return real_of(f)->pMethods->xFileSize(real_of(f), n); },
+    [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); },
+    [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); },
+    [](sqlite3_file* f, int* r) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), r); },
+    [](sqlite3_file* f, int op, void* a) { return real_of(f)->pMethods->xFileControl(real_of(f), op, a); },
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); },
+    [](sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // no shared memory, no mapping
+};
+std::string g_dying_journal_name;
+int open_dying_journal(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+    auto* file = reinterpret_cast<DyingFile*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->dies = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && name == g_dying_journal_name;
+    const int rc = g_real_vfs->xOpen(g_real_vfs, name, file->real, flags, out);
+    f->pMethods = file->real->pMethods ? &g_dying_methods : nullptr;
+    return rc;
+}
+
 // Runs an update of both files in one transaction in a child process that
-// dies at its commit point.
-void kill_two_file_commit(const fs::path& main, const fs::path& other) {
+// dies at its commit point, or before the first journal's header.
+void kill_two_file_commit(const fs::path& main, const fs::path& other, bool before_header = false) {
     const pid_t child = fork();
     if (child == 0) {
         static sqlite3_vfs vfs;
@@ -298,6 +340,11 @@ void kill_two_file_commit(const fs::path& main, const fs::path& other) {
         vfs = *g_real_vfs;
         vfs.zName = "die-at-commit";
         vfs.xDelete = die_at_commit;
+        if (before_header) {
+            vfs.szOsFile = int(sizeof(DyingFile)) + g_real_vfs->szOsFile;
+            vfs.xOpen = open_dying_journal;
+            g_dying_journal_name = main.string() + "-journal";
+        }
         sqlite3_vfs_register(&vfs, 0);
         sqlite3* db = nullptr;
         sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE, "die-at-commit");
@@ -341,16 +388,21 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
     const std::string before = debits(a);
     ASSERT_EQ(before, "100.0");
     const fs::path super = set_dir() / "vnzb.vk-mj0A1B2C9D3";
+    const std::string listing = a.string() + "-journal" + '\0' + next_in_data.string() + "-journal" + '\0';
     const struct {
         const char* label;
         fs::path next;   // the other file of the transaction
         std::string orphan;  // a super-journal written by hand, when not empty
         bool super_stays;
+        bool killed_before_header = false;
     } cases[] = {
-        {"orphan", next_in_data, a.string() + "-journal" + '\0' + next_in_data.string() + "-journal" + '\0', false},
+        {"orphan", next_in_data, listing, false},
         {"orphan, garbage", next_in_data, "\x01\x02garbage", false},
         {"hot in both sets", next_in_data, "", false},
         {"hot, the other file outside the data folder", next_outside, "", true},
+        // Killed after the first journal named it, before that journal's
+        // header was written: nothing reached either set.
+        {"named only by a journal that is not hot", next_in_data, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,9 +411,11 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
         fs::create_directories(c.next.parent_path());
         fs::copy_file(a, c.next);
         if (c.orphan.empty()) {
-            ASSERT_NO_FATAL_FAILURE(kill_two_file_commit(a, c.next));
+            ASSERT_NO_FATAL_FAILURE(kill_two_file_commit(a, c.next, c.killed_before_header));
             ASSERT_EQ(files_named(set_dir(), "-mj").size(), 1u);
             ASSERT_TRUE(fs::exists(a.string() + "-journal"));
+            // Its header is still zero when killed before it was written.
+            EXPECT_EQ(testfiles::read_file(a.string() + "-journal")[0] == '\0', c.killed_before_header);
         } else {
             testfiles::write_file(super, c.orphan);
         }
@@ -378,6 +432,74 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
             EXPECT_EQ(debits(a), before);
             EXPECT_EQ(files_named(set_dir(), "-mj"), std::vector<std::string>{});
         }
+    }
+}
+
+// A journal that comes with a backup is rolled back only when it names no
+// super-journal: SQLite deletes the file such a journal names after rolling
+// it back (another year's data set, the template, any file), and the restore
+// would report success. The archive is refused, nothing is deleted, and the
+// set stays as it was.
+TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
+    const QString other_year = QStringLiteral("测试公司(2016)");
+    ASSERT_TRUE(run_dir_.make_year_folder(other_year));
+    const fs::path other = to_path(year_database_path(other_year));
+    const fs::path template_db = to_path(template_database_path());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const fs::path outside = to_path(elsewhere.filePath("留着.txt"));
+    testfiles::write_file(outside, "别人的");
+    const struct {
+        const char* label;
+        std::string named;
+    } cases[] = {
+        {"another year by its absolute path", other.string()},
+        {"the template by a relative path", fs::relative(template_db, fs::current_path()).string()},
+        {"a file outside the program's folder", outside.string()},
+    };
+    const auto targets = [&] {
+        return testfiles::read_file(other) + testfiles::read_file(template_db) + testfiles::read_file(outside);
+    };
+    const std::string kept = targets();
+    ASSERT_GT(kept.size(), 3 * 4096u);
+    const std::string other_bytes = testfiles::read_file(other), template_bytes = testfiles::read_file(template_db);
+    const auto before = snapshot(set_dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testfiles::write_file(other, other_bytes);
+        testfiles::write_file(template_db, template_bytes);
+        testfiles::write_file(outside, "别人的");
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) {
+            const std::string was = testfiles::read_file(db);
+            run_sql(db, "update 明细账 set 借方=999");
+            testfiles::write_file(db.string() + "-journal", testjournals::rollback_journal(was, c.named));
+        });
+        bool swapped = false;
+        QString why;
+        EXPECT_FALSE(restore_set(zip, kFolder, [&] { swapped = true; }, &why));
+        EXPECT_TRUE(why.contains("日志文件")) << why.toStdString();
+        EXPECT_FALSE(swapped);
+        EXPECT_TRUE(targets() == kept) << "a file the journal names is gone";
+        EXPECT_TRUE(snapshot(set_dir()) == before);
+        EXPECT_EQ(data_entries(), (QStringList{kFolder, other_year}));
+    }
+
+    // A backup of ours taken beside a journal still restores: one of an
+    // interrupted change is rolled back, one that names a super-journal
+    // but was never made hot (a year end killed early) is dropped.
+    for (const bool hot : {true, false}) {
+        SCOPED_TRACE(hot ? "hot, naming nothing" : "not hot, naming a super-journal");
+        const QString zip = archive_of_changed_set(hot ? "interrupted" : "year end", [&](const fs::path& db) {
+            const std::string was = testfiles::read_file(db);
+            if (hot) run_sql(db, "update 明细账 set 借方=999");
+            testfiles::write_file(db.string() + "-journal",
+                                  testjournals::rollback_journal(was, hot ? "" : db.string() + "-mj0A1B2C9D3", hot));
+        });
+        QString why;
+        EXPECT_TRUE(restore_set(zip, kFolder, {}, &why)) << why.toStdString();
+        EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
+        EXPECT_EQ(files_named(set_dir(), "-journal"), std::vector<std::string>{});
+        EXPECT_TRUE(targets() == kept);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "db_fixture.h"
 #include "platform/db/password.h"
 #include "platform/db/sql_text.h"
+#include "support/journal_files.h"
 
 namespace dbtest {
 namespace {
@@ -48,6 +49,47 @@ TEST(ConnectionOpen, RefusesWhatIsNotADatabaseOfThisProgram) {
     EXPECT_FALSE(c.open(good, ""));
     EXPECT_TRUE(c.open(good, kPassword));
     EXPECT_TRUE(c.is_open());
+}
+
+// However a journal beside a data set came there, the connection rolling it
+// back deletes no file but a side file of a database: SQLite deletes the
+// super-journal a journal names once it is rolled back, whatever the name.
+TEST(ConnectionOpen, ARolledBackJournalDeletesOnlySideFilesOfADatabase) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/vnzb.vk", other = dir.path() + "/other.vk";
+    ASSERT_TRUE(QFile::copy(fixture_file(), other));
+    const struct {
+        const char* label;
+        QString named;
+        bool deleted;
+    } cases[] = {
+        {"another database", other, false},
+        {"named like a super-journal of no database", dir.path() + "/none-mj0A1B2C9D3", false},
+        {"a super-journal of a database", other + "-mj0A1B2C9D3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(fixture_file(), file));
+        if (!QFile::exists(c.named)) {
+            QFile f(c.named);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("no journal listed");
+        }
+        QFile j(file + "-journal");
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray::fromStdString(
+            testjournals::rollback_journal(read_all(file).toStdString(), QFile::encodeName(c.named).toStdString())));
+        j.close();
+        Connection conn;
+        // A refused deletion fails the rollback's last step; the file is
+        // whole and opens the next time.
+        EXPECT_TRUE(conn.open(file, kPassword) || conn.open(file, kPassword)) << conn.error_list().toStdString();
+        EXPECT_EQ(QFile::exists(c.named), !c.deleted);
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+    }
+    Connection conn;
+    EXPECT_TRUE(conn.open(other, kPassword));
 }
 
 TEST(CreateDatabase, LeavesNothingBehindOnFailure) {

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 
@@ -12,10 +14,12 @@
 #include "platform/db/jet_functions.h"
 #include "platform/db/outside_file.h"
 #include "platform/db/password.h"
+#include "support/journal_files.h"
 #include "support/test_env.h"
 
 using namespace platform::db;
 using namespace std::chrono_literals;
+using testjournals::rollback_journal;
 
 namespace {
 
@@ -165,6 +169,77 @@ TEST_F(OutsideFileTest, TheBudgetStopsAStatementThatNeverEnds) {
     sqlite3_close(db);
     EXPECT_GE(outside_check_budget(0), 10s);
     EXPECT_GT(outside_check_budget(std::uint64_t(8) << 30), outside_check_budget(std::uint64_t(1) << 30));
+}
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A journal that came with the file is rolled back only when it names no
+// super-journal: after rolling such a journal back SQLite deletes the file
+// it names, whatever that file is.
+TEST_F(OutsideFileTest, AJournalBesideTheFileDeletesNoOtherFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("另一年"));
+    const QString target = dir.filePath("另一年/vnzb.vk");
+    const QByteArray kept = read_all(template_file());
+    const std::string absolute = QFile::encodeName(target).toStdString();
+    const std::string relative = QFile::encodeName(QDir::current().relativeFilePath(target)).toStdString();
+    const struct {
+        const char* label;
+        std::string super;  // named at the journal's end
+        bool hot;
+        bool link;            // the journal beside the file is a link to it
+        const char* problem;  // empty: accepted
+        bool rolled_back;
+    } cases[] = {
+        {"names a file by its absolute path", absolute, true, false, "指向另一个文件", false},
+        {"names a file by a relative path", relative, true, false, "指向另一个文件", false},
+        {"is a link to such a journal", absolute, true, true, "不是普通文件", false},
+        // Killed before its header was written: never rolled back, and
+        // removed so that no later change finds the name at its end.
+        {"names a file but is not hot", absolute, false, false, "", false},
+        // An interrupted change of one file is undone as always.
+        {"names nothing", "", true, false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_all(target, kept);
+        const QString file = dir.filePath(QString::fromUtf8(c.label) + ".vk");
+        ASSERT_TRUE(QFile::copy(template_file(), file));
+        const QByteArray before = read_all(file);
+        const QByteArray journal = QByteArray::fromStdString(rollback_journal(before.toStdString(), c.super, c.hot));
+        changed_copy("changed.vk", "insert into 摘要库(摘要名称) values('收款'); create table 多页(x); "
+                                   "insert into 多页 values(zeroblob(20000));");
+        ASSERT_TRUE(QFile::remove(file) && QFile::rename(dir.filePath("changed.vk"), file));
+        const QByteArray changed = read_all(file);
+        if (c.link) {
+            write_all(dir.filePath("elsewhere-journal"), journal);
+            ASSERT_TRUE(QFile::link(dir.filePath("elsewhere-journal"), file + "-journal"));
+        } else {
+            write_all(file + "-journal", journal);
+        }
+
+        const QString problem = outside_database_problem(file, template_file());
+        EXPECT_TRUE(read_all(target) == kept) << "the file the journal names is gone";
+        if (*c.problem == 0) {
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+            EXPECT_FALSE(QFile::exists(file + "-journal"));
+            EXPECT_TRUE(read_all(file) == (c.rolled_back ? before : changed));
+        } else {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
+            EXPECT_TRUE(read_all(file) == changed);
+            EXPECT_TRUE(QFileInfo::exists(file + "-journal"));
+        }
+        QFile::remove(file + "-journal");
+        QFile::remove(dir.filePath("elsewhere-journal"));
+    }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/db/table_file.h"
+#include "support/journal_files.h"
 
 using namespace platform::db;
 
@@ -126,4 +130,73 @@ TEST_F(TableFileTest, AValueTooLongToShowFailsTheReading) {
     int seen = 0;
     EXPECT_FALSE(f.read_records([&](qint64, const QStringList&) { ++seen; }));
     EXPECT_EQ(seen, 1);
+}
+
+// The journal beside a table file: the file's own, left by an edit that a
+// kill interrupted, is rolled back at the next open (and the file still asks
+// for its password first); one that names a super-journal never is (SQLite
+// would then delete the file it names, here the template database), and the
+// file is refused.
+TEST_F(TableFileTest, OnlyAJournalThatNamesNoOtherFileIsRolledBack) {
+    const QString file = path("t.qdb");
+    const QString password = "密码";
+    ASSERT_TRUE(TableFile::create(file, {{"名称", field_type::kText}}, password));
+    {
+        TableFile f;
+        ASSERT_TRUE(f.open(file, password));
+        const auto id = f.append_record();
+        ASSERT_TRUE(id && f.write_field(*id, 1, "甲"));
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Enough records that the edit reaches the file before its commit.
+        TableFile f;
+        bool ok = f.open(file, password) && f.begin_writes();
+        for (int i = 0; ok && i < 4000; ++i) {
+            const auto id = f.append_record();
+            ok = id && f.write_field(*id, 1, QString(500, QChar(u'乙')));
+        }
+        const char byte = ok ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        pause();  // killed here, inside the edit
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(byte, 'y');
+    ASSERT_TRUE(QFile::exists(file + "-journal"));
+    EXPECT_TRUE(TableFile::needs_password(file));
+    {
+        TableFile f;
+        ASSERT_TRUE(f.open(file, password));
+        EXPECT_EQ(column(f, 1), QStringList{"甲"});
+    }
+    EXPECT_FALSE(QFile::exists(file + "-journal"));
+
+    const auto bytes = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    const QString target = path("sysvnzb.vk");
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("模板");
+    t.close();
+    const std::string before = bytes(file);
+    sql(file, "INSERT INTO table_data VALUES ('丙')");
+    QFile j(file + "-journal");
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write(QByteArray::fromStdString(testjournals::rollback_journal(before, QFile::encodeName(target).toStdString())));
+    j.close();
+    TableFile f;
+    EXPECT_FALSE(TableFile::needs_password(file));
+    EXPECT_FALSE(f.open(file, password));
+    EXPECT_EQ(bytes(target), "模板");
+    EXPECT_TRUE(QFile::exists(file + "-journal"));
 }

@@ -8,6 +8,7 @@
 #include "tableedit/windows/data_source_binding.h"
 #include "tableedit/windows/database_provider.h"
 #include "tableedit/windows/password_dialog.h"
+#include "support/journal_files.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;
@@ -192,7 +193,18 @@ TEST_F(TableEditTest, TheFirstArgumentOpensOnlyATableFile) {
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("SQLite format 3 but not really");
     other.close();
-    for (const QString& arg : {file("missing.qdb"), other.fileName(), dir.path()}) {
+    // A journal beside the file that names another file, which SQLite would
+    // delete after rolling the journal back.
+    const QString crafted = make_table_file(file("crafted.qdb"), 2);
+    const QString target = file("sysvnzb.vk");
+    QFile t(target), c(crafted), j(crafted + "-journal");
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly) && t.write("模板") > 0);
+    t.close();
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly) && j.open(QIODevice::WriteOnly));
+    j.write(QByteArray::fromStdString(
+        testjournals::rollback_journal(c.readAll().toStdString(), QFile::encodeName(target).toStdString())));
+    j.close();
+    for (const QString& arg : {file("missing.qdb"), other.fileName(), dir.path(), crafted}) {
         SCOPED_TRACE(arg.toStdString());
         open_window({arg});
         EXPECT_FALSE(window->database_mode());
@@ -200,6 +212,7 @@ TEST_F(TableEditTest, TheFirstArgumentOpensOnlyATableFile) {
         EXPECT_EQ(table().row_count(), 50);
         EXPECT_EQ(table().column_count(), 10);
     }
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 TEST_F(TableEditTest, ATemplateOpenedInDatabaseModeLeavesTheTableFileAlone) {
