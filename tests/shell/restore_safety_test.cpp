@@ -198,20 +198,24 @@ TEST_F(RestoreSafetyTest, LongNamesAreRefusedInLittleMemory) {
         const rlimit limit{address_space_now() + (64 << 20), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
         int failed = 0;
-        QString why;
-        bool swapped = false;
-        if (restore_set(QString::fromStdString(long_names.string()), kFolder, [&] { swapped = true; }, &why) ||
-            swapped || !why.contains("过长的名称"))
-            failed |= 1;
-        std::string error;
-        const auto listed = platform::zip::inspect(widest, &error);
-        if (!listed || listed->size() != platform::zip::kMaxEntries) failed |= 2;
+        try {
+            QString why;
+            bool swapped = false;
+            if (restore_set(QString::fromStdString(long_names.string()), kFolder, [&] { swapped = true; }, &why) ||
+                swapped || !why.contains("过长的名称"))
+                failed |= 1;
+            std::string error;
+            const auto listed = platform::zip::inspect(widest, &error);
+            if (!listed || listed->size() != platform::zip::kMaxEntries) failed |= 2;
+        } catch (...) {
+            failed |= 4;
+        }
         _exit(failed);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the long names were not refused, 2: the widest archive was";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the long names were not refused, 2: the widest archive was, 4: an exception left them";
     EXPECT_EQ(snapshot(set_dir()), before);
     EXPECT_EQ(data_entries(), QStringList{kFolder});
 }
