@@ -747,3 +747,33 @@ TEST_F(RefusalTest, DirectoriesHoldingMoreEntriesThanCountedAreRefused) {
     expect_restored(crafted::counted_wrong(-1, false), 3);
     expect_restored(crafted::counted_wrong(-1, true), 3);
 }
+
+// Archives of Info-ZIP's zip, in the forms it writes: deflated or stored,
+// ZIP64 records, data descriptors, after a self-extractor's stub (offsets
+// adjusted with -A or not). Each entry's data lies apart, the directory
+// counts what it holds.
+TEST_F(ZipTest, ArchivesOfInfoZipAreRestored) {
+    if (run("command -v zip").empty()) GTEST_SKIP() << "zip is not installed";
+    const fs::path set = make_set("set");
+    const struct {
+        const char* options;
+        bool stub;
+        bool adjust;
+    } cases[] = {{"", false, false},  {"-0", false, false}, {"-fz", false, false},
+                 {"-fd", false, false}, {"", true, false},    {"", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + (c.stub ? " stub" : "") + (c.adjust ? " -A" : ""));
+        const fs::path archive = root() / "info-zip.zip";
+        fs::remove(archive);
+        run("cd '" + set.string() + "' && zip -q -r " + c.options + " '" + archive.string() + "' . 2>&1");
+        ASSERT_TRUE(fs::exists(archive));
+        if (c.stub) {
+            write_file(archive, std::string(4000, 'M') + read_file(archive));
+            if (c.adjust) run("zip -q -A '" + archive.string() + "' 2>&1");
+        }
+        const fs::path target = root() / "data" / "info(2015)";
+        std::string error;
+        ASSERT_TRUE(extract_to_folder(archive, target, &error)) << error;
+        EXPECT_EQ(snapshot(target), snapshot(set));
+    }
+}
