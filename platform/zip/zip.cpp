@@ -46,6 +46,30 @@ std::string with_reason(std::string what, const fs::path& path) {
     return what + "：" + path.string() + "（" + std::strerror(errno) + "）";
 }
 
+// A name as messages show it: a long one cut short (at a character's start
+// when it is UTF-8).
+std::string shown(const std::string& name) {
+    constexpr size_t kShown = 160;
+    if (name.size() <= kShown) return name;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + "…";
+}
+
+// A name within the bounds of zip.h: not too long, not too deep, no step
+// longer than a file name may be.
+const char* beyond_name_bounds(std::string_view name) {
+    if (name.size() > kMaxNameBytes) return "过长的名称";
+    size_t depth = 1;
+    for (size_t start = 0;; ++depth) {
+        const size_t slash = name.find('/', start);
+        if ((slash == std::string_view::npos ? name.size() : slash) - start > kMaxStepBytes) return "过长的名称";
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return depth > kMaxNameDepth ? "层次过深的名称" : nullptr;
+}
+
 struct Fd {
     int fd = -1;
     ~Fd() {
@@ -84,6 +108,20 @@ std::optional<std::vector<Source>> list_folder(const fs::path& folder, std::stri
     if (ec) {
         fail(error, "无法读取文件夹：" + folder.string() + "（" + ec.message() + "）");
         return std::nullopt;
+    }
+    // What a restore would refuse is not packed: a backup that cannot be
+    // restored is no backup.
+    if (sources.size() > kMaxEntries) {
+        fail(error, "文件夹中的文件过多，无法备份：" + std::to_string(sources.size()) + " 个（至多 " +
+                        std::to_string(kMaxEntries) + " 个）");
+        return std::nullopt;
+    }
+    for (const Source& source : sources) {
+        const std::string name = source.is_dir ? source.name.substr(0, source.name.size() - 1) : source.name;
+        if (const char* beyond = beyond_name_bounds(name)) {
+            fail(error, std::string("文件夹中有") + beyond + "，无法备份：" + shown(name));
+            return std::nullopt;
+        }
     }
     std::sort(sources.begin(), sources.end(),
               [](const Source& a, const Source& b) { return a.name < b.name; });
@@ -231,20 +269,6 @@ bool is_safe_relative(std::string_view name) {
     }
 }
 
-// A name within the bounds of zip.h: not too long, not too deep, no step
-// longer than a file name may be.
-const char* beyond_name_bounds(std::string_view name) {
-    if (name.size() > kMaxNameBytes) return "过长的名称";
-    size_t depth = 1;
-    for (size_t start = 0;; ++depth) {
-        const size_t slash = name.find('/', start);
-        if ((slash == std::string_view::npos ? name.size() : slash) - start > kMaxStepBytes) return "过长的名称";
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return depth > kMaxNameDepth ? "层次过深的名称" : nullptr;
-}
-
 // Every path an archive makes, files and folders (including the folders
 // that only appear as parents), to refuse an entry that would land on a path
 // already made: a file twice, or a file where a folder is. Paths are kept as
@@ -276,16 +300,6 @@ private:
     };
     std::unordered_map<std::string, Node> nodes_;  // parent's number and step name
 };
-
-// A name as messages show it: a long one cut short (at a character's start
-// when it is UTF-8).
-std::string shown(const std::string& name) {
-    constexpr size_t kShown = 160;
-    if (name.size() <= kShown) return name;
-    size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return name.substr(0, cut) + "…";
-}
 
 const char* const kDamagedDirectory = "压缩文件的目录已损坏";
 

@@ -720,6 +720,15 @@ TEST_F(RefusalTest, NamesBeyondTheBoundsAreRefused) {
     EXPECT_FALSE(inspect(archive, &error));
     EXPECT_NE(error.find("长长长…"), std::string::npos) << error;
     EXPECT_LT(error.size(), 400u) << error;
+
+    // A backup never holds what its restore would refuse.
+    const fs::path deep = root() / "deep";
+    write_file(deep / repeated("a/", kMaxNameDepth - 1) / "z", "x");
+    ASSERT_TRUE(compress_folder(deep, root() / "deep.zip", &error)) << error;
+    write_file(deep / repeated("a/", kMaxNameDepth) / "z", "x");
+    EXPECT_FALSE(compress_folder(deep, root() / "deeper.zip", &error));
+    EXPECT_NE(error.find("层次过深的名称"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(root() / "deeper.zip"));
 }
 
 // A directory holding more entries than its end record counts (plain or
