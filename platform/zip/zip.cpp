@@ -109,13 +109,8 @@ std::optional<std::vector<Source>> list_folder(const fs::path& folder, std::stri
         fail(error, "无法读取文件夹：" + folder.string() + "（" + ec.message() + "）");
         return std::nullopt;
     }
-    // What a restore would refuse is not packed: a backup that cannot be
+    // A name the restore would refuse is not packed: a backup that cannot be
     // restored is no backup.
-    if (sources.size() > kMaxEntries) {
-        fail(error, "文件夹中的文件过多，无法备份：" + std::to_string(sources.size()) + " 个（至多 " +
-                        std::to_string(kMaxEntries) + " 个）");
-        return std::nullopt;
-    }
     for (const Source& source : sources) {
         const std::string name = source.is_dir ? source.name.substr(0, source.name.size() - 1) : source.name;
         if (const char* beyond = beyond_name_bounds(name)) {
