@@ -37,12 +37,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # One target: fuzzes it, then writes its summary line (and what it found) to
 # its .result file.
 fuzz_one() {
-  local t="$1" work="$BUILD_DIR/corpus/$1" log="$BUILD_DIR/findings/$1.log" dict=() rc=0 start runs took
+  local t="$1" work="$BUILD_DIR/corpus/$1" log="$BUILD_DIR/findings/$1.log" dict=() max_len=4096 rc=0 start runs took
   mkdir -p "$work"
   case "$t" in translator|connection) dict=(-dict=fuzz/sql.dict) ;; esac
+  # Archives need room for names up to the 64 KB a zip header allows.
+  case "$t" in zip) max_len=262144 ;; esac
   start=$(date +%s)
   "$BUILD_DIR/bin/fuzz_$t" "$work" "fuzz/corpus/$t" "${dict[@]}" \
-    -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$BUILD_DIR/findings/$t-" >"$log" 2>&1 || rc=$?
   took=$(( $(date +%s) - start ))
   runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")

@@ -9,6 +9,7 @@ template schema changed:  python3 scripts/fuzz_seeds.py
               and a few scripts of recordset changes inside scopes
   grd         the shipped templates and a few small ones
   zip         small archives: a set folder, and the kinds inspection refuses
+              (a name of 60 KB among them)
 """
 import hashlib
 import io
@@ -162,6 +163,100 @@ def zip_seeds():
     archive([(gbk, b"gbk")])
     put(folder, b"PK\x05\x06" + bytes(18))  # an empty archive
     put(folder, zip64_form(b"vnzb.vk", db))
+    crafted_seeds(folder, db)
+
+
+class Crafted:
+    """An archive put together from local headers (each followed by its data)
+    and central headers that point at any of them."""
+
+    def __init__(self):
+        self.body, self.central, self.ends = b"", b"", []
+
+    def local(self, name, data, size, crc, method, local_name=None):
+        at = len(self.body)
+        name = local_name if local_name is not None else name
+        self.body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 1 << 11, method, 0x6000, 0x4781, crc, len(data),
+                                 size, len(name), 0) + name + data
+        return at
+
+    def record(self, name, data, size, crc, method, at, compressed=None):
+        mode = 0o40755 if name.endswith(b"/") else 0o100644
+        self.central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 20, 20, 1 << 11, method, 0x6000,
+                                    0x4781, crc, len(data) if compressed is None else compressed, size, len(name),
+                                    0, 0, 0, 0, mode << 16, at) + name
+        self.ends.append(len(self.central))
+
+    def add(self, name, data, size, crc, method):
+        self.record(name, data, size, crc, method, self.local(name, data, size, crc, method))
+
+    def finish(self, counted=None, zip64=False, hide_first=False):
+        total = len(self.ends)
+        count = total if counted is None else counted
+        skipped = self.ends[total - count - 1] if hide_first and count < total else 0
+        offset, size = len(self.body) + skipped, len(self.central) - skipped
+        out = self.body + self.central
+        if zip64:
+            record_at = len(out)
+            out += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, size, offset)
+            out += struct.pack("<IIQI", 0x07064B50, 0, record_at, 1)
+            out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+        else:
+            out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, size, offset, 0)
+        return out
+
+
+def stored(name, data):
+    return name, data, len(data), zlib.crc32(data), 0
+
+
+def deflated(name, data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return name, c.compress(data) + c.flush(), len(data), zlib.crc32(data), 8
+
+
+def crafted_seeds(folder, db):
+    """What inspection refuses and no zip program writes: entries sharing
+    data, names long or deep, end records counting fewer entries."""
+    # One deflated stream named twenty times.
+    a = Crafted()
+    e = deflated(b"vnzb.vk", bytes(1 << 16))
+    at = a.local(*e)
+    for i in range(20):
+        a.record(b"vnzb.vk" if i == 0 else ("附件/%d.bin" % i).encode(), *e[1:], at)
+    put(folder, a.finish())
+    # A local header inside another entry's data.
+    inner = Crafted()
+    hidden = stored("附件/藏.txt".encode(), b"hidden")
+    inner.local(*hidden)
+    a = Crafted()
+    outer = stored(b"vnzb.vk", inner.body + db)
+    at = a.local(*outer)
+    a.record(*outer, at)
+    a.record(*hidden, at + 30 + len(outer[0]))
+    put(folder, a.finish())
+    # Declared data running over the next local header.
+    a = Crafted()
+    first, second = deflated(b"vnzb.vk", db), stored(b"b.txt", b"second")
+    first_at, second_at = a.local(*first), a.local(*second)
+    a.record(*first, first_at, compressed=len(first[1]) + 30 + len(second[0]) + len(second[1]))
+    a.record(*second, second_at)
+    put(folder, a.finish())
+    # Names: one of 60 KB, one too deep, one at the bounds.
+    for name in [b"a/" * 30000 + b"z", b"a/" * 64 + b"z", (b"s" * 15 + b"/") * 63 + b"z" * 16]:
+        a = Crafted()
+        a.add(*stored(b"vnzb.vk", db))
+        e = stored(name, b"x")
+        a.record(*e, a.local(*e, local_name=b"x"))
+        put(folder, a.finish())
+    # Three entries, counted as fewer (plain, ZIP64, the first left before
+    # the directory).
+    for counted, zip64, hide in [(2, False, False), (2, True, False), (1, False, True), (1, True, True)]:
+        a = Crafted()
+        a.add(*stored(b"vnzb.vk", db))
+        a.add(*stored("附件/1.txt".encode(), b"one"))
+        a.add(*deflated("附件/2.txt".encode(), b"2" * 500))
+        put(folder, a.finish(counted, zip64, hide))
 
 
 def zip64_form(name, data):

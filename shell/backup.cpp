@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -130,8 +131,21 @@ bool back_up_set(const QString& set_folder, const QString& backup_folder, platfo
     return true;
 }
 
-bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error) {
+namespace {
+
+// The temporary copy of a restore goes unless it took the year folder's
+// place, whichever way the restore ends.
+struct RemovedUnlessSwapped {
+    fs::path copy;
+    bool swapped = false;
+    ~RemovedUnlessSwapped() {
+        std::error_code ec;
+        if (!swapped && !copy.empty()) fs::remove_all(copy, ec);
+    }
+};
+
+bool restore_checked(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
+                     QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
     const fs::path source = to_path(archive);
     if (!is_set_backup(source, error)) return false;
@@ -139,7 +153,8 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
     const fs::path target = to_path(set_folder_path(set_folder));
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    const fs::path copy = platform::zip::create_sibling(target, "restore", true);
+    RemovedUnlessSwapped guard{platform::zip::create_sibling(target, "restore", true)};
+    const fs::path& copy = guard.copy;
     if (copy.empty()) return fail(error, QStringLiteral("无法建立临时文件夹"), target.parent_path().string());
 
     bool ok = false;
@@ -161,8 +176,23 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
                  fail(error, QStringLiteral("无法替换账套文件夹"), why);
         }
     }
-    if (!ok) fs::remove_all(copy, ec);
+    guard.swapped = ok;
     return ok;
+}
+
+}  // namespace
+
+bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
+                 QString* error) {
+    // A hostile archive may ask for more than there is; that is a refusal
+    // like any other, never an exception out of the restore.
+    try {
+        return restore_checked(archive, set_folder, before_swap, error);
+    } catch (const std::bad_alloc&) {
+        return fail(error, QStringLiteral("所选文件不能作为账套备份恢复（内存不足）"));
+    } catch (const std::exception& e) {
+        return fail(error, QStringLiteral("所选文件不能作为账套备份恢复"), e.what());
+    }
 }
 
 }  // namespace shell

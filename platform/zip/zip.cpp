@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
+#include <numeric>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -42,6 +44,30 @@ bool fail(std::string* error, std::string text) {
 
 std::string with_reason(std::string what, const fs::path& path) {
     return what + "：" + path.string() + "（" + std::strerror(errno) + "）";
+}
+
+// A name as messages show it: a long one cut short (at a character's start
+// when it is UTF-8).
+std::string shown(const std::string& name) {
+    constexpr size_t kShown = 160;
+    if (name.size() <= kShown) return name;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + "…";
+}
+
+// A name within the bounds of zip.h: not too long, not too deep, no step
+// longer than a file name may be.
+const char* beyond_name_bounds(std::string_view name) {
+    if (name.size() > kMaxNameBytes) return "过长的名称";
+    size_t depth = 1;
+    for (size_t start = 0;; ++depth) {
+        const size_t slash = name.find('/', start);
+        if ((slash == std::string_view::npos ? name.size() : slash) - start > kMaxStepBytes) return "过长的名称";
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return depth > kMaxNameDepth ? "层次过深的名称" : nullptr;
 }
 
 struct Fd {
@@ -82,6 +108,15 @@ std::optional<std::vector<Source>> list_folder(const fs::path& folder, std::stri
     if (ec) {
         fail(error, "无法读取文件夹：" + folder.string() + "（" + ec.message() + "）");
         return std::nullopt;
+    }
+    // A name the restore would refuse is not packed: a backup that cannot be
+    // restored is no backup.
+    for (const Source& source : sources) {
+        const std::string name = source.is_dir ? source.name.substr(0, source.name.size() - 1) : source.name;
+        if (const char* beyond = beyond_name_bounds(name)) {
+            fail(error, std::string("文件夹中有") + beyond + "，无法备份：" + shown(name));
+            return std::nullopt;
+        }
     }
     std::sort(sources.begin(), sources.end(),
               [](const Source& a, const Source& b) { return a.name < b.name; });
@@ -170,7 +205,8 @@ struct Item {
     bool is_dir;
     std::uint64_t size;
     std::uint64_t compressed;
-    std::uint64_t local_header;  // offset in the file
+    std::uint64_t local_header;  // offset from the start of the archive proper
+    std::uint64_t data;  // where the data starts in the file, after the local header
     std::uint32_t crc;
     std::uint16_t method;
     std::uint16_t dos_date, dos_time;
@@ -230,22 +266,34 @@ bool is_safe_relative(std::string_view name) {
 
 // Every path an archive makes, files and folders (including the folders
 // that only appear as parents), to refuse an entry that would land on a path
-// already made: a file twice, or a file where a folder is.
+// already made: a file twice, or a file where a folder is. Paths are kept as
+// a tree, one node per step under its parent's number, so the memory taken
+// grows with the length of the names, not with the square of their depth.
 class PathsMade {
 public:
-    bool add(const std::string& name, bool dir) {
-        for (size_t slash = name.find('/'); slash != std::string::npos;
-             slash = name.find('/', slash + 1))
-            if (!mark(name.substr(0, slash), true)) return false;
-        return mark(name, dir);
+    bool add(std::string_view name, bool dir) {
+        std::uint32_t parent = 0;  // the folder unpacked into
+        for (size_t start = 0;;) {
+            const size_t slash = name.find('/', start);
+            const bool last = slash == std::string_view::npos;
+            std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+            key += name.substr(start, last ? std::string_view::npos : slash - start);
+            const bool as_dir = !last || dir;
+            const std::uint32_t next = std::uint32_t(nodes_.size() + 1);
+            const auto [it, inserted] = nodes_.try_emplace(std::move(key), Node{next, as_dir});
+            if (!inserted && !(as_dir && it->second.is_dir)) return false;
+            if (last) return true;
+            parent = it->second.number;
+            start = slash + 1;
+        }
     }
 
 private:
-    bool mark(std::string path, bool dir) {
-        const auto [it, inserted] = is_dir_.emplace(std::move(path), dir);
-        return inserted || (dir && it->second);
-    }
-    std::unordered_map<std::string, bool> is_dir_;
+    struct Node {
+        std::uint32_t number;
+        bool is_dir;
+    };
+    std::unordered_map<std::string, Node> nodes_;  // parent's number and step name
 };
 
 const char* const kDamagedDirectory = "压缩文件的目录已损坏";
@@ -268,6 +316,7 @@ bool find_directory(Archive& archive, std::string* error) {
     std::uint64_t disk = le(end + 4, 2), directory_disk = le(end + 6, 2);
     std::uint64_t on_disk = le(end + 8, 2);
     archive.entries = le(end + 10, 2);
+    const std::uint64_t plain_entries = archive.entries;
     archive.directory_size = le(end + 12, 4);
     std::uint64_t offset = le(end + 16, 4);
 
@@ -295,6 +344,8 @@ bool find_directory(Archive& archive, std::string* error) {
         archive.entries = le(record + 32, 8);
         archive.directory_size = le(record + 40, 8);
         offset = le(record + 48, 8);
+        // The plain record says "see the ZIP64 record" or the same count.
+        if (plain_entries != 0xffff && plain_entries != archive.entries) return fail(error, kDamagedDirectory);
     }
     // Archives split over several files are not backups of ours.
     if (disk != 0 || directory_disk != 0 || on_disk != archive.entries) return fail(error, kDamagedDirectory);
@@ -365,6 +416,12 @@ std::optional<Item> read_item(const Archive& archive, std::uint64_t& at, PathsMa
         return std::nullopt;
     }
 
+    // Beyond the bounds before anything else is made of it (a GBK name only
+    // grows as UTF-8).
+    if (raw.size() > kMaxNameBytes + 1) {
+        fail(error, "压缩文件含有过长的名称：" + shown(raw));
+        return std::nullopt;
+    }
     // Archives made on Chinese Windows carry GBK names without the UTF-8 flag.
     std::string name = (flag & kUtf8NameFlag) || is_utf8(raw) ? raw : text::from_gb18030(raw);
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -382,16 +439,72 @@ std::optional<Item> read_item(const Archive& archive, std::uint64_t& at, PathsMa
     }
     if (!refused && (flag & kEncryptedFlag)) refused = "加密的条目";
     if (!refused && !is_safe_relative(name)) refused = "不安全的路径";
+    if (!refused) refused = beyond_name_bounds(name);
     if (!refused && !made.add(name, dir)) refused = "重复的名称";
     if (!refused && item.size > kMaxUnpackedBytes) refused = "过大的条目";
     if (!refused && !dir && item.method != kStored && item.method != kDeflated) refused = "不支持的压缩方式";
     if (refused) {
-        fail(error, std::string("压缩文件含有") + refused + "：" + raw);
+        fail(error, std::string("压缩文件含有") + refused + "：" + shown(raw));
         return std::nullopt;
     }
     item.name = std::move(name);
     item.is_dir = dir;
     return item;
+}
+
+// Where the entry's data starts: after its local header, whose name and extra
+// field may differ in length from the central directory's.
+std::optional<std::uint64_t> data_start(const Archive& archive, const Item& item) {
+    unsigned char h[kLocalHeaderSize];
+    if (item.local_header > archive.directory - archive.base) return std::nullopt;
+    const std::uint64_t at = archive.base + item.local_header;
+    if (!archive.read(at, h, sizeof h) || le(h, 4) != kLocalSignature || le(h + 8, 2) != item.method)
+        return std::nullopt;
+    const std::uint64_t start = at + kLocalHeaderSize + le(h + 26, 2) + le(h + 28, 2);
+    if (start > archive.directory || item.compressed > archive.directory - start) return std::nullopt;
+    return start;
+}
+
+// A central header in the bytes from `from` up to the directory: a
+// directory whose end record counts (and sizes) fewer entries than it holds
+// leaves its first ones there.
+bool central_header_before_directory(const Archive& archive, std::uint64_t from) {
+    if (from >= archive.directory || archive.directory - from < kCentralHeaderSize) return false;
+    std::vector<unsigned char> bytes(64 * 1024);
+    for (std::uint64_t at = from;;) {
+        const size_t n = size_t(std::min<std::uint64_t>(bytes.size(), archive.directory - at));
+        if (!archive.read(at, bytes.data(), n)) return true;
+        for (size_t i = 0; i + 4 <= n; ++i)
+            if (le(&bytes[i], 4) == kCentralSignature) return true;
+        if (at + n >= archive.directory) return false;
+        at += n - 3;  // a signature across two reads
+    }
+}
+
+// Each entry's local header and data are a range of the file of their own:
+// several central headers naming one range would unpack its data again and
+// again, a header inside another entry's data would unpack that data twice.
+// Also finds where each entry's data starts.
+bool check_data_ranges(const Archive& archive, std::vector<Item>& items, std::string* error) {
+    for (Item& item : items) {
+        const auto start = data_start(archive, item);
+        if (!start) return fail(error, "条目已损坏：" + shown(item.name));
+        item.data = *start;
+    }
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return items[a].local_header < items[b].local_header; });
+    std::uint64_t end = archive.base;
+    const Item* previous = nullptr;
+    for (const size_t i : order) {
+        const Item& item = items[i];
+        if (previous && archive.base + item.local_header < end)
+            return fail(error, "压缩文件的条目数据相互重叠：" + shown(previous->name) + " 与 " + shown(item.name));
+        end = item.data + item.compressed;
+        previous = &item;
+    }
+    return !central_header_before_directory(archive, end) || fail(error, kDamagedDirectory);
 }
 
 // Every entry of an open archive, checked, in archive order.
@@ -416,6 +529,12 @@ std::optional<std::vector<Item>> read_items(const Archive& archive, std::string*
         }
         items.push_back(std::move(*item));
     }
+    // Entries beyond the count would be left out: a restore is whole or nothing.
+    if (at != archive.directory + archive.directory_size) {
+        fail(error, kDamagedDirectory);
+        return std::nullopt;
+    }
+    if (!check_data_ranges(archive, items, error)) return std::nullopt;
     return items;
 }
 
@@ -459,19 +578,6 @@ void set_times(int fd, const Item& item) {
     const timespec when{std::mktime(&tm), 0};
     const timespec times[2] = {when, when};
     ::futimens(fd, times);
-}
-
-// Where the entry's data starts: after its local header, whose name and extra
-// field may differ in length from the central directory's.
-std::optional<std::uint64_t> data_start(const Archive& archive, const Item& item) {
-    unsigned char h[kLocalHeaderSize];
-    if (item.local_header > archive.directory - archive.base) return std::nullopt;
-    const std::uint64_t at = archive.base + item.local_header;
-    if (!archive.read(at, h, sizeof h) || le(h, 4) != kLocalSignature || le(h + 8, 2) != item.method)
-        return std::nullopt;
-    const std::uint64_t start = at + kLocalHeaderSize + le(h + 26, 2) + le(h + 28, 2);
-    if (start > archive.directory || item.compressed > archive.directory - start) return std::nullopt;
-    return start;
 }
 
 // Feeds the entry's bytes, inflated when deflated, to `put` in pieces; false
@@ -521,14 +627,12 @@ bool read_entry(const Archive& archive, const Item& item, std::uint64_t start, s
 // flushed to disk before the folder swap relies on it.
 bool unpack_file(const Archive& archive, const Item& item, const fs::path& out, std::vector<char>& buffer,
                  std::string* error) {
-    const auto start = data_start(archive, item);
-    if (!start) return fail(error, "条目已损坏：" + item.name);
     Fd file{::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
     if (file.fd < 0) return fail(error, with_reason("无法写入文件", out));
     std::uint64_t written = 0;
     uLong crc = crc32(0, nullptr, 0);
     bool overflow = false, write_failed = false;
-    const bool read = read_entry(archive, item, *start, buffer, [&](const char* data, size_t n) {
+    const bool read = read_entry(archive, item, item.data, buffer, [&](const char* data, size_t n) {
         // Never more than the entry declared: the free space was checked
         // against the declared sizes.
         overflow = n > item.size - written;
@@ -548,23 +652,51 @@ bool unpack_file(const Archive& archive, const Item& item, const fs::path& out, 
     return true;
 }
 
-std::string gib(std::uint64_t bytes) {
+std::string size_text(std::uint64_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f GiB", double(bytes) / double(1ULL << 30));
+    if (bytes >= (1ULL << 30))
+        std::snprintf(text, sizeof text, "%.1f GiB", double(bytes) / double(1ULL << 30));
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / double(1ULL << 20));
     return text;
 }
 
-// The declared sizes fit in the free space of the folder's file system.
+FreeSpaceProbe g_free_space_probe = nullptr;
+
+std::optional<std::uint64_t> free_space(const fs::path& folder) {
+    if (g_free_space_probe) return g_free_space_probe(folder);
+    struct statvfs fs_info {};
+    if (::statvfs(folder.c_str(), &fs_info) != 0) return std::nullopt;
+    return std::uint64_t(fs_info.f_bavail) * fs_info.f_frsize;
+}
+
+// The declared sizes fit in the free space of the folder's file system with
+// room to spare: the reserve, a sixteenth for the file system's own records
+// and a block per entry, so that no archive fills the disk.
 bool room_for(const std::vector<Item>& items, const fs::path& folder, std::string* error) {
     std::uint64_t total = 0;
     for (const Item& item : items) total += item.size;
-    struct statvfs fs_info {};
-    if (::statvfs(folder.c_str(), &fs_info) != 0) return fail(error, with_reason("无法读取磁盘空间", folder));
-    const std::uint64_t free_bytes = std::uint64_t(fs_info.f_bavail) * fs_info.f_frsize;
-    if (total > free_bytes)
-        return fail(error, "磁盘空间不足：解压需要 " + gib(total) + "，" + folder.parent_path().string() +
-                               " 所在磁盘只剩 " + gib(free_bytes));
+    const std::uint64_t spare = kFreeSpaceReserve + total / 16 + 4096 * std::uint64_t(items.size());
+    const auto free_bytes = free_space(folder);
+    if (!free_bytes) return fail(error, with_reason("无法读取磁盘空间", folder));
+    if (*free_bytes < spare || total > *free_bytes - spare)
+        return fail(error, "磁盘空间不足：解压需要 " + size_text(total) + "，另需留出 " + size_text(spare) + "，" +
+                               folder.parent_path().string() + " 所在磁盘只剩 " + size_text(*free_bytes));
     return true;
+}
+
+// Runs `work`; running out of memory or another exception is a failure with
+// a reason, never an exception out of the archive functions.
+template <typename Work>
+auto guarded(std::string* error, Work work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        fail(error, "内存不足，无法处理压缩文件");
+    } catch (const std::exception& e) {
+        fail(error, std::string("无法处理压缩文件（") + e.what() + "）");
+    }
+    return {};
 }
 
 bool unpack_all(const Archive& archive, const std::vector<Item>& items, const fs::path& staging,
@@ -583,60 +715,72 @@ bool unpack_all(const Archive& archive, const std::vector<Item>& items, const fs
 }  // namespace
 
 bool compress_folder(const fs::path& folder, const fs::path& archive, std::string* error) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return fail(error, "文件夹不存在：" + folder.string());
-    StagedFile staged(archive);
-    struct stat staged_st {};
-    if (!staged.ready(error)) return false;
-    if (::stat(staged.path().c_str(), &staged_st) != 0)
-        return fail(error, with_reason("无法建立压缩文件", archive));
-    const auto sources = list_folder(folder, error);
-    if (!sources) return false;
+    return guarded(error, [&] {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) return fail(error, "文件夹不存在：" + folder.string());
+        StagedFile staged(archive);
+        struct stat staged_st {};
+        if (!staged.ready(error)) return false;
+        if (::stat(staged.path().c_str(), &staged_st) != 0)
+            return fail(error, with_reason("无法建立压缩文件", archive));
+        const auto sources = list_folder(folder, error);
+        if (!sources) return false;
 
-    zipFile zip = zipOpen64(staged.path().c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return fail(error, with_reason("无法建立压缩文件", archive));
-    std::vector<char> buffer(kBufferSize);
-    bool ok = true;
-    for (const Source& source : *sources)
-        if (!(ok = add_entry(zip, source, staged_st, buffer, error))) break;
-    if (zipClose(zip, nullptr) != ZIP_OK && ok)
-        ok = fail(error, with_reason("无法写入压缩文件", archive));
-    return ok && staged.commit(error);
+        zipFile zip = zipOpen64(staged.path().c_str(), APPEND_STATUS_CREATE);
+        if (!zip) return fail(error, with_reason("无法建立压缩文件", archive));
+        std::vector<char> buffer(kBufferSize);
+        bool ok = true;
+        for (const Source& source : *sources)
+            if (!(ok = add_entry(zip, source, staged_st, buffer, error))) break;
+        if (zipClose(zip, nullptr) != ZIP_OK && ok)
+            ok = fail(error, with_reason("无法写入压缩文件", archive));
+        return ok && staged.commit(error);
+    });
 }
 
 std::optional<std::vector<Entry>> inspect(const fs::path& archive, std::string* error) {
-    Archive zip;
-    const auto items = open_items(archive, zip, error);
-    if (!items) return std::nullopt;
-    std::vector<Entry> entries;
-    entries.reserve(items->size());
-    for (const Item& item : *items) entries.push_back({item.name, item.size, item.is_dir});
-    return entries;
+    return guarded(error, [&]() -> std::optional<std::vector<Entry>> {
+        Archive zip;
+        const auto items = open_items(archive, zip, error);
+        if (!items) return std::nullopt;
+        std::vector<Entry> entries;
+        entries.reserve(items->size());
+        for (const Item& item : *items)
+            entries.push_back({item.name, item.size, item.is_dir, zip.base + item.local_header,
+                               item.data + item.compressed});
+        return entries;
+    });
 }
 
 bool unpack_into(const fs::path& archive, const fs::path& folder, std::string* error) {
-    Archive zip;
-    const auto items = open_items(archive, zip, error);
-    return items && room_for(*items, folder, error) && unpack_all(zip, *items, folder, error);
+    return guarded(error, [&] {
+        Archive zip;
+        const auto items = open_items(archive, zip, error);
+        return items && room_for(*items, folder, error) && unpack_all(zip, *items, folder, error);
+    });
 }
 
-bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::string* error) {
-    // Refused archives never get as far as a staging folder.
-    if (!inspect(archive, error)) return false;
+void set_free_space_probe(FreeSpaceProbe probe) { g_free_space_probe = probe; }
 
-    // A folder reached through a link is restored where the link points.
-    std::error_code ec;
-    fs::path target = fs::weakly_canonical(fs::absolute(folder), ec);
-    if (ec) return fail(error, "无法使用文件夹：" + folder.string() + "（" + ec.message() + "）");
-    if (!target.has_filename()) target = target.parent_path();
-    if (fs::exists(target, ec) && !fs::is_directory(target, ec))
-        return fail(error, "不是文件夹：" + folder.string());
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path staging = create_sibling(target, "restore", true);
-    if (staging.empty()) return fail(error, with_reason("无法建立临时文件夹", target));
-    if (unpack_into(archive, staging, error) && replace_folder(staging, target, error)) return true;
-    fs::remove_all(staging, ec);
-    return false;
+bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::string* error) {
+    return guarded(error, [&] {
+        // Refused archives never get as far as a staging folder.
+        if (!inspect(archive, error)) return false;
+
+        // A folder reached through a link is restored where the link points.
+        std::error_code ec;
+        fs::path target = fs::weakly_canonical(fs::absolute(folder), ec);
+        if (ec) return fail(error, "无法使用文件夹：" + folder.string() + "（" + ec.message() + "）");
+        if (!target.has_filename()) target = target.parent_path();
+        if (fs::exists(target, ec) && !fs::is_directory(target, ec))
+            return fail(error, "不是文件夹：" + folder.string());
+        fs::create_directories(target.parent_path(), ec);
+        const fs::path staging = create_sibling(target, "restore", true);
+        if (staging.empty()) return fail(error, with_reason("无法建立临时文件夹", target));
+        if (unpack_into(archive, staging, error) && replace_folder(staging, target, error)) return true;
+        fs::remove_all(staging, ec);
+        return false;
+    });
 }
 
 }  // namespace platform::zip

@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +27,16 @@
 #include "shell/interrupted_work.h"
 #include "shell/settings.h"
 #include "support/journal_files.h"
+#include "../platform/zip/crafted_archives.h"
 #include "../platform/zip/test_files.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 using namespace shell;
 namespace fs = std::filesystem;
@@ -138,6 +149,77 @@ TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
     QString why;
     EXPECT_TRUE(restore_set(good, kFolder, {}, &why)) << why.toStdString();
     EXPECT_EQ(snapshot(set_dir()), before);
+}
+
+// The bytes of the address space the process takes now.
+std::uint64_t address_space_now() {
+    unsigned long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// 1000 entries whose names are as long and deep as names may be, each step
+// its own folder: the most bookkeeping of paths an accepted archive asks for.
+std::string widest_names() {
+    crafted::Builder b;
+    b.add(crafted::stored("vnzb.vk", "db"));
+    const std::string short_name = "x";
+    for (int i = 1; i < int(platform::zip::kMaxEntries); ++i) {
+        std::string name;
+        for (size_t depth = 1; depth < platform::zip::kMaxNameDepth; ++depth) {
+            char step[32];
+            std::snprintf(step, sizeof step, "%04d-%02zu-ssssss/", i, depth);
+            name += step;
+        }
+        name += std::string(platform::zip::kMaxNameBytes - name.size(), 'z');
+        const crafted::Entry e = crafted::stored(name, "");
+        b.central(e, b.local(e, &short_name));
+    }
+    return b.finish();
+}
+
+// Eight names of 64 KB, "a/" repeated, once took a gigabyte each before any
+// check and threw std::bad_alloc out of the restore. In a child process whose
+// address space may grow by 64 MiB only, the restore refuses them, and
+// inspecting the widest archive within the bounds succeeds.
+TEST_F(RestoreSafetyTest, LongNamesAreRefusedInLittleMemory) {
+#ifdef VARNEL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    const fs::path long_names = scratch() / "long-names.zip";
+    testfiles::write_file(long_names, crafted::long_names(8, 65535));
+    const fs::path widest = scratch() / "widest.zip";
+    testfiles::write_file(widest, widest_names());
+    const auto before = snapshot(set_dir());
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{address_space_now() + (64 << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+        int failed = 0;
+        try {
+            QString why;
+            bool swapped = false;
+            if (restore_set(QString::fromStdString(long_names.string()), kFolder, [&] { swapped = true; }, &why) ||
+                swapped || !why.contains("过长的名称"))
+                failed |= 1;
+            std::string error;
+            const auto listed = platform::zip::inspect(widest, &error);
+            if (!listed || listed->size() != platform::zip::kMaxEntries) failed |= 2;
+        } catch (...) {
+            failed |= 4;
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the long names were not refused, 2: the widest archive was, 4: an exception left them";
+    EXPECT_EQ(snapshot(set_dir()), before);
+    EXPECT_EQ(data_entries(), QStringList{kFolder});
 }
 
 // Backup and restore take the set folder only as one folder directly inside

@@ -16,6 +16,7 @@
 
 #include "platform/text/gb18030.h"
 #include "platform/zip/zip.h"
+#include "crafted_archives.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -566,4 +567,222 @@ TEST_F(ZipTest, Zip64FormEntryPast2GiBIsRestored) {
     in.read(tail.data(), 7);
     EXPECT_EQ(tail, std::string("varnel\nvarnel\n").substr(kBlock % 7, 7));
     fs::remove_all(target);
+}
+
+namespace {
+
+std::optional<std::uint64_t> g_free_bytes;
+std::optional<std::uint64_t> fixed_free_space(const fs::path&) { return g_free_bytes; }
+
+// Runs the archive through inspection and unpacking into a set folder and
+// expects both to refuse it with `reason`, the set untouched and nothing
+// left beside it.
+class RefusalTest : public ZipTest {
+protected:
+    void SetUp() override {
+        ZipTest::SetUp();
+        write_file(target() / "vnzb.vk", "the books");
+        before_ = snapshot(target());
+    }
+    fs::path target() const { return root() / "data" / "abc(2015)"; }
+
+    void expect_refused(const std::string& bytes, const char* reason, bool by_inspection = true) {
+        const fs::path archive = root() / "crafted.zip";
+        write_file(archive, bytes);
+        std::string error;
+        if (by_inspection) {
+            EXPECT_FALSE(inspect(archive, &error));
+            EXPECT_NE(error.find(reason), std::string::npos) << error;
+        }
+        error.clear();
+        EXPECT_FALSE(extract_to_folder(archive, target(), &error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_EQ(snapshot(target()), before_);
+        EXPECT_EQ(siblings(root() / "data"), std::vector<std::string>{"abc(2015)"});
+    }
+
+    // The archive is accepted and unpacks to `entries` entries.
+    void expect_restored(const std::string& bytes, size_t entries) {
+        const fs::path archive = root() / "crafted.zip";
+        write_file(archive, bytes);
+        std::string error;
+        const auto listed = inspect(archive, &error);
+        ASSERT_TRUE(listed) << error;
+        EXPECT_EQ(listed->size(), entries);
+        const fs::path restored = root() / "restored";
+        EXPECT_TRUE(extract_to_folder(archive, restored, &error)) << error;
+        fs::remove_all(restored);
+    }
+
+    std::map<std::string, std::string> before_;
+};
+
+}  // namespace
+
+// Central headers that point into data another entry already covers would
+// write that data again and again (a 100 KB archive naming one 4 MiB stream
+// a thousand times writes 4 GB): refused before anything is written.
+TEST_F(RefusalTest, EntriesSharingDataAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"one stream named twenty times", crafted::shared_data(20, 1 << 20)},
+        {"a local header inside another entry's data", crafted::header_inside_data()},
+        {"data running over the next local header", crafted::data_over_next_header()},
+        {"a folder on a file's local header", crafted::folder_on_file_header()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        expect_refused(c.bytes, "条目数据相互重叠");
+    }
+    // The same writer, each entry on its own data.
+    expect_restored(crafted::shared_data(1, 1 << 20), 1);
+    expect_restored(crafted::counted_wrong(-1, false), 3);
+
+    // What inspection lists lies apart in the file.
+    const fs::path archive = root() / "own.zip";
+    ASSERT_TRUE(compress_folder(make_set("set"), archive));
+    auto listed = *inspect(archive);
+    std::sort(listed.begin(), listed.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
+    for (size_t i = 1; i < listed.size(); ++i) EXPECT_LE(listed[i - 1].data_end, listed[i].header);
+    EXPECT_GT(listed.back().data_end, listed.back().header);
+}
+
+// The declared sizes must leave the reserve and a sixteenth free: an archive
+// whose sizes are true but just fit the free space would fill the disk.
+TEST_F(RefusalTest, AnUnpackingLeavesRoomOnTheDisk) {
+    constexpr std::uint64_t kSize = 40 << 20;
+    const std::string bytes = crafted::shared_data(1, kSize);  // 40 KB holding 40 MiB
+    set_free_space_probe(fixed_free_space);
+    const struct {
+        std::optional<std::uint64_t> free;
+        const char* refusal;  // nothing when it restores
+    } cases[] = {
+        {kSize + (1 << 20), "磁盘空间不足"},
+        {kSize + kFreeSpaceReserve, "磁盘空间不足"},
+        {std::nullopt, "无法读取磁盘空间"},
+        {kSize + kFreeSpaceReserve + kSize / 16 + (1 << 20), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free ? *c.free : 0);
+        g_free_bytes = c.free;
+        if (c.refusal)
+            expect_refused(bytes, c.refusal, false);
+        else
+            expect_restored(bytes, 1);
+    }
+    set_free_space_probe(nullptr);
+}
+
+// Names are bounded in length and depth, so that no archive makes the
+// bookkeeping of paths take much memory and every name can be made.
+TEST_F(RefusalTest, NamesBeyondTheBoundsAreRefused) {
+    const auto with_name = [](const std::string& name) {
+        crafted::Builder b;
+        b.add(crafted::stored("vnzb.vk", "db"));
+        b.add(crafted::stored(name, "x"));
+        return b.finish();
+    };
+    const auto repeated = [](const std::string& part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    // 64 steps and 1024 bytes: 63 folders of 15 bytes, then a file of 16.
+    const std::string longest = repeated(std::string(15, 's') + "/", kMaxNameDepth - 1) + std::string(16, 'z');
+    ASSERT_EQ(longest.size(), kMaxNameBytes);
+    const std::string step(kMaxStepBytes, 's');
+    const struct {
+        const char* label;
+        std::string name;
+        const char* refusal;  // nothing when it restores
+    } cases[] = {
+        {"longest", longest, nullptr},
+        {"too long", longest + "z", "过长的名称"},
+        {"longest step", step + "/" + step, nullptr},
+        {"step too long", step + "s/z", "过长的名称"},
+        {"deepest", repeated("a/", kMaxNameDepth - 1) + "z", nullptr},
+        {"too deep", repeated("a/", kMaxNameDepth) + "z", "层次过深的名称"},
+        {"too deep, Chinese", repeated("甲/", kMaxNameDepth) + "乙", "层次过深的名称"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.refusal)
+            expect_refused(with_name(c.name), c.refusal);
+        else
+            expect_restored(with_name(c.name), 2);
+    }
+    // The refusal names the entry, cut short.
+    const fs::path archive = root() / "long.zip";
+    write_file(archive, with_name(repeated("长", 2000)));
+    std::string error;
+    EXPECT_FALSE(inspect(archive, &error));
+    EXPECT_NE(error.find("长长长…"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u) << error;
+
+    // A backup never holds what its restore would refuse.
+    const fs::path deep = root() / "deep";
+    write_file(deep / repeated("a/", kMaxNameDepth - 1) / "z", "x");
+    ASSERT_TRUE(compress_folder(deep, root() / "deep.zip", &error)) << error;
+    write_file(deep / repeated("a/", kMaxNameDepth) / "z", "x");
+    EXPECT_FALSE(compress_folder(deep, root() / "deeper.zip", &error));
+    EXPECT_NE(error.find("层次过深的名称"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(root() / "deeper.zip"));
+}
+
+// A directory holding more entries than its end record counts (plain or
+// ZIP64) would restore without them: refused as damaged.
+TEST_F(RefusalTest, DirectoriesHoldingMoreEntriesThanCountedAreRefused) {
+    std::string plain_says_two = crafted::counted_wrong(-1, true);
+    const size_t end = plain_says_two.rfind("PK\5\6");
+    plain_says_two[end + 8] = plain_says_two[end + 10] = 2;
+    plain_says_two[end + 9] = plain_says_two[end + 11] = 0;
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"plain", crafted::counted_wrong(2, false)},
+        {"ZIP64", crafted::counted_wrong(2, true)},
+        {"plain, none counted", crafted::counted_wrong(0, false)},
+        {"plain, the first left before the directory", crafted::counted_wrong(2, false, true)},
+        {"ZIP64, the first left before the directory", crafted::counted_wrong(1, true, true)},
+        {"ZIP64, the plain record counting fewer", plain_says_two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        expect_refused(c.bytes, "压缩文件的目录已损坏");
+    }
+    expect_restored(crafted::counted_wrong(-1, false), 3);
+    expect_restored(crafted::counted_wrong(-1, true), 3);
+}
+
+// Archives of Info-ZIP's zip, in the forms it writes: deflated or stored,
+// ZIP64 records, data descriptors, after a self-extractor's stub (offsets
+// adjusted with -A or not). Each entry's data lies apart, the directory
+// counts what it holds.
+TEST_F(ZipTest, ArchivesOfInfoZipAreRestored) {
+    if (run("command -v zip").empty()) GTEST_SKIP() << "zip is not installed";
+    const fs::path set = make_set("set");
+    const struct {
+        const char* options;
+        bool stub;
+        bool adjust;
+    } cases[] = {{"", false, false},  {"-0", false, false}, {"-fz", false, false},
+                 {"-fd", false, false}, {"", true, false},    {"", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + (c.stub ? " stub" : "") + (c.adjust ? " -A" : ""));
+        const fs::path archive = root() / "info-zip.zip";
+        fs::remove(archive);
+        run("cd '" + set.string() + "' && zip -q -r " + c.options + " '" + archive.string() + "' . 2>&1");
+        ASSERT_TRUE(fs::exists(archive));
+        if (c.stub) {
+            write_file(archive, std::string(4000, 'M') + read_file(archive));
+            if (c.adjust) run("zip -q -A '" + archive.string() + "' 2>&1");
+        }
+        const fs::path target = root() / "data" / "info(2015)";
+        std::string error;
+        ASSERT_TRUE(extract_to_folder(archive, target, &error)) << error;
+        EXPECT_EQ(snapshot(target), snapshot(set));
+    }
 }

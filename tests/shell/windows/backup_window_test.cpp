@@ -27,6 +27,7 @@
 #include "shell/windows/elided_label.h"
 #include "shell/windows/folder_edit.h"
 #include "shell/settings.h"
+#include "../../platform/zip/crafted_archives.h"
 #include "../../platform/zip/test_files.h"
 
 using namespace shell;
@@ -317,6 +318,11 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         {"truncated", "不是完整的ZIP", [&](const fs::path& p) { testfiles::write_file(p, good.substr(0, good.size() / 2)); }},
         {"garbage database", "无法打开", [](const fs::path& p) { write_zip(p, {{"vnzb.vk", "这不是数据库"}}); }},
         {"other password", "无法打开", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", foreign_db}}); }},
+        {"shared data", "条目数据相互重叠",
+         [](const fs::path& p) { testfiles::write_file(p, crafted::shared_data(20, 1 << 20)); }},
+        {"long name", "过长的名称", [](const fs::path& p) { testfiles::write_file(p, crafted::long_names(1, 2000)); }},
+        {"counted wrong", "目录已损坏",
+         [](const fs::path& p) { testfiles::write_file(p, crafted::counted_wrong(2, false)); }},
         {"too many entries", "条目过多",
          [&](const fs::path& p) {
              std::vector<std::pair<std::string, std::string>> entries{{"vnzb.vk", database}};
