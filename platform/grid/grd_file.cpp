@@ -181,11 +181,6 @@ bool valid_format(const CellFormat& f) {
            f.input_type >= input_type::kAny && f.input_type <= input_type::kDateTime;
 }
 
-bool overlaps(const Block& a, const Block& b) {
-    return a.row <= b.last_row() && b.row <= a.last_row() && a.column <= b.last_column() &&
-           b.column <= a.last_column();
-}
-
 }  // namespace
 
 bool DataSource::save_file(const QString& path) const {
@@ -287,15 +282,25 @@ bool DataSource::load_file(const QString& path) {
         if (!valid_format(f)) return false;
         formats.push_back(t.intern(f));
     }
+    // The cells earlier merges cover: a merge overlaps one of them exactly
+    // when one of its cells is covered already, so each cell of the table is
+    // looked at about once however many merges there are.
+    std::vector<unsigned char> covered;
     for (; more && in.starts("merge"); more = in.next()) {
         Block m;
         if (!in.is("merge", 4) || !in.ints(1, {&m.row, &m.column, &m.rows, &m.columns}) ||
             m.row < 1 || m.column < 1 || m.rows < 1 || m.columns < 1 ||
             int64_t(m.row) + m.rows - 1 > rows || int64_t(m.column) + m.columns - 1 > columns ||
-            (m.rows == 1 && m.columns == 1) ||
-            std::any_of(t.merges_.begin(), t.merges_.end(),
-                        [&](const Block& o) { return overlaps(o, m); }))
+            (m.rows == 1 && m.columns == 1))
             return false;
+        if (covered.empty()) covered.assign(size_t(rows) * size_t(columns), 0);
+        for (int r = m.row - 1; r < m.last_row(); ++r) {
+            unsigned char* cell = covered.data() + size_t(r) * size_t(columns) + size_t(m.column - 1);
+            for (int c = 0; c < m.columns; ++c, ++cell) {
+                if (*cell) return false;
+                *cell = 1;
+            }
+        }
         t.merges_.push_back(m);
     }
     t.rows_.reserve(size_t(rows));
