@@ -14,8 +14,9 @@ constexpr std::string_view kMagic = "VARNEL-GRD";
 constexpr int kVersion = 1;
 // What a template may declare. The shipped templates need at most 96 rows,
 // 14 columns and 252 cells, and a book page of 50,000 rows by 9 columns
-// saves and loads too; loading costs about 2 µs and 60 bytes a cell, so the
-// bounds keep any file under a few seconds and megabytes. Runs let a short
+// saves and loads too; loading costs well under a microsecond and about 60
+// bytes a cell, so the bounds keep any file under a second and a few dozen
+// megabytes (merges included: each cell is looked at once). Runs let a short
 // row line stand for hundreds of cells, so the cells are bounded by the
 // file's size as well (a row of 256 equal cells takes 12 bytes: well-formed
 // files stay under 22 cells a byte).

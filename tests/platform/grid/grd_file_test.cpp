@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/grid/data_source.h"
 #include "support/test_env.h"
@@ -241,10 +241,12 @@ TEST_F(GrdFile, SizesBeyondTheBoundsAreRefusedAndChangeNothing) {
 TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
     constexpr int kRows = 3906, kColumns = 256;
     const auto merge = [](int row, int column, int rows, int columns) {
-        return "merge\t" + QByteArray::number(row) + "\t" + QByteArray::number(column) + "\t" +
-               QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
+        char line[64];
+        return QByteArray(line, std::snprintf(line, sizeof line, "merge\t%d\t%d\t%d\t%d\n", row, column, rows, columns));
     };
     QByteArray tiles, tiles_but_one;
+    tiles.reserve(10 << 20);
+    tiles_but_one.reserve(10 << 20);
     for (int r = 1; r <= kRows; ++r)
         for (int c = 1; c < kColumns; c += 2) {
             tiles += merge(r, c, 1, 2);
@@ -264,7 +266,6 @@ TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
         {"the gap filled taller", tiles_but_one + merge(1999, 101, 2, 1), false, {}},
         {"the first twice", merge(1, 1, 1, 2) + tiles, false, {}},
     };
-    std::chrono::steady_clock::duration slowest{};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_all(path("merges.grd"), blank_template(kRows, kColumns, c.merges));
@@ -272,7 +273,9 @@ TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
         target.set_text(1, 1, "kept");
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(target.load_file(path("merges.grd")), c.loads);
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - started);
+        // Comparing each merge with every earlier one took close to a minute;
+        // the bound is far above what a slow machine needs now.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
         if (c.loads) {
             EXPECT_EQ(target.merges().size(), size_t(kRows * kColumns / 2));
             EXPECT_TRUE(target.merges().back() == c.last);
@@ -281,9 +284,6 @@ TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
             EXPECT_TRUE(target.merges().empty());
         }
     }
-    // Comparing each merge with every earlier one took close to a minute a
-    // file; the bound is far above what a slow machine needs now.
-    EXPECT_LT(slowest, std::chrono::seconds(15));
 }
 
 TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
