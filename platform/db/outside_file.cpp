@@ -228,7 +228,8 @@ std::optional<std::vector<Index>> table_indexes(Reader& r, const QString& table,
     std::vector<Index> out;
     for (const QStringList& row : *list) {
         Index index{row[0], schema.value(key_of(row[0])).sql, {row[1], row[2].toLower(), row[3]}};
-        const auto keys = r.rows("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", row[0]);
+        const auto keys =
+            r.rows("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", row[0]);
         if (!keys) return std::nullopt;
         for (const QStringList& key : *keys) index.shape << key[0] << key[1] << key[2].toUpper();
         out.push_back(std::move(index));

@@ -118,7 +118,8 @@ TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
          "'用户名 TEXT COLLATE 甲乙') where name='用户';",
          "数据表 用户 的定义与模板不同"},
     };
-    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations), std::end(testsupport::kHostileDeclarations));
+    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations),
+                 std::end(testsupport::kHostileDeclarations));
     const auto before = snapshot(set_dir());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

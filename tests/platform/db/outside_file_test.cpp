@@ -111,7 +111,8 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
          "with recursive r(n) as (select 1 union all select n+1 from r) select n, n from r;",
          "不是数据表"},
     };
-    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations), std::end(testsupport::kHostileDeclarations));
+    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations),
+                 std::end(testsupport::kHostileDeclarations));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString file = changed_copy(QString::fromUtf8(c.label) + ".vk", c.sql);

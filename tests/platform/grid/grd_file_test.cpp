@@ -242,7 +242,8 @@ TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
     constexpr int kRows = 3906, kColumns = 256;
     const auto merge = [](int row, int column, int rows, int columns) {
         char line[64];
-        return QByteArray(line, std::snprintf(line, sizeof line, "merge\t%d\t%d\t%d\t%d\n", row, column, rows, columns));
+        const int n = std::snprintf(line, sizeof line, "merge\t%d\t%d\t%d\t%d\n", row, column, rows, columns);
+        return QByteArray(line, n);
     };
     QByteArray tiles, tiles_but_one;
     tiles.reserve(10 << 20);
