@@ -365,9 +365,7 @@ void check_writes_work() {
         const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
         const std::string why = message ? message : "";
         sqlite3_free(message);
-        // A rowid at the largest integer refuses new rows too; that lies in
-        // the rows, not in the declarations.
-        if (rc != SQLITE_OK && rc != SQLITE_FULL)
+        if (rc != SQLITE_OK)
             fuzz::fail("a file the restore's check accepts refuses a write of the program", sql + ": " + why);
     };
     run("BEGIN");

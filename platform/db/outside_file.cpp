@@ -304,6 +304,21 @@ bool same_table(Reader& file, Reader& model, const QString& table, const QHash<Q
     return checks && checks == write_checks(model, table, want);
 }
 
+// Whether a table that never reuses a row's number (AUTOINCREMENT) has given
+// out numbers so near the largest integer that SQLite refuses new rows
+// ("database or disk is full"). A set of ours never comes near.
+bool numbers_used_up(Reader& file, const QString& table, const std::vector<Column>& columns) {
+    if (std::none_of(columns.begin(), columns.end(), [](const Column& c) { return c.autoincrement != 0; }))
+        return false;
+    const auto rows = file.rows(
+        QStringLiteral("SELECT (SELECT coalesce(max(CAST(seq AS INTEGER)), 0) FROM sqlite_sequence WHERE name = ?1 "
+                       "COLLATE NOCASE) >= 4611686018427387904 OR "
+                       "(SELECT coalesce(max(rowid), 0) FROM %1) >= 4611686018427387904")
+            .arg(quoted(table)),
+        table);
+    return !rows || rows->size() != 1 || rows->front().value(0) != u"0";
+}
+
 QString schema_problem(Reader& file, Reader& model) {
     const auto theirs = schema_of(file);
     if (!theirs) return QStringLiteral("不是可读的数据库文件：") + file.error();
@@ -355,6 +370,7 @@ QString schema_problem(Reader& file, Reader& model) {
         if (!columns) return QStringLiteral("无法读取模板数据库：") + model.error();
         if (!same_table(file, model, it.key(), *theirs, *ours, *columns, copied_whole.contains(it.key())))
             return QStringLiteral("数据表 %1 的定义与模板不同").arg(it.key());
+        if (numbers_used_up(file, it.key(), *columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(it.key());
     }
     return {};
 }

@@ -23,6 +23,8 @@
 //   registers: BINARY, NOCASE, RTRIM or GBK) except in tables the template
 //   declares alike, which are copied into each other whole; nor indexes over
 //   plain columns with those collations that are neither unique nor partial;
+// - no table that never reuses a row's number has given out numbers near
+//   the largest integer (SQLite would refuse every new row);
 // - no trigger and no view that the template lacks (with the same text);
 // - no virtual table;
 // - PRAGMA quick_check finds nothing wrong.

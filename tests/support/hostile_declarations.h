@@ -1,8 +1,8 @@
 #pragma once
-// Year data sets whose template tables look declared like the template's at
-// a glance but that SQLite reads otherwise: the program's later writes to
-// the table fail (every posting, every voucher, or the enabling of the set)
-// until another restore. Each is made by running `sql` on a copy of the
+// Year data sets whose template tables look like the template's at a glance
+// but that SQLite reads otherwise: the program's later writes to the table
+// fail (every posting, every voucher, or the enabling of the set) until
+// another restore. Each is made by running `sql` on a copy of the
 // template or of a set, and must be refused with `problem` in the reason.
 namespace testsupport {
 
@@ -57,6 +57,12 @@ inline constexpr HostileDeclaration kHostileDeclarations[] = {
     // more in one of them makes the copy fail.
     {"a column added to one of two tables copied whole into each other",
      "alter table 科目余额表 add column 附注 TEXT;", "数据表 科目余额表 的定义与模板不同"},
+    // Tables that never reuse a row's number refuse new rows once the
+    // largest integer is given out.
+    {"the ledger's numbers used up", "insert into 明细账(编号, 科目) values(9223372036854775807, '1001');",
+     "数据表 明细账 的编号已用尽"},
+    {"the general ledger's sequence at its end",
+     "insert into sqlite_sequence(name, seq) values('总账库', 9223372036854775807);", "数据表 总账库 的编号已用尽"},
 };
 
 }  // namespace testsupport
