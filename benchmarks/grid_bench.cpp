@@ -1,7 +1,9 @@
 // The table control on a big book: 50,000 rows × 9 columns filled the way the
 // ledgers fill them (a row appended, its texts, ruling and alignment), then
-// saved to and loaded from a .grd template, and painted.
+// saved to and loaded from a .grd template, and painted; and the slowest
+// template within the reader's bounds.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -67,6 +69,42 @@ void BM_PaintScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond);
+
+// The worst template the reader takes: the bounds' 3,906 × 256 cells tiled
+// with 499,968 merges of two cells (9.2 MB), each merge checked against the
+// others; and the same with one merge more over the whole table, refused
+// only at its last line.
+QByteArray merges_at_the_bounds(bool overlap_at_the_end) {
+    constexpr int kBoundRows = 3906, kBoundColumns = 256;
+    QByteArray out = "VARNEL-GRD\t1\nsize\t" + QByteArray::number(kBoundRows) + "\t" +
+                     QByteArray::number(kBoundColumns) +
+                     "\nheadings\t0\t0\npage\t0\t0\t0\t0\t0\t0\t0\t0\t100\t0\nwidths\t0*256\n"
+                     "format\t宋体\t9\t0\t0\t-1\t1\t0\t10\t0\t0\t0\n";
+    for (int r = 1; r <= kBoundRows; ++r)
+        for (int c = 1; c < kBoundColumns; c += 2)
+            out += "merge\t" + QByteArray::number(r) + "\t" + QByteArray::number(c) + "\t1\t2\n";
+    if (overlap_at_the_end) out += "merge\t1\t1\t" + QByteArray::number(kBoundRows) + "\t256\n";
+    for (int r = 1; r <= kBoundRows; ++r) out += "row\t0\t0*256\n";
+    return out + "end\n";
+}
+
+void BM_LoadMergesAtTheBounds(benchmark::State& state) {
+    const bool refused = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("merges.grd");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(merges_at_the_bounds(refused)) < 0) {
+        state.SkipWithError("the template could not be written");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        DataSource t;
+        if (t.load_file(path) == refused) state.SkipWithError("the template was not read as expected");
+    }
+    state.SetLabel(refused ? "one merge overlapping, refused" : "499,968 merges, loaded");
+}
+BENCHMARK(BM_LoadMergesAtTheBounds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

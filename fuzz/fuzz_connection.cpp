@@ -17,6 +17,9 @@
 // Whatever the script, nothing crashes or hangs, a scope left without commit
 // (or whose commit fails) leaves the books as they were when it began, and
 // the file afterwards is a whole database that opens with the password.
+// When the script changed the schema and the restore's check of files from
+// outside still accepts the file, the program's writes to every template
+// table work on it.
 #include <sqlite3.h>
 
 #include <QString>
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,6 +38,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/db/connection.h"
+#include "platform/db/outside_file.h"
 #include "platform/db/password.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_error_box.h"
@@ -52,6 +57,9 @@ constexpr int kStepBudget = 2000;
 struct Harness {
     std::string path;
     std::string pristine;  // the template database's bytes
+    std::string template_path;   // a copy of them the scripts never touch
+    std::set<std::string> template_tables;  // their names in ASCII lower case
+    std::string pristine_schema;  // the template's declarations of them
     QString password = platform::db::default_database_password();
     int steps_left = 0;
     bool allow_transactions = false;
@@ -303,6 +311,75 @@ void check_file() {
     if (verdict != "ok") fuzz::fail("the database is damaged", verdict);
 }
 
+// The declarations of a database file that concern the template's tables
+// (all of them when `tables` is empty), read without running any of them.
+std::string schema_text(const std::string& path, const std::set<std::string>& tables = {}) {
+    sqlite3* db = nullptr;
+    std::string out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT lower(tbl_name), type, name, sql FROM sqlite_schema ORDER BY type, name", -1,
+                           &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!tables.empty() && !tables.count(table ? table : "")) continue;
+            for (int i = 1; i < 4; ++i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                out += t ? t : "(null)";
+                out += '\x1f';
+            }
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// What the program writes, as a connection of the program makes it: a row
+// of defaults inserted into every template table, updated in each of the
+// template's columns and deleted; the opening figures copied whole into the
+// balance table and back. All of it rolled back.
+void check_writes_work() {
+    Harness& h = harness();
+    std::vector<std::pair<std::string, std::string>> tables;  // name, "c1" = "c1", …
+    {
+        sqlite3* model = nullptr;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_open_v2(h.template_path.c_str(), &model, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(model,
+                           "SELECT m.name, group_concat('\"' || p.name || '\" = \"' || p.name || '\"', ', ') "
+                           "FROM sqlite_schema m, pragma_table_info(m.name) p WHERE m.type = 'table' AND "
+                           "m.name NOT LIKE 'sqlite%' AND m.name <> '__password_verifier' GROUP BY m.name",
+                           -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        sqlite3_close(model);
+    }
+    Connection c;
+    if (!c.open(QString::fromStdString(h.path), h.password))
+        fuzz::fail("a file the check accepts does not open", c.error_list().toStdString());
+    sqlite3* db = c.handle();
+    auto run = [&](const std::string& sql) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+        const std::string why = message ? message : "";
+        sqlite3_free(message);
+        if (rc != SQLITE_OK)
+            fuzz::fail("a file the restore's check accepts refuses a write of the program", sql + ": " + why);
+    };
+    run("BEGIN");
+    for (const auto& [table, columns] : tables) {
+        const std::string t = "\"" + table + "\"";
+        run("INSERT INTO " + t + " DEFAULT VALUES");
+        run("UPDATE " + t + " SET " + columns + " WHERE rowid = last_insert_rowid()");
+        run("DELETE FROM " + t + " WHERE rowid = last_insert_rowid()");
+    }
+    run("INSERT INTO 科目余额表 SELECT * FROM 账务初始化");
+    run("INSERT INTO 账务初始化 SELECT * FROM 科目余额表");
+    run("ROLLBACK");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -316,6 +393,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fuzz::fail("cannot build the template database", error.toStdString());
     std::ifstream db(h.path, std::ios::binary);
     h.pristine.assign(std::istreambuf_iterator<char>(db), std::istreambuf_iterator<char>());
+    h.template_path = (fuzz::scratch_dir() / "template.vk").string();
+    fuzz::write_file(h.template_path, h.pristine.data(), h.pristine.size());
+    {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_open_v2(h.template_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "SELECT lower(name) FROM sqlite_schema WHERE type = 'table'", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            h.template_tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    h.pristine_schema = schema_text(h.template_path, h.template_tables);
     return 0;
 }
 
@@ -331,5 +421,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run_script(c, std::string_view(reinterpret_cast<const char*>(data), size));
     }
     check_file();
+    // Only a changed declaration of a template table can make the check
+    // accept what the program cannot write.
+    if (schema_text(h.path, h.template_tables) != h.pristine_schema &&
+        platform::db::outside_database_problem(QString::fromStdString(h.path), QString::fromStdString(h.template_path))
+            .isEmpty())
+        check_writes_work();
     return 0;
 }

@@ -108,6 +108,23 @@ def connection_seeds(texts):
                 "Q单位名称 = '甲'\nQ启用日期 >= #2015-1-1#\nD\nE\n")
     put(folder, "T会计科目\nA\nW0\t1002\nW1\t银行存款\nW5\tb1\nU\nS\nO select 科目名称, count(*) from 会计科目 "
                 "group by 科目名称\nE\nR1\nS\nF\nD\nB\nP update 会计科目 set 科目级别=? where 科目名称=?\ti2\t银行存款\nK\n")
+    # Declarations that make later writes fail: constraints behind comments
+    # holding quotes, unique, partial and expression indexes, a column more
+    # in one of two tables copied whole into each other.
+    post = "P insert into 明细账(科目,借方) values(?,?)\t1001\td1\nP insert into 明细账(科目,借方) values(?,?)\t1001\td2\n"
+    voucher = "X insert into 凭证库(月编号,科目1,借方金额1) values(1,'1001',5)\nO select * from 凭证库\nE\n"
+    for ddl in ["alter table 凭证库 add column 附注 TEXT /* ' */ CHECK (附注 <> '') /* ' */",
+                "alter table 凭证库 add column 附注 TEXT /* ` */ CHECK (附注 IS NOT NULL) /* ` */",
+                "alter table 凭证库 add column 附注 TEXT /* [ */ CHECK (length(附注) > 0) /* ] */",
+                "alter table 凭证库 add column 附注 TEXT DEFAULT (abs(-9223372036854775807 - 1))"]:
+        put(folder, "X %s\n%s" % (ddl, voucher))
+    for ddl in ["create unique index 唯一 on 明细账(科目)",
+                "create unique index 部分 on 明细账(科目) where 借方 > 0",
+                "create index 表达式 on 明细账(abs(借方))",
+                "create index 附加 on 明细账(借方, 科目 COLLATE NOCASE)"]:
+        put(folder, "X %s\n%sP insert into 明细账(借方) values(?)\ti-9223372036854775808\n" % (ddl, post))
+    put(folder, "X alter table 科目余额表 add column 附注 TEXT\nX insert into 账务初始化(科目) values('1001')\n"
+                "B\nX delete from 科目余额表\nX insert into 科目余额表 select * from 账务初始化\nK\n")
 
 
 def grd_seeds():
@@ -122,6 +139,16 @@ def grd_seeds():
                 "row\t50\t0*3\ta\\tb\t\\\\\nrow\t0\t0 0 0\n"
                 "picture\t2\t3\tiVBORw0KGgo=\nend\n")
     put(folder, head.replace("size\t2\t3", "size\t0\t3") + "end\n")
+    # Many merges: a table tiled with merges of two cells, and the same with
+    # one merge more that overlaps the others (near the end, over all).
+    rows, columns = 24, 16
+    tiled = head.replace("size\t2\t3", "size\t%d\t%d" % (rows, columns)).replace("200*2 0", "200*%d" % columns)
+    tiled += "format\t宋体\t9\t1\t0\t-1\t5\t15\t10\t0\t1\t9\n"
+    merges = "".join("merge\t%d\t%d\t1\t2\n" % (r, c) for r in range(1, rows + 1) for c in range(1, columns, 2))
+    body = "".join("row\t0\t0*%d\n" % columns for _ in range(rows)) + "end\n"
+    put(folder, tiled + merges + body)
+    put(folder, tiled + merges + "merge\t%d\t%d\t2\t1\n" % (rows - 1, columns) + body)
+    put(folder, tiled + merges + "merge\t1\t1\t%d\t%d\n" % (rows, columns) + body)
     # Beyond the column bound: refused, whatever follows.
     put(folder, head.replace("size\t2\t3", "size\t1\t257").replace("200*2 0", "200*257") +
         "format\t宋体\t9\t1\t0\t-1\t5\t15\t10\t0\t1\t9\nrow\t50\t0*257\nend\n")

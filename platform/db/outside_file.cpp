@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +60,7 @@ public:
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
     bool out_of_time() const { return budget_ && budget_->exceeded(); }
+    sqlite3* handle() const { return db_; }
 
     bool exec(const char* sql) {
         char* message = nullptr;
@@ -68,9 +72,9 @@ public:
 
     // The rows of a query, each a list of its columns as text; nothing
     // (with the error kept) when it fails.
-    std::optional<std::vector<QStringList>> rows(const char* sql, const QString& param = QString()) {
+    std::optional<std::vector<QStringList>> rows(const QString& sql, const QString& param = QString()) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
             error_ = QString::fromUtf8(sqlite3_errmsg(db_));
             return std::nullopt;
         }
@@ -127,103 +131,193 @@ std::optional<QSet<QString>> columns_of(Reader& r, const QString& table) {
 
 // ---- table declarations ----
 //
-// A template table must be declared as the template declares it: a CHECK or
-// UNIQUE constraint, a NOT NULL, another default or an unknown collation
-// would make the program's own writes fail (or store other values) later.
-// Columns added at the end are allowed when they cannot refuse a write.
+// A template table must mean to SQLite what the template's means: the
+// program's later writes must neither fail (a CHECK, a NOT NULL, a UNIQUE
+// index, a function the program's connections lack, a default that fails
+// when it is computed) nor do something else (another default, collation or
+// conflict clause). What is compared is SQLite's own reading of the file,
+// never its declarations' text: the columns as pragma table_xinfo and the
+// column metadata give them, the indexes as pragma index_list and
+// index_xinfo give them, and the programs SQLite compiles for an insert, an
+// update and a delete of the table, which hold every check a write goes
+// through however the declaration is written (comments, quotes, brackets).
+// Compiling runs nothing and writes nothing, whatever the file's size.
+// More columns are accepted where no write can trip over them: no
+// constraint, a collation the program registers, a literal default.
 
-// The words and single characters of a declaration; quoted names and
-// strings are one word each, kept with their quotes.
-QStringList tokens_of(const QString& sql) {
-    QStringList out;
-    for (qsizetype i = 0; i < sql.size();) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        const QChar close = c == u'\'' ? u'\'' : c == u'"' ? u'"' : c == u'`' ? u'`' : c == u'[' ? u']' : QChar();
-        qsizetype end = i + 1;
-        if (!close.isNull()) {
-            // A doubled quote stands for itself inside '…', "…" and `…`.
-            for (;; ++end) {
-                if (end >= sql.size()) break;
-                if (sql[end] != close) continue;
-                if (close != u']' && end + 1 < sql.size() && sql[end + 1] == close) {
-                    ++end;
-                    continue;
-                }
-                ++end;
-                break;
-            }
-        } else if (c.isLetterOrNumber() || c == u'_' || c.unicode() > 127) {
-            while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end].unicode() > 127))
-                ++end;
-        }
-        out << sql.mid(i, std::min(end, sql.size()) - i);
-        i = end;
+// The collations every connection of the program has.
+bool known_collation(const QString& name) {
+    static const QStringList known = {"BINARY", "NOCASE", "RTRIM", "GBK"};
+    return known.contains(name, Qt::CaseInsensitive);
+}
+
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+struct Column {
+    QString name, type, default_value, collation;  // default_value null: none declared
+    QString not_null, primary_key, hidden;
+    int autoincrement = 0;
+
+    bool same_as(const Column& o) const {
+        return name.compare(o.name, Qt::CaseInsensitive) == 0 && type.compare(o.type, Qt::CaseInsensitive) == 0 &&
+               default_value == o.default_value && default_value.isNull() == o.default_value.isNull() &&
+               collation.compare(o.collation, Qt::CaseInsensitive) == 0 && not_null == o.not_null &&
+               primary_key == o.primary_key && hidden == o.hidden && autoincrement == o.autoincrement;
+    }
+};
+
+// A default stored as it stands (NULL, a number, a string, a blob): nothing
+// is computed when a row takes it.
+bool literal_default(const QString& text) {
+    static const QRegularExpression literal(
+        QStringLiteral(R"(^(?:NULL|TRUE|FALSE|[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?|)"
+                       R"('(?:[^']|'')*'|[xX]'(?:[0-9a-fA-F]{2})*')$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return text.isNull() || literal.match(text).hasMatch();
+}
+
+// A column that rows written without naming it can always take.
+bool harmless_added_column(const Column& c) {
+    return c.not_null == u"0" && c.primary_key == u"0" && c.hidden == u"0" && c.autoincrement == 0 &&
+           known_collation(c.collation) && literal_default(c.default_value);
+}
+
+std::optional<std::vector<Column>> table_columns(Reader& r, const QString& table) {
+    const auto rows =
+        r.rows("SELECT name, type, dflt_value, \"notnull\", pk, hidden FROM pragma_table_xinfo(?) ORDER BY cid", table);
+    if (!rows) return std::nullopt;
+    std::vector<Column> out;
+    const QByteArray t = table.toUtf8();
+    for (const QStringList& row : *rows) {
+        Column c{row[0], row[1], row[2], {}, row[3], row[4], row[5]};
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(r.handle(), "main", t.constData(), row[0].toUtf8().constData(), nullptr,
+                                          &collation, nullptr, nullptr, &c.autoincrement) != SQLITE_OK)
+            return std::nullopt;
+        c.collation = QString::fromUtf8(collation);
+        out.push_back(std::move(c));
     }
     return out;
 }
 
-struct Declaration {
-    QList<QStringList> parts;  // column definitions and table constraints, in order
-    QStringList options;       // what follows the closing parenthesis
+// How SQLite stores the table: a rowid table or not, STRICT or not.
+std::optional<QStringList> table_kind(Reader& r, const QString& table) {
+    const auto rows = r.rows("SELECT type, wr, strict FROM pragma_table_list(?) WHERE schema = 'main'", table);
+    if (!rows || rows->size() != 1) return std::nullopt;
+    return rows->front();
+}
+
+struct Index {
+    QString name, sql;
+    QStringList shape;  // unique, origin, partial, then each key column's cid, order and collation
+
+    bool harmless() const {
+        if (shape.value(0) != u"0" || shape.value(1) != u"c" || shape.value(2) != u"0") return false;
+        for (qsizetype i = 3; i + 2 < shape.size(); i += 3)
+            if (shape[i].toInt() < 0 || !known_collation(shape[i + 2])) return false;
+        return true;
+    }
+    bool same_as(const Index& o) const {
+        return key_of(name) == key_of(o.name) && sql == o.sql && shape == o.shape;
+    }
 };
 
-std::optional<Declaration> declaration_of(const QString& sql) {
-    const QStringList t = tokens_of(sql);
-    const qsizetype open = t.indexOf(QStringLiteral("("));
-    if (open < 0) return std::nullopt;
-    Declaration d;
-    d.parts.append(QStringList());
-    int depth = 0;
-    for (qsizetype i = open + 1; i < t.size(); ++i) {
-        if (t[i] == u"(") ++depth;
-        if (t[i] == u")" && depth-- == 0) {
-            d.options = t.mid(i + 1);
-            return d;
+std::optional<std::vector<Index>> table_indexes(Reader& r, const QString& table,
+                                                const QHash<QString, SchemaObject>& schema) {
+    const auto list = r.rows("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", table);
+    if (!list) return std::nullopt;
+    std::vector<Index> out;
+    for (const QStringList& row : *list) {
+        Index index{row[0], schema.value(key_of(row[0])).sql, {row[1], row[2].toLower(), row[3]}};
+        const auto keys =
+            r.rows("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", row[0]);
+        if (!keys) return std::nullopt;
+        for (const QStringList& key : *keys) index.shape << key[0] << key[1] << key[2].toUpper();
+        out.push_back(std::move(index));
+    }
+    return out;
+}
+
+// What SQLite compiled into the writes the program makes to a table (rows
+// inserted naming the template's columns or none, rows updated in every
+// template column, rows deleted): each check that can stop a write (the
+// constraint halts, with their kind, conflict action and column) and each
+// function a write calls. Nothing when a write does not compile.
+std::optional<QStringList> write_checks(Reader& r, const QString& table, const std::vector<Column>& columns) {
+    QStringList names, values, sets;
+    for (const Column& c : columns) {
+        names << quoted(c.name);
+        values << QStringLiteral("?");
+        sets << quoted(c.name) + QStringLiteral(" = ?");
+    }
+    const QString t = quoted(table);
+    const QString writes[] = {
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t, names.join(u','), values.join(u',')),
+        QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t),
+        QStringLiteral("UPDATE %1 SET %2 WHERE ?").arg(t, sets.join(u',')),
+        QStringLiteral("DELETE FROM %1 WHERE ?").arg(t),
+    };
+    QStringList checks;
+    for (int w = 0; w < int(std::size(writes)); ++w) {
+        // addr, opcode, p1, p2, p3, p4, p5, comment
+        const auto program = r.rows(QStringLiteral("EXPLAIN ") + writes[w]);
+        if (!program) return std::nullopt;
+        for (const QStringList& op : *program) {
+            const QString& code = op[1];
+            if ((code == u"Halt" && op[2] != u"0") || code == u"HaltIfNull")
+                checks << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(w).arg(code, op[2], op[3], op[5].toLower(), op[6]);
+            else if (code == u"Function" || code == u"PureFunc")
+                checks << QStringLiteral("%1 call %2").arg(w).arg(op[5].toLower());
         }
-        if (t[i] == u"," && depth == 0)
-            d.parts.append(QStringList());
-        else
-            d.parts.back() << t[i];
     }
-    return std::nullopt;
+    checks.sort();
+    return checks;
 }
 
-bool same_words(const QStringList& a, const QStringList& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
-    return true;
-}
+// Whether the file's `table` means to SQLite what the template's does; its
+// columns beyond the template's are refused when `exact` (the table is
+// copied whole into another).
+bool same_table(Reader& file, Reader& model, const QString& table, const QHash<QString, SchemaObject>& theirs,
+                const QHash<QString, SchemaObject>& ours, const std::vector<Column>& want, bool exact) {
+    const auto have = table_columns(file, table);
+    if (!have || have->size() < want.size() || (exact && have->size() != want.size())) return false;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!(*have)[i].same_as(want[i])) return false;
+    for (size_t i = want.size(); i < have->size(); ++i)
+        if (!harmless_added_column((*have)[i])) return false;
 
-// A column added after the template's that no write of the program can
-// trip over: a type, a default, NULL and a collation the program knows.
-bool harmless_added_column(const QStringList& part) {
-    static const QStringList kRefused = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
-                                         "FOREIGN",    "GENERATED", "AS",   "NOT"};
-    static const QStringList kCollations = {"BINARY", "NOCASE", "RTRIM", "GBK"};
-    if (part.isEmpty() || kRefused.contains(part[0], Qt::CaseInsensitive)) return false;
-    for (qsizetype i = 1; i < part.size(); ++i) {
-        if (kRefused.contains(part[i], Qt::CaseInsensitive)) return false;
-        if (part[i].compare(u"COLLATE", Qt::CaseInsensitive) == 0 &&
-            (i + 1 == part.size() || !kCollations.contains(part[i + 1], Qt::CaseInsensitive)))
+    if (table_kind(file, table) != table_kind(model, table)) return false;
+    const auto rules = file.rows("SELECT * FROM pragma_foreign_key_list(?)", table);
+    if (!rules || rules != model.rows("SELECT * FROM pragma_foreign_key_list(?)", table)) return false;
+
+    // Indexes the template has, or ones that cannot refuse a write: over
+    // plain columns, with known collations, neither unique nor partial. A
+    // set made before an index joined the template lacks it.
+    const auto indexes = table_indexes(file, table, theirs);
+    const auto template_indexes = table_indexes(model, table, ours);
+    if (!indexes || !template_indexes) return false;
+    for (const Index& index : *indexes)
+        if (!index.harmless() && std::none_of(template_indexes->begin(), template_indexes->end(),
+                                              [&](const Index& o) { return o.same_as(index); }))
             return false;
-    }
-    return true;
+
+    const auto checks = write_checks(file, table, want);
+    return checks && checks == write_checks(model, table, want);
 }
 
-bool same_declaration(const QString& theirs, const QString& ours) {
-    const auto file = declaration_of(theirs), model = declaration_of(ours);
-    if (!file || !model || !same_words(file->options, model->options) || file->parts.size() < model->parts.size())
+// Whether a table that never reuses a row's number (AUTOINCREMENT) has given
+// out numbers so near the largest integer that SQLite refuses new rows
+// ("database or disk is full"). A set of ours never comes near.
+bool numbers_used_up(Reader& file, const QString& table, const std::vector<Column>& columns) {
+    if (std::none_of(columns.begin(), columns.end(), [](const Column& c) { return c.autoincrement != 0; }))
         return false;
-    for (qsizetype i = 0; i < model->parts.size(); ++i)
-        if (!same_words(file->parts[i], model->parts[i])) return false;
-    for (qsizetype i = model->parts.size(); i < file->parts.size(); ++i)
-        if (!harmless_added_column(file->parts[i])) return false;
-    return true;
+    const auto rows = file.rows(
+        QStringLiteral("SELECT (SELECT coalesce(max(CAST(seq AS INTEGER)), 0) FROM sqlite_sequence WHERE name = ?1 "
+                       "COLLATE NOCASE) >= 4611686018427387904 OR "
+                       "(SELECT coalesce(max(rowid), 0) FROM %1) >= 4611686018427387904")
+            .arg(quoted(table)),
+        table);
+    return !rows || rows->size() != 1 || rows->front().value(0) != u"0";
 }
 
 QString schema_problem(Reader& file, Reader& model) {
@@ -246,6 +340,22 @@ QString schema_problem(Reader& file, Reader& model) {
         if (o.type == QLatin1String("table") && is_virtual(o)) return QStringLiteral("含有虚拟表 ") + it.key();
     }
 
+    // Tables the template declares alike are copied into each other whole
+    // ("insert into … select *"): a column more in one breaks the copy.
+    QHash<QString, QStringList> alike;
+    for (auto it = ours->cbegin(); it != ours->cend(); ++it) {
+        if (it.value().type != QLatin1String("table") || it.key().startsWith(QLatin1String("sqlite_"))) continue;
+        const auto columns = table_columns(model, it.key());
+        if (!columns) return QStringLiteral("无法读取模板数据库：") + model.error();
+        QStringList signature;
+        for (const Column& c : *columns) signature << key_of(c.name) << c.type.toLower();
+        alike[signature.join(u'\x1f')] << it.key();
+    }
+    QSet<QString> copied_whole;
+    for (const QStringList& tables : std::as_const(alike))
+        if (tables.size() > 1)
+            for (const QString& t : tables) copied_whole.insert(t);
+
     for (auto it = ours->cbegin(); it != ours->cend(); ++it) {
         if (it.value().type != QLatin1String("table") || it.key().startsWith(QLatin1String("sqlite_"))) continue;
         const auto table = theirs->constFind(it.key());
@@ -257,8 +367,11 @@ QString schema_problem(Reader& file, Reader& model) {
         if (!have) return QStringLiteral("无法读取数据表 ") + it.key() + QStringLiteral("：") + file.error();
         for (const QString& column : *want)
             if (!have->contains(column)) return QStringLiteral("数据表 %1 缺少列 %2").arg(it.key(), column);
-        if (!same_declaration(table->sql, it.value().sql))
+        const auto columns = table_columns(model, it.key());
+        if (!columns) return QStringLiteral("无法读取模板数据库：") + model.error();
+        if (!same_table(file, model, it.key(), *theirs, *ours, *columns, copied_whole.contains(it.key())))
             return QStringLiteral("数据表 %1 的定义与模板不同").arg(it.key());
+        if (numbers_used_up(file, it.key(), *columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(it.key());
     }
     return {};
 }

@@ -10,12 +10,21 @@
 //
 // - `__password_verifier` is an ordinary table;
 // - every table of the template is there, as an ordinary table, with every
-//   column the template gives it, declared as the template declares the
-//   table: the same column definitions in the same order (types, NOT NULL,
-//   defaults, collations, keys), the same table constraints and options. More
-//   tables do no harm, nor columns added after the template's that cannot
-//   refuse a write (no constraint, a default when NOT NULL is absent, a
-//   collation the program registers: BINARY, NOCASE, RTRIM or GBK);
+//   column the template gives it, and means to SQLite what the template's
+//   table means, so that no later write of the program fails or does
+//   something else. SQLite's own reading is compared, never the declaration's
+//   text: the columns in order (types, NOT NULL, defaults, collations, keys),
+//   rowid or not, STRICT or not, the foreign keys, the indexes, and the
+//   checks and function calls SQLite compiles into an insert, an update and
+//   a delete of the table (CHECK, NOT NULL, UNIQUE, conflict clauses, index
+//   expressions, defaults), which are only compiled, never run. More tables
+//   do no harm, nor columns added after the template's that cannot refuse a
+//   write (no constraint, a literal default or none, a collation the program
+//   registers: BINARY, NOCASE, RTRIM or GBK) except in tables the template
+//   declares alike, which are copied into each other whole; nor indexes over
+//   plain columns with those collations that are neither unique nor partial;
+// - no table that never reuses a row's number has given out numbers near
+//   the largest integer (SQLite would refuse every new row);
 // - no trigger and no view that the template lacks (with the same text);
 // - no virtual table;
 // - PRAGMA quick_check finds nothing wrong.

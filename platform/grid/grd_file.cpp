@@ -14,8 +14,9 @@ constexpr std::string_view kMagic = "VARNEL-GRD";
 constexpr int kVersion = 1;
 // What a template may declare. The shipped templates need at most 96 rows,
 // 14 columns and 252 cells, and a book page of 50,000 rows by 9 columns
-// saves and loads too; loading costs about 2 µs and 60 bytes a cell, so the
-// bounds keep any file under a few seconds and megabytes. Runs let a short
+// saves and loads too; loading costs well under a microsecond and about 60
+// bytes a cell, so the bounds keep any file under a second and a few dozen
+// megabytes (merges included: each cell is looked at once). Runs let a short
 // row line stand for hundreds of cells, so the cells are bounded by the
 // file's size as well (a row of 256 equal cells takes 12 bytes: well-formed
 // files stay under 22 cells a byte).
@@ -181,11 +182,6 @@ bool valid_format(const CellFormat& f) {
            f.input_type >= input_type::kAny && f.input_type <= input_type::kDateTime;
 }
 
-bool overlaps(const Block& a, const Block& b) {
-    return a.row <= b.last_row() && b.row <= a.last_row() && a.column <= b.last_column() &&
-           b.column <= a.last_column();
-}
-
 }  // namespace
 
 bool DataSource::save_file(const QString& path) const {
@@ -287,15 +283,25 @@ bool DataSource::load_file(const QString& path) {
         if (!valid_format(f)) return false;
         formats.push_back(t.intern(f));
     }
+    // The cells earlier merges cover: a merge overlaps one of them exactly
+    // when one of its cells is covered already, so each cell of the table is
+    // looked at about once however many merges there are.
+    std::vector<unsigned char> covered;
     for (; more && in.starts("merge"); more = in.next()) {
         Block m;
         if (!in.is("merge", 4) || !in.ints(1, {&m.row, &m.column, &m.rows, &m.columns}) ||
             m.row < 1 || m.column < 1 || m.rows < 1 || m.columns < 1 ||
             int64_t(m.row) + m.rows - 1 > rows || int64_t(m.column) + m.columns - 1 > columns ||
-            (m.rows == 1 && m.columns == 1) ||
-            std::any_of(t.merges_.begin(), t.merges_.end(),
-                        [&](const Block& o) { return overlaps(o, m); }))
+            (m.rows == 1 && m.columns == 1))
             return false;
+        if (covered.empty()) covered.assign(size_t(rows) * size_t(columns), 0);
+        for (int r = m.row - 1; r < m.last_row(); ++r) {
+            unsigned char* cell = covered.data() + size_t(r) * size_t(columns) + size_t(m.column - 1);
+            for (int c = 0; c < m.columns; ++c, ++cell) {
+                if (*cell) return false;
+                *cell = 1;
+            }
+        }
         t.merges_.push_back(m);
     }
     t.rows_.reserve(size_t(rows));

@@ -12,15 +12,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "books_fixture.h"
+#include "platform/db/jet_functions.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/backup.h"
@@ -28,6 +31,7 @@
 #include "shell/settings.h"
 #include "support/journal_files.h"
 #include "../platform/zip/crafted_archives.h"
+#include "support/hostile_declarations.h"
 #include "../platform/zip/test_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +64,7 @@ QStringList data_entries() {
 void run_sql(const fs::path& database, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, platform::db::gbk_collation);
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message ? message : "");
@@ -103,11 +108,8 @@ protected:
 // A database in the archive that is not shaped like the template is refused
 // before any connection opens it, and the set stays exactly as it was.
 TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
-    const struct {
-        const char* label;
-        const char* sql;     // run on a copy of the set's database
-        const char* reason;  // part of the message
-    } cases[] = {
+    // sql: run on a copy of the set's database; problem: part of the message
+    std::vector<testsupport::HostileDeclaration> cases = {
         {"other-schema", "drop table 会计科目; create table 会计科目(x);", "数据表 会计科目 缺少列"},
         {"missing-table", "drop table 凭证库;", "缺少数据表 凭证库"},
         {"no-tables",
@@ -129,6 +131,8 @@ TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
          "'用户名 TEXT COLLATE 甲乙') where name='用户';",
          "数据表 用户 的定义与模板不同"},
     };
+    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations),
+                 std::end(testsupport::kHostileDeclarations));
     const auto before = snapshot(set_dir());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -139,7 +143,7 @@ TEST_F(RestoreSafetyTest, DatabasesNotShapedLikeTheTemplateAreRefused) {
         EXPECT_FALSE(restore_set(zip, kFolder, [&] { swapped = true; }, &why));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_TRUE(why.contains("不是本系统的账套")) << why.toStdString();
-        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.problem))) << why.toStdString();
         EXPECT_FALSE(swapped);
         EXPECT_EQ(snapshot(set_dir()), before);
         EXPECT_EQ(data_entries(), QStringList{kFolder});

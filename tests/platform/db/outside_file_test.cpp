@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <iterator>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/jet_functions.h"
 #include "platform/db/outside_file.h"
 #include "platform/db/password.h"
 #include "support/journal_files.h"
+#include "support/hostile_declarations.h"
 #include "support/test_env.h"
 
 using namespace platform::db;
@@ -47,16 +50,17 @@ protected:
 };
 
 TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
-    const struct {
-        const char* label;
-        const char* sql;
-        const char* problem;  // empty: accepted
-    } cases[] = {
+    // problem empty: accepted
+    std::vector<testsupport::HostileDeclaration> cases = {
         {"unchanged", "", ""},
         {"more rows, an extra table, column and index",
          "insert into 摘要库(摘要名称) values('收款'); create table 自用(x); alter table 用户 add column 备注 TEXT;"
          "alter table 用户 add column \"附注, (二)\" TEXT COLLATE GBK DEFAULT 'a,b)'; create index 自用索引 on 自用(x);",
          ""},
+        // An index can slow writes but never refuse one; a set made before an
+        // index joined the template lacks it.
+        {"a plain index more on a template table, one of the template's less",
+         "create index 附加 on 明细账(借方, 科目 COLLATE NOCASE); drop index 明细账_摘要_凭证日期;", ""},
         // A template table declared otherwise would refuse or change the program's writes.
         {"a CHECK constraint",
          "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
@@ -88,6 +92,14 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
          "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "
          "'权限 INTEGER DEFAULT 0, 备注 TEXT COLLATE 甲乙') where name='用户';",
          "数据表 用户 的定义与模板不同"},
+        {"NOT NULL that drops the row instead of refusing it",
+         "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '是否启用 BOOLEAN NOT NULL DEFAULT 0', "
+         "'是否启用 BOOLEAN NOT NULL ON CONFLICT IGNORE DEFAULT 0') where name='基本信息';",
+         "数据表 基本信息 的定义与模板不同"},
+        {"strict",
+         "create table 新 (用户名 TEXT COLLATE GBK DEFAULT '', 密码 TEXT COLLATE GBK DEFAULT '', "
+         "权限 INTEGER DEFAULT 0) strict; drop table 用户; alter table 新 rename to 用户;",
+         "数据表 用户 的定义与模板不同"},
         {"without rowid",
          "create table 新 (用户名 TEXT COLLATE GBK DEFAULT '' PRIMARY KEY, 密码 TEXT COLLATE GBK DEFAULT '', "
          "权限 INTEGER DEFAULT 0) without rowid; drop table 用户; alter table 新 rename to 用户;",
@@ -103,6 +115,8 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
          "with recursive r(n) as (select 1 union all select n+1 from r) select n, n from r;",
          "不是数据表"},
     };
+    cases.insert(cases.end(), std::begin(testsupport::kHostileDeclarations),
+                 std::end(testsupport::kHostileDeclarations));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString file = changed_copy(QString::fromUtf8(c.label) + ".vk", c.sql);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
 
 #include "platform/grid/data_source.h"
 #include "support/test_env.h"
@@ -87,6 +89,30 @@ void make_rich(DataSource& ds) {
 class GrdFile : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // A well-formed template of blank rows of that size, with `merges` (merge
+    // lines) before its rows.
+    QByteArray blank_template(int rows, int columns, const QByteArray& merges = {}) {
+        EXPECT_TRUE(DataSource(1, 1).save_file(path("one.grd")));
+        QByteArray out;
+        for (const QByteArray& line : read_all(path("one.grd")).split('\n')) {
+            if (line.startsWith("size\t")) {
+                out += "size\t" + QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
+            } else if (line.startsWith("widths\t")) {
+                out += line + (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
+            } else if (line.startsWith("row\t")) {
+                out += merges;
+                const QList<QByteArray> f = line.split('\t');  // row, height, formats
+                const QByteArray row = f[0] + "\t" + f[1] + "\t" + f[2] +
+                                       (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
+                for (int r = 0; r < rows; ++r) out += row;
+            } else if (!line.isEmpty()) {
+                out += line + "\n";
+            }
+        }
+        return out;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -168,27 +194,7 @@ TEST_F(GrdFile, ForeignOrDamagedFilesAreRefusedAndChangeNothing) {
 // bounds: 65,536 rows, 256 columns, 1,000,000 cells, and 32 cells a byte of
 // file. A table beyond them is not saved either.
 TEST_F(GrdFile, SizesBeyondTheBoundsAreRefusedAndChangeNothing) {
-    ASSERT_TRUE(DataSource(1, 1).save_file(path("one.grd")));
-    const QList<QByteArray> lines = read_all(path("one.grd")).split('\n');
-    // A well-formed template of blank rows of that size.
-    const auto declaring = [&](int rows, int columns) {
-        QByteArray out;
-        for (const QByteArray& line : lines) {
-            if (line.startsWith("size\t")) {
-                out += "size\t" + QByteArray::number(rows) + "\t" + QByteArray::number(columns) + "\n";
-            } else if (line.startsWith("widths\t")) {
-                out += line + (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
-            } else if (line.startsWith("row\t")) {
-                const QList<QByteArray> f = line.split('\t');  // row, height, formats
-                const QByteArray row = f[0] + "\t" + f[1] + "\t" + f[2] +
-                                       (columns > 1 ? "*" + QByteArray::number(columns) : QByteArray()) + "\n";
-                for (int r = 0; r < rows; ++r) out += row;
-            } else if (!line.isEmpty()) {
-                out += line + "\n";
-            }
-        }
-        return out;
-    };
+    const auto declaring = [&](int rows, int columns) { return blank_template(rows, columns); };
     const struct {
         const char* what;
         int rows, columns;
@@ -217,8 +223,9 @@ TEST_F(GrdFile, SizesBeyondTheBoundsAreRefusedAndChangeNothing) {
             EXPECT_EQ(target.text(1, 1), "kept");
             EXPECT_EQ(target.row_count(), 2);
         }
-        if (qint64(c.rows) * c.columns < 2'000'000)  // a table of millions takes seconds to build
+        if (qint64(c.rows) * c.columns < 2'000'000) {  // a table of millions takes seconds to build
             EXPECT_EQ(DataSource(c.rows, c.columns).save_file(path("saved.grd")), c.loads);
+        }
     }
     // A size line whose cells the rest of the file cannot hold.
     QByteArray short_file = declaring(1, 256);
@@ -226,6 +233,58 @@ TEST_F(GrdFile, SizesBeyondTheBoundsAreRefusedAndChangeNothing) {
     write_all(path("short.grd"), short_file);
     DataSource target(2, 2);
     EXPECT_FALSE(target.load_file(path("short.grd")));
+}
+
+// Merges are checked against each other in time linear in the cells: a
+// table at the bounds tiled with 499,968 merges of two cells loads at once,
+// and a merge that overlaps any earlier one is refused wherever it lies.
+TEST_F(GrdFile, MergesAtTheBoundsLoadQuicklyAndOverlapsAreRefused) {
+    constexpr int kRows = 3906, kColumns = 256;
+    const auto merge = [](int row, int column, int rows, int columns) {
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "merge\t%d\t%d\t%d\t%d\n", row, column, rows, columns);
+        return QByteArray(line, n);
+    };
+    QByteArray tiles, tiles_but_one;
+    tiles.reserve(10 << 20);
+    tiles_but_one.reserve(10 << 20);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c < kColumns; c += 2) {
+            tiles += merge(r, c, 1, 2);
+            if (r != 2000 || c != 101) tiles_but_one += merge(r, c, 1, 2);
+        }
+    const struct {
+        const char* what;
+        QByteArray merges;
+        bool loads;
+        Block last;  // when it loads
+    } cases[] = {
+        {"every cell in a merge", tiles, true, {kRows, kColumns - 1, 1, 2}},
+        {"the one left out last", tiles_but_one + merge(2000, 101, 1, 2), true, {2000, 101, 1, 2}},
+        {"one more over the last two", tiles + merge(kRows - 1, kColumns, 2, 1), false, {}},
+        {"one more across four in the middle", tiles + merge(1953, 128, 2, 2), false, {}},
+        {"one more over the whole table", tiles + merge(1, 1, kRows, kColumns), false, {}},
+        {"the gap filled taller", tiles_but_one + merge(1999, 101, 2, 1), false, {}},
+        {"the first twice", merge(1, 1, 1, 2) + tiles, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_all(path("merges.grd"), blank_template(kRows, kColumns, c.merges));
+        DataSource target(2, 2);
+        target.set_text(1, 1, "kept");
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(target.load_file(path("merges.grd")), c.loads);
+        // Comparing each merge with every earlier one took close to a minute;
+        // the bound is far above what a slow machine needs now.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+        if (c.loads) {
+            EXPECT_EQ(target.merges().size(), size_t(kRows * kColumns / 2));
+            EXPECT_TRUE(target.merges().back() == c.last);
+        } else {
+            EXPECT_EQ(target.text(1, 1), "kept");
+            EXPECT_TRUE(target.merges().empty());
+        }
+    }
 }
 
 TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
