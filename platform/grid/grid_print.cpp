@@ -368,7 +368,10 @@ bool printer_available() {
 
 QString print(const DataSource& ds, QPrinter& printer, const QString& job_name) {
     if (CapturePrinting* to = CapturePrinting::active()) {
-        if (printer.outputFormat() != QPrinter::PdfFormat && !to->printer_available()) return kNoPrinterText;
+        if (printer.outputFormat() != QPrinter::PdfFormat) {
+            if (!to->printer_available()) return kNoPrinterText;
+            if (!to->printer_refuses().isEmpty()) return to->printer_refuses();
+        }
         capture(*to, ds, printer, job_name,
                 printer.outputFormat() == QPrinter::PdfFormat ? PrintTarget::pdf : PrintTarget::printer);
         return {};
@@ -394,6 +397,7 @@ QString print_to_default_printer(const DataSource& ds, const QString& job_name) 
         // The capture stands in for the default printer: a PDF printer of
         // the same resolution gives the pages, and nothing is written.
         if (!to->printer_available()) return kNoPrinterText;
+        if (!to->printer_refuses().isEmpty()) return to->printer_refuses();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         capture(*to, ds, printer, job_name, PrintTarget::printer);

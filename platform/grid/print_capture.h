@@ -65,6 +65,10 @@ public:
 
     void set_printer_available(bool available) { printer_available_ = available; }
     bool printer_available() const { return printer_available_; }
+    // A printer that is there but refuses every job with `reason` (as a
+    // printer out of order does part-way through a run); empty: it prints.
+    void set_printer_refuses(const QString& reason) { printer_refuses_ = reason; }
+    const QString& printer_refuses() const { return printer_refuses_; }
 
     // The capture installed now, or null (printing then goes to printers).
     static CapturePrinting* active();
@@ -74,6 +78,7 @@ private:
     std::vector<PrintJob> jobs_;
     CapturePrinting* previous_;
     bool printer_available_ = true;
+    QString printer_refuses_;
 };
 
 }  // namespace platform::grid

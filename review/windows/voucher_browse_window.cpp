@@ -566,7 +566,11 @@ void 查阅凭证::print_one_by_one(QProgressBar* bar) {
         g_open_voucher_request = 1;
         g_open_voucher_print_and_close = 1;
         g_voucher_new_entry_mode = 0;
+        // The window says what the printer refused; the run ends there.
+        g_last_message.clear();
         shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+        if (g_last_message == vouchers::kNoPrinterMessage || g_last_message.startsWith(vouchers::kPrintFailedMessage))
+            return;
     }
 }
 

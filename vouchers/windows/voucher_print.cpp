@@ -88,19 +88,24 @@ void show_settled_page(凭证窗口& w, int page) {
     w.clock2_tick();
 }
 
+// Where a printing message shows: over the window, or over its owner while
+// the window prints unseen (print-and-close places it off the screen).
+QWidget* message_owner(凭证窗口& w) { return w.isVisible() ? &w : w.parentWidget(); }
+
 // Prints a sheet on the default printer; false (said) when it failed.
 bool print_sheet(凭证窗口& w, const DataSource& ds, const QString& job_name) {
     const QString failed = platform::grid::print_to_default_printer(ds, job_name);
     if (failed.isEmpty()) return true;
-    shell::store_and_inform(&w, failed == platform::grid::kNoPrinterText ? kNoPrinterMessage
-                                                                         : kPrintFailedMessage + failed);
+    shell::store_and_inform(message_owner(w), failed == platform::grid::kNoPrinterText
+                                                  ? kNoPrinterMessage
+                                                  : kPrintFailedMessage + failed);
     return false;
 }
 
 // False (said at once) when no printer can be reached.
 bool printer_ready(凭证窗口& w) {
     if (platform::grid::printer_available()) return true;
-    shell::store_and_inform(&w, kNoPrinterMessage);
+    shell::store_and_inform(message_owner(w), kNoPrinterMessage);
     return false;
 }
 

@@ -168,4 +168,12 @@ TEST(PrintCapture, AMachineWithoutAPrinterRefusesPrinterJobsOnly) {
     ASSERT_EQ(capture.jobs().size(), 2u);
     EXPECT_EQ(capture.jobs()[0].target, PrintTarget::pdf);
     EXPECT_EQ(capture.jobs()[1].target, PrintTarget::preview);
+
+    // A printer that is there but refuses its jobs.
+    capture.clear();
+    capture.set_printer_available(true);
+    capture.set_printer_refuses("打印失败");
+    EXPECT_TRUE(printer_available());
+    EXPECT_EQ(print_to_default_printer(ds), "打印失败");
+    EXPECT_TRUE(capture.jobs().empty());
 }

@@ -524,6 +524,23 @@ TEST_F(PrintAllTest, WithoutAPrinterItIsSaidAtOnce) {
     }
 }
 
+// A printer that refuses a sheet ends the run there, said once, either way.
+TEST_F(PrintAllTest, APrinterThatRefusesEndsTheRun) {
+    for (const char* two_per_a4 : {"1", "0"}) {
+        SCOPED_TRACE(two_per_a4);
+        settings("2: #A4纸: (210x297毫米)", two_per_a4);
+        platform::grid::CapturePrinting cap;
+        cap.set_printer_refuses("打印失败");
+        const size_t boxes = ui.boxes().size();
+        b->打印全部->click();
+        EXPECT_TRUE(cap.jobs().empty());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, vouchers::kPrintFailedMessage + "打印失败");
+        EXPECT_EQ(window_named("凭证窗口"), nullptr);
+        expect_run_over();
+    }
+}
+
 // The progress window is painted before the first voucher is printed, and
 // again as the bar moves on, although the run keeps the event loop busy.
 TEST_F(PrintAllTest, TheProgressWindowIsPaintedAsItMoves) {

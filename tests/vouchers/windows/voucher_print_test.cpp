@@ -390,6 +390,25 @@ TEST_F(VoucherPrintTest, WithoutAPrinterNothingIsPrintedAndItIsSaidAtOnce) {
     }
 }
 
+// A printer that refuses a sheet stops 打印凭证 there and says why, once.
+TEST_F(VoucherPrintTest, APrinterThatRefusesStopsThePrintAndSaysWhy) {
+    for (const char* paper_item : {"1113: 230x120", "2: #A4纸: (210x297毫米)"}) {
+        SCOPED_TRACE(paper_item);
+        paper(paper_item);
+        exec("delete from 凭证库");
+        store_voucher7(3);
+        if (w) delete w.data();
+        open7();
+        CapturePrinting cap;
+        cap.set_printer_refuses("打印失败");
+        const size_t boxes = ui.boxes().size();
+        w->打印当前->click();
+        EXPECT_TRUE(cap.jobs().empty());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, kPrintFailedMessage + "打印失败");
+    }
+}
+
 // After 打印凭证 the window shows the voucher's last page, printed last,
 // with the page buttons set for it, on either paper and from any page.
 TEST_F(VoucherPrintTest, PagingAfterPrintingFitsThePageShown) {
