@@ -9,8 +9,8 @@
 namespace shell {
 
 // Calls `show(true)` when the mouse enters `button` and `show(false)` when it
-// leaves it, or moves over a part of `window` that no control covers. Turns on the
-// window's mouse tracking.
+// leaves it, or moves over a part of `window` that no control covers. Turns
+// on the window's mouse tracking.
 void install_hover_help(QWidget* window, QWidget* button, std::function<void(bool shown)> show);
 
 // The usual form: `box` is hidden at first, then shown over the other
