@@ -17,12 +17,15 @@ namespace shell {
     setModal(false);
     show();
     // The operation keeps the event loop busy from here on: the window is
-    // mapped and painted first (no input is taken meanwhile), so that each
-    // move of the bar repaints it on the screen.
+    // mapped and painted first, so that each move of the bar repaints it on
+    // the screen. No input, timer or socket is served meanwhile: the
+    // operation may be in the middle of a change to the books.
+    constexpr auto kWindowEventsOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                       QEventLoop::X11ExcludeTimers;
     QElapsedTimer waited;
     waited.start();
     do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QCoreApplication::processEvents(kWindowEventsOnly, 20);
         if (windowHandle() && windowHandle()->isExposed()) break;
         QThread::msleep(5);
     } while (waited.elapsed() < 1000);
