@@ -361,13 +361,26 @@ int page_count(const DataSource& ds, QPrinter& printer) {
         .count();
 }
 
+bool printer_available() {
+    if (const CapturePrinting* to = CapturePrinting::active()) return to->printer_available();
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 QString print(const DataSource& ds, QPrinter& printer, const QString& job_name) {
     if (CapturePrinting* to = CapturePrinting::active()) {
+        if (printer.outputFormat() != QPrinter::PdfFormat) {
+            if (!to->printer_available()) return kNoPrinterText;
+            if (!to->printer_refuses().isEmpty()) return to->printer_refuses();
+        }
         capture(*to, ds, printer, job_name,
                 printer.outputFormat() == QPrinter::PdfFormat ? PrintTarget::pdf : PrintTarget::printer);
         return {};
     }
-    if (!printer.isValid()) return QStringLiteral("没有可用的打印机");
+    // A printer object made on a machine without printers names none, or
+    // has turned into a PDF printer with no file to write.
+    if (!printer.isValid() || (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()) ||
+        (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
+        return kNoPrinterText;
     configure(printer, ds, job_name);
     return render(ds, printer) ? QString() : QStringLiteral("打印失败");
 }
@@ -383,12 +396,14 @@ QString print_to_default_printer(const DataSource& ds, const QString& job_name) 
     if (CapturePrinting* to = CapturePrinting::active()) {
         // The capture stands in for the default printer: a PDF printer of
         // the same resolution gives the pages, and nothing is written.
+        if (!to->printer_available()) return kNoPrinterText;
+        if (!to->printer_refuses().isEmpty()) return to->printer_refuses();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         capture(*to, ds, printer, job_name, PrintTarget::printer);
         return {};
     }
-    if (QPrinterInfo::defaultPrinter().isNull()) return QStringLiteral("没有可用的打印机");
+    if (QPrinterInfo::defaultPrinter().isNull()) return kNoPrinterText;
     QPrinter printer(QPrinter::HighResolution);
     return print(ds, printer, job_name);
 }

@@ -47,6 +47,14 @@ bool apply_page_setup(DataSource& ds, PageSetup setup);
 // Number of pages the data source prints on `printer` with its page setup.
 int page_count(const DataSource& ds, QPrinter& printer);
 
+// The text printing to a printer gives when the machine has none.
+inline const QString kNoPrinterText = QStringLiteral("没有可用的打印机");
+
+// Whether printing to a printer can reach one: the system names a default
+// printer (while printing is captured, the capture says). Asked before a run
+// of prints, so that a machine without a printer is told at once.
+bool printer_available();
+
 // Prints the data source with its page setup under the print-job name
 // (a default name when empty). Returns "" on success, else what went wrong.
 QString print(const DataSource& ds, QPrinter& printer, const QString& job_name = {});

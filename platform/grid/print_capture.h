@@ -49,6 +49,10 @@ struct PrintJob {
 
 // Installs the capture for as long as it lives; a capture made while another
 // lives takes over until it goes, then the earlier one catches jobs again.
+// The capture stands for a machine with a default printer unless a test says
+// there is none: printing to a printer is then refused as on such a machine
+// ("没有可用的打印机", nothing recorded), while PDF files and previews are
+// still caught.
 class CapturePrinting {
 public:
     CapturePrinting();
@@ -59,6 +63,13 @@ public:
     const std::vector<PrintJob>& jobs() const { return jobs_; }
     void clear() { jobs_.clear(); }
 
+    void set_printer_available(bool available) { printer_available_ = available; }
+    bool printer_available() const { return printer_available_; }
+    // A printer that is there but refuses every job with `reason` (as a
+    // printer out of order does part-way through a run); empty: it prints.
+    void set_printer_refuses(const QString& reason) { printer_refuses_ = reason; }
+    const QString& printer_refuses() const { return printer_refuses_; }
+
     // The capture installed now, or null (printing then goes to printers).
     static CapturePrinting* active();
     void record(PrintJob job) { jobs_.push_back(std::move(job)); }
@@ -66,6 +77,8 @@ public:
 private:
     std::vector<PrintJob> jobs_;
     CapturePrinting* previous_;
+    bool printer_available_ = true;
+    QString printer_refuses_;
 };
 
 }  // namespace platform::grid

@@ -39,6 +39,7 @@
 #include "shell/windows/window_openers.h"
 #include "shell/windows/workbook_export.h"
 #include "vouchers/voucher_print_texts.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/windows/voucher_print.h"
 
 namespace review {
@@ -527,6 +528,11 @@ void 查阅凭证::voucher_browse_print_all_clicked() {
     const bool a4 = shell::page_setup_from_print_values().paper == kA4PaperCode;
     const bool two_per_sheet = a4 && g_print_two_per_a4 == QLatin1String("1");
     const bool one_by_one = !a4 || g_print_two_per_a4 == QLatin1String("0");
+    // Without a printer nothing can be printed: said at once.
+    if (!platform::grid::printer_available()) {
+        shell::store_and_inform(this, vouchers::kNoPrinterMessage);
+        return;
+    }
     // 凭证窗口 prints each voucher in a window of its own: one already open
     // would be disturbed.
     if (one_by_one && voucher_window_open()) {
@@ -560,7 +566,11 @@ void 查阅凭证::print_one_by_one(QProgressBar* bar) {
         g_open_voucher_request = 1;
         g_open_voucher_print_and_close = 1;
         g_voucher_new_entry_mode = 0;
+        // The window says what the printer refused; the run ends there.
+        g_last_message.clear();
         shell::open_window(QStringLiteral("凭证窗口"), parentWidget(), shell::Modality::modeless);
+        if (g_last_message == vouchers::kNoPrinterMessage || g_last_message.startsWith(vouchers::kPrintFailedMessage))
+            return;
     }
 }
 
@@ -597,7 +607,12 @@ void 查阅凭证::print_two_per_sheet(QProgressBar* bar) {
         if (page.upper && ds->row_count() > kUpperHalfLastRow)
             ds->delete_rows(kUpperHalfLastRow + 1, ds->row_count() - kUpperHalfLastRow);
         platform::ui::pause_ms(300);
-        platform::grid::print_to_default_printer(*ds);
+        const QString failed = platform::grid::print_to_default_printer(*ds);
+        if (!failed.isEmpty()) {
+            shell::store_and_inform(this, failed == platform::grid::kNoPrinterText ? vouchers::kNoPrinterMessage
+                                                                                   : vouchers::kPrintFailedMessage + failed);
+            return;
+        }
     }
 }
 

@@ -16,6 +16,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == button_ && event->type() == QEvent::Enter) {
             show_(true);
+        } else if (watched == button_ && event->type() == QEvent::Leave) {
+            // Whatever the pointer moves onto next, the box may stand over
+            // it (the lines of a voucher): it goes, and what lies below is
+            // seen and reached again.
+            show_(false);
         } else if (watched == window_ && event->type() == QEvent::MouseMove) {
             // A move over a control that does not take it reaches the window
             // too; only the window's own surface hides the help.

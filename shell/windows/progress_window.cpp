@@ -1,6 +1,10 @@
 #include "shell/windows/progress_window.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QThread>
+#include <QWindow>
 
 namespace shell {
 
@@ -12,6 +16,20 @@ namespace shell {
     bar_->setGeometry(0, 0, 284, 33);
     setModal(false);
     show();
+    // The operation keeps the event loop busy from here on: the window is
+    // mapped and painted first, so that each move of the bar repaints it on
+    // the screen. No input, timer or socket is served meanwhile: the
+    // operation may be in the middle of a change to the books.
+    constexpr auto kWindowEventsOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                       QEventLoop::X11ExcludeTimers;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(kWindowEventsOnly, 20);
+        if (windowHandle() && windowHandle()->isExposed()) break;
+        QThread::msleep(5);
+    } while (waited.elapsed() < 1000);
+    repaint();
 }
 
 }  // namespace shell

@@ -1,8 +1,9 @@
 // Vouchers and stock-out notes as a person enters them, under a real X
 // server with real input: the day dialogs left by Esc and by the window
 // manager's close, the account picker and a question box left the same
-// ways, the voucher window's help box going when the mouse leaves it, and
-// the voucher and stock-out windows staying above the main window.
+// ways, the voucher window's help box going when the mouse leaves it, a new
+// voucher taking typing on its first line, and the voucher and stock-out
+// windows staying above the main window.
 //
 // The books (voucher_entry_books.cpp): February 2015 open, voucher 1 and
 // stock-out note 1 both of 2月20日.
@@ -268,6 +269,41 @@ TEST_F(VoucherEntrySession, HelpBoxGoesWhenTheMouseLeaves) {
     s.click(vouchers, "科目2编辑框");
     Window picker = s.wait_window("会计科目窗口");
     leave(picker, Leave::escape);
+
+    // Straight down from 帮助 the pointer comes onto the box standing over
+    // the lines: the box goes there too, and what is typed shows on a line.
+    s.step("the mouse over 帮助 again, then straight down onto the lines");
+    const session::Control help = *s.window(vouchers).find("帮助");
+    s.move_mouse(help.centre());
+    s.wait_until("the help box stands over the lines", [&] { return help_left() == 4; });
+    const session::Control line = *s.window(vouchers).find("摘要1编辑框");
+    for (int y = help.centre().y() + 4; y <= line.centre().y(); y += 6) s.move_mouse({help.centre().x(), y});
+    s.move_mouse({help.centre().x(), line.centre().y()});
+    s.wait_until("the help box has gone from the lines", [&] { return help_left() == 710; });
+
+    s.step("a click on line 1's summary and typing reach the line");
+    s.click(vouchers, "摘要1编辑框");
+    s.key("ctrl+a");
+    s.type("看得见");
+    s.wait_text(vouchers, "摘要1编辑框", "看得见");
+}
+
+// After 新建凭证 and the day dialog's 确定 the typing goes to line 1's summary.
+TEST_F(VoucherEntrySession, ANewVoucherTakesTypingOnLineOne) {
+    const Window vouchers = open_vouchers();
+    s.step("新建凭证, the day dialog's 确定 by Enter");
+    s.click(vouchers, "新建凭证");
+    Window d = wait_day_dialog("凭证日期窗口");
+    s.key("Return");
+    s.wait_window_gone(d);
+    s.expect_front(vouchers);
+    s.wait_text(vouchers, "月编号编辑框", "2");
+
+    s.step("typed at once, the text is line 1's summary");
+    s.wait_until("line 1's summary has the focus",
+                 [&] { return s.window(vouchers).find("摘要1编辑框")->focus; });
+    s.type("购买办公用品");
+    s.wait_text(vouchers, "摘要1编辑框", "购买办公用品");
 }
 
 // Owned windows stay above the main window: a click on the main window

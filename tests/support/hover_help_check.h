@@ -1,8 +1,8 @@
 #pragma once
 // Drives a window's hover help the way the mouse does, with the events sent
 // as the window system sends them: the pointer enters the button 帮助, moves
-// on it, leaves it for another control and then for the window's free
-// surface. Mouse moves sent to a control travel on to the window when the
+// on it, leaves it for the help box and another control, comes back and
+// leaves for the window's free surface. Mouse moves sent to a control travel on to the window when the
 // control does not take them, as they do on screen.
 #include <QApplication>
 #include <QEnterEvent>
@@ -44,19 +44,20 @@ inline void expect_hover_help(QWidget& window, QWidget* help, QWidget* box, QWid
     for (int step = 0; step < 3; ++step) send_move(help, inside + QPoint(step, 1));
     EXPECT_TRUE(shown()) << "the pointer moved on 帮助";
 
+    // Straight from 帮助 onto the box or another control: the box goes and
+    // stays away while the pointer moves over them.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(help, &leave);
+    EXPECT_FALSE(shown()) << "the pointer left 帮助";
     send_move(box, box->rect().center());
     send_move(other, other->rect().center());
-    // What reaches the window of moves over its controls.
     send_move(&window, box->geometry().center());
-    send_move(&window, help->geometry().center());
-    EXPECT_TRUE(shown()) << "the pointer moved over the window's controls";
+    EXPECT_FALSE(shown()) << "the pointer moved over the window's controls";
 
-    send_move(&window, free_point(window));
-    EXPECT_FALSE(shown()) << "the pointer moved over the window's free surface";
     QApplication::sendEvent(help, &enter);
     EXPECT_TRUE(shown()) << "the pointer came back to 帮助";
+    send_move(&window, free_point(window));
+    EXPECT_FALSE(shown()) << "the pointer moved over the window's free surface";
 }
 
 }  // namespace testsupport

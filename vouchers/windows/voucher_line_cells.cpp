@@ -31,8 +31,6 @@ namespace vouchers {
 using namespace platform::text;
 
 namespace {
-constexpr int kDebitQuantityLeft = 411;
-constexpr int kCreditQuantityLeft = 556;
 
 Lines lines_of(const 凭证窗口& w) {
     Lines out;
@@ -128,7 +126,7 @@ void VoucherLineCells::amount_pressed(int n, bool debit) {
     QLineEdit* cell = amount_cell(n, debit);
     QLineEdit* other = amount_cell(n, !debit);
     QLineEdit* quantity = w_->数量[n - 1];
-    quantity->move(debit ? kDebitQuantityLeft : kCreditQuantityLeft, quantity->y());
+    w_->place_quantity(n, debit);
     if (!editable()) return;
     if (w_->科目[n - 1]->text().isEmpty()) {
         shell::store_and_show_info_window(w_, kAccountFirstMessage);
@@ -191,6 +189,7 @@ void VoucherLineCells::amount_pressed(int n, bool debit) {
         cell->clear();
         quantity->setText(QStringLiteral("0"));
     }
+    w_->place_quantity(n, debit);
     g_voucher_selected_line = n;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/windows/messages.h"
 #include "shell/windows/print_setup.h"
 #include "shell/windows/window_openers.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_print_texts.h"
 #include "vouchers/windows/voucher_window.h"
 
@@ -87,8 +88,25 @@ void show_settled_page(凭证窗口& w, int page) {
     w.clock2_tick();
 }
 
-void print_sheet(const DataSource& ds, const QString& job_name) {
-    platform::grid::print_to_default_printer(ds, job_name);
+// Where a printing message shows: over the window, or over its owner while
+// the window prints unseen (print-and-close places it off the screen).
+QWidget* message_owner(凭证窗口& w) { return w.isVisible() ? &w : w.parentWidget(); }
+
+// Prints a sheet on the default printer; false (said) when it failed.
+bool print_sheet(凭证窗口& w, const DataSource& ds, const QString& job_name) {
+    const QString failed = platform::grid::print_to_default_printer(ds, job_name);
+    if (failed.isEmpty()) return true;
+    shell::store_and_inform(message_owner(w), failed == platform::grid::kNoPrinterText
+                                                  ? kNoPrinterMessage
+                                                  : kPrintFailedMessage + failed);
+    return false;
+}
+
+// False (said at once) when no printer can be reached.
+bool printer_ready(凭证窗口& w) {
+    if (platform::grid::printer_available()) return true;
+    shell::store_and_inform(message_owner(w), kNoPrinterMessage);
+    return false;
 }
 
 int caption_number(const QLabel* label) {
@@ -126,9 +144,9 @@ void voucher_print_page_clicked(凭证窗口& w) {
     if (!fill_standard_voucher_template(w)) return;
     if (!set_up_standard_sheet(w, setup)) return;
     DataSource& ds = standard_voucher_data_source(w);
-    if (g_print_without_preview == QLatin1String("1"))
-        print_sheet(ds, {});
-    else
+    if (g_print_without_preview == QLatin1String("1")) {
+        if (printer_ready(w)) print_sheet(w, ds, {});
+    } else
         platform::grid::open_preview(ds, &w);
 }
 
@@ -136,6 +154,7 @@ void voucher_print_voucher_clicked(凭证窗口& w) {
     shell::print_values_from_section(kVoucherSection,
                                      shell::kPrintCutLine | shell::kPrintTwoPerA4 | shell::kPrintPeriodEndDate);
     const platform::grid::PageSetup setup = shell::page_setup_from_print_values();
+    if (!printer_ready(w)) return;
     // Typing on the shown page, and a page just added, are printed too.
     if (!w.write_shown_page_back()) return;
     const QString n = w.月编号编辑框->text();
@@ -148,12 +167,12 @@ void voucher_print_voucher_clicked(凭证窗口& w) {
             w.clock1_tick();
             w.clock2_tick();
             if (!fill_standard_voucher_template(w) || !set_up_standard_sheet(w, setup)) return;
-            print_sheet(standard_voucher_data_source(w), one_page_job_name(n));
+            print_sheet(w, standard_voucher_data_source(w), one_page_job_name(n));
         } else if (c > 1) {
             for (int i = 1; i <= c; ++i) {
                 show_settled_page(w, i);
                 if (!fill_standard_voucher_template(w) || !set_up_standard_sheet(w, setup)) return;
-                print_sheet(standard_voucher_data_source(w), page_job_name(n, i, c));
+                if (!print_sheet(w, standard_voucher_data_source(w), page_job_name(n, i, c))) return;
             }
         }
         return;
@@ -170,12 +189,12 @@ void voucher_print_voucher_clicked(凭证窗口& w) {
         show_settled_page(w, 2 * k);
         fill_a4_voucher_half(w, kLowerHalf);
         if (!shell::apply_print_setup(&w, a4, setup)) return;
-        print_sheet(a4, a4_job_name(n));
+        if (!print_sheet(w, a4, a4_job_name(n))) return;
     }
     if (c % 2 == 1) {
         show_settled_page(w, c);
         if (!fill_standard_voucher_template(w) || !set_up_standard_sheet(w, setup)) return;
-        print_sheet(standard_voucher_data_source(w), a4_job_name(n));
+        print_sheet(w, standard_voucher_data_source(w), a4_job_name(n));
     }
 }
 
@@ -205,7 +224,7 @@ void voucher_export_clicked(凭证窗口& w) {
 void print_and_close(凭证窗口* w) {
     if (w->shows_stored_voucher()) voucher_print_voucher_clicked(*w);
     g_open_voucher_print_and_close = 0;
-    platform::ui::sleep_ms(2000);
+    // The job is with the printer's queue once printing returns: no wait.
     delete w;
 }
 

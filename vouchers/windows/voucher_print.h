@@ -49,9 +49,13 @@ void voucher_print_voucher_clicked(凭证窗口& w);
 void voucher_print_settings_clicked(凭证窗口& w);
 void voucher_export_clicked(凭证窗口& w);
 
+// Without a printer (platform::grid::printer_available) 打印凭证 and a print
+// without preview say so at once and print nothing; a print the printer
+// refuses part-way is said and stops. After 打印凭证 the window shows the
+// voucher's last page, its page buttons set for that page.
+//
 // Print-and-close: a window opened to print its voucher prints it as
-// 打印凭证 does (nothing when it found no voucher), waits 2 s without
-// processing events and is destroyed.
+// 打印凭证 does (nothing when it found no voucher) and is destroyed.
 void print_and_close(凭证窗口* w);
 
 }  // namespace vouchers

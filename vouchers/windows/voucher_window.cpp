@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -76,6 +78,22 @@ QLineEdit* cell(QWidget* parent, const QString& name, const QRect& where) {
     return shell::place<QLineEdit>(parent, name, where);
 }
 
+// A line's quantity shows over its amount cell while the box itself takes
+// no input (disabled): dark digits on a light tint, whatever the style does
+// with a disabled box, and no frame to take room from the digits.
+void style_quantity_box(QLineEdit* box) {
+    box->setFrame(false);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette palette = box->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, QColor(0x1f, 0x2d, 0x6b));
+        palette.setColor(group, QPalette::Base, QColor(0xff, 0xf3, 0xc4));
+        palette.setColor(group, QPalette::Window, QColor(0xff, 0xf3, 0xc4));
+    }
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+}
+
 }  // namespace
 
 凭证窗口::凭证窗口(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
@@ -129,6 +147,8 @@ void 凭证窗口::build() {
         数量[n - 1] = cell(this, "数量" + s + "编辑框", {411, 90 + 32 * (n - 1), 60, 14});
         数量[n - 1]->hide();
         数量[n - 1]->setEnabled(false);
+        style_quantity_box(数量[n - 1]);
+        place_quantity(n, true);
     }
     shell::place_label(this, QStringLiteral("标签11"),
                        QStringLiteral("1.损益结转凭证不要手工编  2.凭证冲销用负数 3.删一行/插一行要先选中某行摘要栏 "
@@ -199,7 +219,7 @@ void 凭证窗口::build() {
     帮助编辑框->setReadOnly(true);
     帮助编辑框->setPlainText(QString::fromUtf8(kHelpText));
     // Over the lines while the mouse is on 帮助, beyond the right edge again
-    // once it moves over the window's free surface.
+    // once it leaves 帮助.
     shell::install_hover_help(this, 帮助, [this](bool shown) {
         帮助编辑框->move(shown ? 4 : kWidth, 帮助编辑框->y());
         if (shown) 帮助编辑框->raise();
@@ -408,8 +428,9 @@ void 凭证窗口::load_page(int page) {
     g_voucher_filling = 1;
     PageTexts p;
     if (load_page_from_temp(*pages_, page, p)) show_page(p);
-    apply_paging_rule();
+    // The page buttons follow the page now shown.
     take_state_from_cells();
+    apply_paging_rule();
     g_voucher_filling = 0;
 }
 
@@ -564,6 +585,9 @@ void 凭证窗口::new_voucher_clicked() {
     g_voucher_filling = 1;
     clear_page_buffer(数据库连接1);
     g_voucher_filling = 0;
+    // Ready to type the first line's summary, as after a click on it.
+    g_voucher_selected_line = 1;
+    摘要[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void 凭证窗口::add_page_clicked() {
@@ -660,6 +684,16 @@ void 凭证窗口::close_clicked() {
     shell::refresh_flow_buttons();
 }
 
+void 凭证窗口::place_quantity(int line, bool debit) {
+    QLineEdit* q = 数量[line - 1];
+    const QRect amount = (debit ? 借方金额 : 贷方金额)[line - 1]->geometry();
+    // In the amount cell's upper right corner, as wide as its digits: the
+    // amount, written from the left, stays clear of it.
+    const QFontMetrics fm = q->fontMetrics();
+    const int width = std::clamp(fm.horizontalAdvance(q->text()) + 8, 24, amount.width() / 2);
+    q->setGeometry(amount.right() - 2 - width + 1, amount.top() + 2, width, fm.height() + 4);
+}
+
 void 凭证窗口::clock1_tick() {
     if (mark_set(登账编辑框->text())) 保存->setEnabled(false);
     for (auto* side : {&贷方金额, &借方金额})
@@ -672,8 +706,9 @@ void 凭证窗口::clock1_tick() {
         if (!q.isEmpty() && q != QLatin1String("0") && !科目[i]->text().isEmpty()) {
             数量[i]->show();
             const auto filled = [](const QLineEdit* b) { return !b->text().isEmpty() && b->text() != QLatin1String("0"); };
-            if (filled(借方金额[i])) 数量[i]->move(411, 数量[i]->y());
-            else if (filled(贷方金额[i])) 数量[i]->move(556, 数量[i]->y());
+            // The side of the filled amount, else the side it stands on.
+            const bool debit = filled(借方金额[i]) || (!filled(贷方金额[i]) && 数量[i]->x() < 贷方金额[i]->x());
+            place_quantity(i + 1, debit);
         } else {
             数量[i]->hide();
         }

@@ -62,6 +62,8 @@ public:
     void audit_one_clicked();
     void audit_all_clicked();
     void renumber_clicked();
+    // Puts line `line`'s quantity box over its debit or credit amount cell.
+    void place_quantity(int line, bool debit);
     // One tick of each timer.
     void clock1_tick();
     void clock2_tick();

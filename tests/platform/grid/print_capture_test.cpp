@@ -148,3 +148,32 @@ TEST(PrintCapture, EveryPrintPathIsCaught) {
     // The pages counted for a printer are the pages captured.
     EXPECT_EQ(page_count(ds, printer), 2);
 }
+
+// A capture can stand for a machine without a printer: printing to a printer
+// is refused with the text a real machine gives, nothing recorded, while a
+// PDF file and a preview are still made.
+TEST(PrintCapture, AMachineWithoutAPrinterRefusesPrinterJobsOnly) {
+    DataSource ds(2, 2);
+    ds.set_text(1, 1, "文字");
+    CapturePrinting capture;
+    EXPECT_TRUE(printer_available());
+    capture.set_printer_available(false);
+    EXPECT_FALSE(printer_available());
+
+    EXPECT_EQ(print_to_default_printer(ds, "默认打印机"), kNoPrinterText);
+    EXPECT_TRUE(capture.jobs().empty());
+
+    EXPECT_EQ(print_to_pdf(ds, "/nonexistent/never.pdf", "文件"), QString());
+    EXPECT_EQ(open_preview(ds, nullptr, "预览"), nullptr);
+    ASSERT_EQ(capture.jobs().size(), 2u);
+    EXPECT_EQ(capture.jobs()[0].target, PrintTarget::pdf);
+    EXPECT_EQ(capture.jobs()[1].target, PrintTarget::preview);
+
+    // A printer that is there but refuses its jobs.
+    capture.clear();
+    capture.set_printer_available(true);
+    capture.set_printer_refuses("打印失败");
+    EXPECT_TRUE(printer_available());
+    EXPECT_EQ(print_to_default_printer(ds), "打印失败");
+    EXPECT_TRUE(capture.jobs().empty());
+}

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -31,6 +32,7 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
 #include "support/workbook_cells.h"
@@ -500,6 +502,79 @@ TEST_F(PrintAllTest, TwoPagesToAnA4Sheet) {
     EXPECT_EQ(ui.pauses().size(), 2u);
     expect_run_over();
     EXPECT_EQ(g_voucher_window_hidden, 1);
+}
+
+// Without a printer the run says so at once, for either way of printing,
+// and prints nothing, waits for nothing and marks nothing printed.
+TEST_F(PrintAllTest, WithoutAPrinterItIsSaidAtOnce) {
+    for (const char* two_per_a4 : {"1", "0"}) {
+        SCOPED_TRACE(two_per_a4);
+        settings("2: #A4纸: (210x297毫米)", two_per_a4);
+        platform::grid::CapturePrinting cap;
+        cap.set_printer_available(false);
+        const size_t boxes = ui.boxes().size();
+        b->打印全部->click();
+        EXPECT_TRUE(cap.jobs().empty());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, vouchers::kNoPrinterMessage);
+        EXPECT_TRUE(ui.pauses().empty());
+        EXPECT_EQ(window_named("凭证窗口"), nullptr);
+        EXPECT_EQ(query("select count(*) from 凭证库 where 打印日期 is not null"), QStringList{"0"});
+        expect_run_over();
+    }
+}
+
+// A printer that refuses a sheet ends the run there, said once, either way.
+TEST_F(PrintAllTest, APrinterThatRefusesEndsTheRun) {
+    for (const char* two_per_a4 : {"1", "0"}) {
+        SCOPED_TRACE(two_per_a4);
+        settings("2: #A4纸: (210x297毫米)", two_per_a4);
+        platform::grid::CapturePrinting cap;
+        cap.set_printer_refuses("打印失败");
+        const size_t boxes = ui.boxes().size();
+        b->打印全部->click();
+        EXPECT_TRUE(cap.jobs().empty());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, vouchers::kPrintFailedMessage + "打印失败");
+        EXPECT_EQ(window_named("凭证窗口"), nullptr);
+        expect_run_over();
+    }
+}
+
+// The progress window is painted before the first voucher is printed, and
+// again as the bar moves on, although the run keeps the event loop busy.
+TEST_F(PrintAllTest, TheProgressWindowIsPaintedAsItMoves) {
+    struct Painted {
+        int value;
+        size_t jobs;
+    };
+    std::vector<Painted> painted;
+    platform::grid::CapturePrinting cap;
+    struct Watch : QObject {
+        std::function<void(QObject*)> paint;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) paint(o);
+            return false;
+        }
+    } watch;
+    watch.paint = [&](QObject* o) {
+        if (auto* bar = qobject_cast<QProgressBar*>(o); bar && bar->objectName() == "进度条1")
+            painted.push_back({bar->value(), cap.jobs().size()});
+    };
+    qApp->installEventFilter(&watch);
+    for (const char* two_per_a4 : {"0", "1"}) {
+        SCOPED_TRACE(two_per_a4);
+        settings("2: #A4纸: (210x297毫米)", two_per_a4);
+        painted.clear();
+        cap.clear();
+        b->打印全部->click();
+        ASSERT_FALSE(cap.jobs().empty());
+        ASSERT_FALSE(painted.empty()) << "never painted";
+        EXPECT_EQ(painted.front().jobs, 0u) << "painted before the first voucher";
+        EXPECT_GT(painted.back().value, painted.front().value) << "the bar moved on screen";
+        EXPECT_GT(painted.back().jobs, 0u);
+    }
+    qApp->removeEventFilter(&watch);
 }
 
 TEST_F(PrintAllTest, TwoPerSheetStopsOnARefusedSetupOrAMissingTemplate) {

@@ -134,7 +134,7 @@ TEST_F(VoucherLinesWindowTest, EditGuardOnEveryGesture) {
             w->line_cells->quantity_pressed(7, true);
             EXPECT_EQ(boxes_saying(c.verdict), 1) << "line 7's quantity double click: a plain box";
             EXPECT_EQ(line(1), before);
-            EXPECT_EQ(w->数量[1]->x(), 556) << "the quantity cell still moves to the side pressed";
+            EXPECT_TRUE(w->贷方金额[1]->geometry().contains(w->数量[1]->geometry())) << "the quantity cell still moves to the side pressed";
             EXPECT_EQ(ui.dialogs().filter("会计科目窗口").size(), 0);
         } else {
             w->line_cells->quantity_pressed(7, true);
@@ -309,7 +309,7 @@ TEST_F(VoucherLinesWindowTest, QuantityLinesThroughTheirDialogs) {
     press(w->贷方金额[1]);
     EXPECT_EQ(line(2), (QStringList{"销售", kIncome, "", "100", "3"}));
     EXPECT_FALSE(w->数量[1]->isHidden());
-    EXPECT_EQ(w->数量[1]->x(), 556);
+    EXPECT_TRUE(w->贷方金额[1]->geometry().contains(w->数量[1]->geometry()));
     EXPECT_EQ(g_voucher_selected_line, 2);
     // Kind 1 receipt: no price.
     ui.dialog([](QDialog& d) {

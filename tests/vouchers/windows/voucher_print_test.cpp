@@ -334,10 +334,107 @@ TEST_F(VoucherPrintTest, PrintAndCloseLeavesNoWindow) {
         EXPECT_EQ(g_open_voucher_print_and_close, 0);
         for (QWidget* top : QApplication::topLevelWidgets())
             EXPECT_NE(top->objectName(), "凭证窗口") << "the window is gone";
-        ASSERT_EQ(ui.pauses().size(), pauses + 1);
-        EXPECT_EQ(ui.pauses().back().ms, 2000);
-        EXPECT_FALSE(ui.pauses().back().processes_events);
+        EXPECT_EQ(ui.pauses().size(), pauses) << "no wait after printing";
     }
+}
+
+// On a machine without a printer every way of printing to the printer says
+// so at once and prints nothing; nothing is marked printed and the window
+// stays on its page.
+TEST_F(VoucherPrintTest, WithoutAPrinterNothingIsPrintedAndItIsSaidAtOnce) {
+    install_window_openers();
+    ASSERT_TRUE(shell::write_setting("凭证", "不预览直接打印", "1"));
+    struct Case {
+        const char* way;
+        std::function<void()> print;
+    };
+    const std::vector<Case> cases = {
+        {"打印凭证", [&] { w->打印当前->click(); }},
+        {"打印单页 without preview", [&] { w->打印预览->click(); }},
+        {"print-and-close", [&] {
+             delete w.data();
+             g_voucher_window_hidden = 1;
+             g_open_voucher_request = 1;
+             g_open_voucher_print_and_close = 1;
+             ASSERT_TRUE(shell::open_window("凭证窗口", nullptr));
+             g_voucher_window_hidden = 0;
+         }},
+    };
+    for (const char* paper_item : {"1113: 230x120", "2: #A4纸: (210x297毫米)"}) {
+        paper(paper_item);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(paper_item) + " " + c.way);
+            exec("delete from 凭证库");
+            store_voucher7(2);
+            open7();
+            CapturePrinting cap;
+            cap.set_printer_available(false);
+            const size_t boxes = ui.boxes().size();
+            c.print();
+            EXPECT_TRUE(cap.jobs().empty());
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            EXPECT_EQ(ui.boxes().back().text, kNoPrinterMessage);
+            EXPECT_EQ(g_last_message, kNoPrinterMessage);
+            EXPECT_TRUE(ui.pauses().empty()) << "no wait";
+            platform::db::Recordset rs(books);
+            ASSERT_TRUE(rs.open("select count(*) as n from 凭证库 where 打印日期 is not null"));
+            int marked = -1;
+            ASSERT_TRUE(rs.read_int("n", marked));
+            EXPECT_EQ(marked, 0) << "nothing marked printed";
+            if (w) {
+                EXPECT_EQ(w->标签4->text() + "/" + w->标签6->text(), "1/2");
+                EXPECT_FALSE(w->上一页->isEnabled());
+                EXPECT_TRUE(w->下一页->isEnabled());
+            }
+        }
+    }
+}
+
+// A printer that refuses a sheet stops 打印凭证 there and says why, once.
+TEST_F(VoucherPrintTest, APrinterThatRefusesStopsThePrintAndSaysWhy) {
+    for (const char* paper_item : {"1113: 230x120", "2: #A4纸: (210x297毫米)"}) {
+        SCOPED_TRACE(paper_item);
+        paper(paper_item);
+        exec("delete from 凭证库");
+        store_voucher7(3);
+        if (w) delete w.data();
+        open7();
+        CapturePrinting cap;
+        cap.set_printer_refuses("打印失败");
+        const size_t boxes = ui.boxes().size();
+        w->打印当前->click();
+        EXPECT_TRUE(cap.jobs().empty());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, kPrintFailedMessage + "打印失败");
+    }
+}
+
+// After 打印凭证 the window shows the voucher's last page, printed last,
+// with the page buttons set for it, on either paper and from any page.
+TEST_F(VoucherPrintTest, PagingAfterPrintingFitsThePageShown) {
+    for (const char* paper_item : {"1113: 230x120", "2: #A4纸: (210x297毫米)"})
+        for (const int pages : {2, 3})
+            for (int shown = 1; shown <= pages; ++shown) {
+                SCOPED_TRACE(std::string(paper_item) + " page " + std::to_string(shown) + " of " + std::to_string(pages));
+                paper(paper_item);
+                exec("delete from 凭证库");
+                store_voucher7(pages);
+                if (w) delete w.data();
+                open7();
+                for (int i = 1; i < shown; ++i) w->下一页->click();
+                CapturePrinting cap;
+                w->打印当前->click();
+                EXPECT_FALSE(cap.jobs().empty());
+                EXPECT_EQ(w->标签4->text() + "/" + w->标签6->text(), QString("%1/%1").arg(pages));
+                EXPECT_EQ(w->摘要[0]->text(), QString("第%1页").arg(pages));
+                EXPECT_TRUE(w->上一页->isEnabled());
+                EXPECT_FALSE(w->下一页->isEnabled());
+                // And the buttons page as they show.
+                w->上一页->click();
+                EXPECT_EQ(w->标签4->text(), QString::number(pages - 1));
+                EXPECT_EQ(w->摘要[0]->text(), QString("第%1页").arg(pages - 1));
+                EXPECT_TRUE(w->下一页->isEnabled());
+            }
 }
 
 TEST_F(VoucherPrintTest, PrintSettingsButtonOpensTheSharedWindowOnTheVoucherSection) {

@@ -8,7 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QStyle>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <sqlite3.h>
 
 #include "../voucher_fixture.h"
@@ -601,10 +605,10 @@ TEST_F(VoucherWindowTest, TimerTicks) {
     w->贷方金额[1]->setText("100.00");
     w->clock1_tick();
     EXPECT_TRUE(w->数量[1]->isVisibleTo(w));
-    EXPECT_EQ(w->数量[1]->x(), 556);
+    EXPECT_TRUE(w->贷方金额[1]->geometry().contains(w->数量[1]->geometry()));
     w->贷方金额[1]->clear();
     w->clock1_tick();
-    EXPECT_EQ(w->数量[1]->x(), 556) << "keeps its last place";
+    EXPECT_TRUE(w->贷方金额[1]->geometry().contains(w->数量[1]->geometry())) << "keeps its last place";
     w->数量[1]->setText("0");
     w->clock1_tick();
     EXPECT_FALSE(w->数量[1]->isVisibleTo(w));
@@ -671,4 +675,68 @@ TEST_F(VoucherWindowTest, NumberTakenMeanwhileDateBoxAndHiddenPlacement) {
     w->添加页->click();
     EXPECT_EQ(g_last_message, "当前会计期间[2015年4月],凭证修改只能操作当前会计期间的凭证！");
     EXPECT_EQ(page_label(), "1/1");
+}
+
+namespace {
+
+// WCAG contrast of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The quantity over a line's amount is read off the screen: its digits stand
+// whole in the box, in a colour that reads on the box's ground, and the
+// amount below stays whole beside it.
+TEST_F(VoucherWindowTest, QuantityOverTheAmountReads) {
+    store_page("2015-03-02", 1, 1, 1, {{"库存商品", 1234.5, 0}, {"银行存款", 0, 1234.5}});
+    exec("update 凭证库 set 数量1=38");
+    open_audit();
+    w->show();
+    w->clock1_tick();
+    QLineEdit* q = w->数量[0];
+    QLineEdit* amount = w->借方金额[0];
+    ASSERT_TRUE(q->isVisible());
+    ASSERT_EQ(q->text(), "38");
+    const QImage shot = w->grab().toImage();
+    if (qEnvironmentVariableIsSet("VARNEL_VOUCHER_SHOT")) shot.save(qEnvironmentVariable("VARNEL_VOUCHER_SHOT"));
+
+    // The box's ground is its most common colour; the ink what stands out most.
+    const QRect box = q->geometry();
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
+    const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                        })->first);
+    QColor ink = ground;
+    int top = box.bottom() + 1, bottom = box.top() - 1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (contrast(c, ground) > contrast(ink, ground)) ink = c;
+            if (contrast(c, ground) > 2) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_GE(contrast(ink, ground), 4.5) << "ink " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    const int digit_height = q->fontMetrics().tightBoundingRect("38").height();
+    EXPECT_GE(bottom - top + 1, digit_height) << "the digits are cut: " << bottom - top + 1 << " of " << digit_height
+                                              << " rows inked";
+    EXPECT_GT(top, box.top()) << "the digits touch the box's top";
+    EXPECT_LT(bottom, box.bottom()) << "the digits touch the box's bottom";
+    // Inside the amount's cell, clear of its text.
+    EXPECT_TRUE(amount->geometry().contains(box)) << "the box leaves its cell";
+    const int amount_width = amount->fontMetrics().horizontalAdvance(amount->text());
+    const QRect amount_text = QStyle::alignedRect(Qt::LeftToRight, amount->alignment(),
+                                                  QSize(amount_width, amount->fontMetrics().height()),
+                                                  amount->geometry().adjusted(4, 1, -4, -1));
+    EXPECT_FALSE(box.intersects(amount_text)) << "the box covers the amount";
 }
