@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstdio>
 #include <set>
 
 #include "shell/globals.h"
@@ -77,6 +78,28 @@ QString bracketed(const QString& s, qsizetype open, QChar left, QChar right) {
     return {};
 }
 
+// The arguments of a call, split at the commas outside brackets and literals.
+QStringList arguments(const QString& s) {
+    QStringList out;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'"') {
+            for (++i; i < s.size() && s[i] != u'"'; ++i)
+                if (s[i] == u'\\') ++i;
+        } else if (s[i] == u'(' || s[i] == u'{' || s[i] == u'[') {
+            ++depth;
+        } else if (s[i] == u')' || s[i] == u'}' || s[i] == u']') {
+            --depth;
+        } else if (s[i] == u',' && depth == 0) {
+            out << s.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    out << s.mid(start);
+    return out;
+}
+
 // The string literals of an expression, adjacent ones joined, escapes read.
 QStringList literals(const QString& expr) {
     QStringList out;
@@ -133,9 +156,10 @@ public:
         }
     }
 
-    // The arguments, but the owner, of every call of `function` in the files
-    // whose path contains `where`; and what those files store in g_last_message.
-    void calls(const QString& function, const QString& where = {}) {
+    // The arguments (but the owner, when the function takes one) of every
+    // call of `function` in the files whose path contains `where`; and what
+    // those files store in g_last_message.
+    void calls(const QString& function, bool owner, const QString& where = {}) {
         const QRegularExpression call(QStringLiteral("(?<![\\w.>])(?:shell::|platform::ui::)?%1\\s*\\(").arg(function));
         for (const Source& s : sources_) {
             if (!s.path.contains(where)) continue;
@@ -144,9 +168,9 @@ public:
                 const QString head = s.text.left(hit.capturedStart()).right(40);
                 if (QRegularExpression(QStringLiteral("(QString|void|bool|Answer)\\s+(\\w+::)*$")).match(head).hasMatch())
                     continue;  // a declaration or definition
-                const QString args = bracketed(s.text, hit.capturedEnd() - 1, u'(', u')');
-                const qsizetype comma = args.indexOf(u',');
-                expression(comma < 0 ? args : args.mid(comma + 1), s, hit.capturedStart(), 0);
+                QStringList args = arguments(bracketed(s.text, hit.capturedEnd() - 1, u'(', u')'));
+                if (owner && args.size() > 1) args.removeFirst();
+                for (const QString& a : args) expression(a, s, hit.capturedStart(), 0);
             }
         }
     }
@@ -242,12 +266,12 @@ QString cut(const QString& text) {
 
 TEST(InfoBoxTexts, EveryMessageShowsWhole) {
     Messages messages(program_sources());
-    messages.calls(QStringLiteral("info"), QStringLiteral("/vouchers/windows/"));
+    messages.calls(QStringLiteral("info"), false, QStringLiteral("/vouchers/windows/"));
     messages.stored_messages(QStringLiteral("/vouchers/windows/"));
     messages.stored_messages(QStringLiteral("/stock_assets/windows/"));
     for (const char* f : {"store_and_show_info_window", "store_and_inform", "store_and_ask", "inform", "show_plain",
                           "ask_yes_no", "confirm_ok_cancel", "show_error"})
-        messages.calls(QString::fromUtf8(f));
+        messages.calls(QString::fromUtf8(f), true);
     const QStringList& texts = messages.texts();
     // The gathering reaches the texts behind constants and message functions.
     for (const QString& known :
@@ -257,6 +281,8 @@ TEST(InfoBoxTexts, EveryMessageShowsWhole) {
           QStringLiteral("凭证已经删除！")})
         EXPECT_TRUE(texts.contains(QString(known).replace(QStringLiteral("%1"), kSample))) << known.toStdString();
 
+    if (qEnvironmentVariableIsSet("VARNEL_LIST_MESSAGES"))
+        for (const QString& text : texts) std::fprintf(stderr, "%s\n", qPrintable(text));
     QStringList faults;
     for (const QString& text : texts)
         if (const QString why = cut(text); !why.isEmpty()) faults << why + QStringLiteral(": ") + text;
@@ -277,7 +303,7 @@ TEST(InfoBoxTexts, TheBoxGrowsOnlyForALongText) {
         {QStringLiteral("第1页第1行的科目“应交税费\\应交增值税\\进项税额转出”不是会计科目中的末级科目，当前凭证不能被保存！"
                         "请单击科目栏选择科目。"),
          true, false},
-        {QStringLiteral("导出失败：/home/user/exports/a_very_long_folder_name_without_any_break_in_it_at_all/"), true,
+        {QStringLiteral("导出失败：/home/user/exports/a_very_long_folder_name_without_any_break_in_it_at_all/"), false,
          true},
     };
     for (const Case& c : cases) {
