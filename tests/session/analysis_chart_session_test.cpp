@@ -135,4 +135,17 @@ TEST(AnalysisChartSession, OneClosedMonthDrawsOneWholeMarkPerCurve) {
         const auto marks = std::count_if(found.begin(), found.end(), [](int n) { return n > 50; });
         EXPECT_EQ(marks, 1) << "curve " << i + 1 << ": one mark, none at a value it does not have";
     }
+    // Nothing else in a strong colour: no mark in a colour no swatch shows.
+    int foreign = 0;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x) {
+            const QColor p = chart.pixelColor(x, y);
+            if (std::max({p.red(), p.green(), p.blue()}) - std::min({p.red(), p.green(), p.blue()}) <= 100) continue;
+            const bool known = std::any_of(swatches.begin(), swatches.end(), [&](const QColor& c) {
+                return std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
+                       std::abs(p.blue() - c.blue()) < 60;
+            });
+            if (!known) ++foreign;
+        }
+    EXPECT_LT(foreign, 15) << "pixels of a colour no curve has";
 }
