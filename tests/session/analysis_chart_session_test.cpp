@@ -44,7 +44,7 @@ std::vector<int> blobs(const QImage& image, const QColor& colour) {
                 const auto [px, py] = stack.back();
                 stack.pop_back();
                 ++count;
-                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = px + dx, ny = py + dy;
                     if (nx < 0 || ny < 0 || nx >= w || ny >= h || !near[size_t(ny) * size_t(w) + size_t(nx)]) continue;
                     near[size_t(ny) * size_t(w) + size_t(nx)] = 0;
