@@ -32,6 +32,13 @@ QString option_text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString default_voucher_export_folder() { return QDir::homePath() + u'/'; }
 
+QString export_folder() {
+    QString folder = read_setting(kVoucher, kExportKey, default_voucher_export_folder()).trimmed();
+    if (folder.isEmpty()) folder = default_voucher_export_folder();
+    if (!folder.endsWith(u'/')) folder += u'/';
+    return folder;
+}
+
 ParameterForm load_parameter_form(platform::db::Connection& c) {
     ParameterForm f;
     const SetParameters p = read_set_parameters(c);

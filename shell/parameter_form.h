@@ -44,6 +44,9 @@ inline const QString kA4PaperSetting = QStringLiteral("2: #A4纸: (210x297毫米
 inline const QString kVoucherPaperSetting = QStringLiteral("1113: 230x120");
 // Section 凭证, key 默认导出位置, when missing: the user's home folder.
 QString default_voucher_export_folder();
+// The folder exports are written to: 默认导出位置 as set (the default when
+// missing or blank), ending in "/".
+QString export_folder();
 
 // What the window shows and saves.
 struct ParameterForm {

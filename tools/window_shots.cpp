@@ -4,7 +4,7 @@
 // day count of three digits; with a third path also the trend curves of
 // 财务分析 over a year of closed months, with a fourth 凭证窗口 showing a
 // sales voucher, and with a fifth the curves of a single closed month
-// (revenue 5,000), whose values show as marks.
+// (revenue 5,000, cost 3,000, expenses 1,000), whose values show as marks.
 //   window_shots <opening.png> <backup.png> [curves.png [voucher.png [one-month.png]]]
 // Runs in the run folder named by VARNEL_RUN_DIR, which must hold the
 // template database (Kvdata/sys/sysvnzb.vk); a set is created there.
@@ -22,6 +22,7 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
+#include "shell/settings.h"
 #include "shell/windows/backup_window.h"
 #include "statements/windows/analysis_window.h"
 #include "vouchers/windows/voucher_window.h"
@@ -80,15 +81,29 @@ bool voucher_shot(const QString& folder, const QString& path) {
 
 const QString kTotalRow = QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values (?,'本月合计',?,?,?)");
 
-// January closed with revenue of 5,000 and nothing else: one point.
+// January closed with revenue of 5,000, cost of sales of 3,000 and expenses
+// of 1,000: one point. Taken as a person meets it: the window opened with
+// no colour picked, shown, then 生成曲线 clicked and the chart left to draw.
 bool one_month_shot(const QString& folder, const QString& path) {
     {
         shell::Connection c;
         if (!shell::connect_data_set(c, folder) || !c.execute(QStringLiteral("delete from 总账库")) ||
-            !c.execute(kTotalRow, {QStringLiteral("2015-01-31"), QStringLiteral("主营业务收入"), 5000.0, 5000.0}))
+            !c.execute(kTotalRow, {QStringLiteral("2015-01-31"), QStringLiteral("主营业务收入"), 5000.0, 5000.0}) ||
+            !c.execute(kTotalRow, {QStringLiteral("2015-01-31"), QStringLiteral("主营业务成本"), 3000.0, 3000.0}) ||
+            !c.execute(kTotalRow, {QStringLiteral("2015-01-31"), QStringLiteral("管理费用"), 1000.0, 1000.0}))
             return false;
     }
-    return draw_sales_set(folder, path);
+    shell::delete_setting_section(QStringLiteral("曲线颜色"));  // the year's picture picked colours
+    g_user_role = 1;
+    g_set_base_name = shell::set_name_of_folder(folder);
+    g_first_chain_year = g_set_year = 2015;
+    statements::AnalysisWindow window;
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+    window.生成曲线按钮->click();
+    QApplication::processEvents();
+    return save(window, path);
 }
 
 // Month totals of a year of sales, cost of sales and expenses, as closing

@@ -268,8 +268,7 @@ void 账务初始化窗口::export_clicked() {
     platform::workbook::Workbook book;
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
         for (int c = 0; c < kOpeningColumnCount; ++c) book.set_text({r, c}, rows_[r][c].toStdString());
-    if (shell::show_workbook(book, "账务初始化")) return;
-    shell::store_and_inform(this, QStringLiteral("您的计算机没有安装Excel电子表格程序！\n导出报表需要 Excel2000或以上版本！WPS也行哦"));
+    shell::show_workbook_or_tell(this, book, "账务初始化");
 }
 
 void 账务初始化窗口::close_clicked() {

@@ -68,17 +68,18 @@ void undo_period_close(QWidget* owner, Connection& main_connection) {
     OleDate back = 0;
     if (!undo_period_close_books(main_connection, g_current_period, back,
                                  [](const QString& step) { show_status(4, step); })) {
-        show_status(4, QStringLiteral("  ") + g_accounting_system_name);
+        show_status(4, {});
         shell::store_and_inform(owner, kUndoFailed);
         return;
     }
-    // The change is committed: the period, its label and the status bar follow it.
+    // The change is committed: the period, its label and the status bar follow
+    // it; the part that showed the steps is emptied.
     g_current_period = back;
     show_status(1, QStringLiteral("  ") + g_company_name);
     show_status(2, QStringLiteral("  操作员：") + g_operator_name);
     show_status(3, QStringLiteral("  ") + g_accounting_system_name);
     if (shell::主窗口* main = shell::主窗口::instance()) main->show_period(back);
-    show_status(4, QStringLiteral("  ") + g_accounting_system_name);
+    show_status(4, {});
     shell::store_and_inform(owner, QStringLiteral("结账已撤销，当前会计期间：%1年%2月").arg(y).arg(m - 1));
     shell::refresh_flow_buttons();
 }

@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QLineSeries>
+#include <QPen>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -12,11 +13,20 @@ namespace platform::ui {
 
 CurveChart::CurveChart(QWidget* parent) : QChartView(new QChart, parent) {
     setRenderHint(QPainter::Antialiasing);
+    // A rebuild replaces every item of the scene. Painted only where items
+    // say they changed, the screen kept marks of the curves drawn before (a
+    // lone point's mark reaches beyond the area its series names) and showed
+    // new ones in part; the chart is small, so it is painted whole.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     chart()->legend()->setAlignment(Qt::AlignTop);
-    set_curve_count(1);
+    // One curve of one point until the caller sets its own; nothing is drawn
+    // for it, so no mark stands for a value nobody gave.
+    curves_.assign(1, Curve{});
+    curves_[0].values.assign(1, 0.0);
 }
 
 void CurveChart::set_curve_count(int n) {
+    shows_curves_ = true;
     curves_.assign(size_t(std::clamp(n, 1, kMaxCurves)), Curve{});
     for (Curve& c : curves_) c.values.assign(size_t(points_), 0.0);
     curve_ = 0;
@@ -117,10 +127,14 @@ void CurveChart::rebuild() {
     y->setTitleText(vertical_);
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
+    if (!shows_curves_) return;
     for (const Curve& curve : curves_) {
         auto* s = new QLineSeries;
         s->setName(curve.name);
-        s->setColor(curve.colour);
+        // A pen of its own: a series left with the default pen (black, one
+        // unit) takes the chart theme's colour, and the curve would not
+        // show the colour it was given.
+        s->setPen(QPen(curve.colour, 2));
         // A line needs two points: a lone point shows as a mark.
         if (points_ == 1) {
             s->setPointsVisible(true);

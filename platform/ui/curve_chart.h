@@ -21,7 +21,9 @@ public:
 
     explicit CurveChart(QWidget* parent = nullptr);
 
-    void set_curve_count(int n);  // discards what the chart held
+    // Discards what the chart held. Until it is first called the chart shows
+    // its axes and no curve.
+    void set_curve_count(int n);
     void set_point_count(int n);  // every curve shares the points
     void set_axis_maximum(double maximum);
     void select_curve(int index);
@@ -52,6 +54,7 @@ private:
     };
     void schedule();
     bool pending_ = false;
+    bool shows_curves_ = false;  // from the first set_curve_count on
     std::vector<Curve> curves_;
     QStringList labels_;
     int points_ = 1;

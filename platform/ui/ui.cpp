@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "platform/ui/script.h"
 
@@ -116,12 +118,34 @@ QMessageBox::Icon qt_icon(Icon icon) {
 
 QWidget* owner_or_active(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
 
+// While a window waits for the person, the pointer is the normal one: wait
+// cursors set by the work that opened it are lifted for as long as it runs
+// and put back, in their order, when it returns.
+class CursorPause {
+public:
+    CursorPause() {
+        while (const QCursor* c = QApplication::overrideCursor()) {
+            lifted_.push_back(*c);
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~CursorPause() {
+        for (auto c = lifted_.rbegin(); c != lifted_.rend(); ++c) QApplication::setOverrideCursor(*c);
+    }
+    CursorPause(const CursorPause&) = delete;
+    CursorPause& operator=(const CursorPause&) = delete;
+
+private:
+    std::vector<QCursor> lifted_;
+};
+
 Answer show_message_box(QWidget* owner, const Box& box) {
     QMessageBox mb(qt_icon(box.icon), box.caption, box.text, QMessageBox::NoButton,
                    owner_or_active(owner));
     for (Answer a : answers_of(box.buttons))
         mb.addButton(info(a).button)->setText(QString::fromUtf8(info(a).text));
     mb.setDefaultButton(info(box.default_answer).button);
+    const CursorPause pause;
     mb.exec();
     const auto pressed = mb.standardButton(mb.clickedButton());
     for (Answer a : answers_of(box.buttons))
@@ -135,6 +159,7 @@ bool run_input_dialog(QInputDialog& dlg, const QString& prompt, const QString& c
     dlg.setLabelText(prompt);
     dlg.setOkButtonText(QStringLiteral("确定"));
     dlg.setCancelButtonText(QStringLiteral("取消"));
+    const CursorPause pause;
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -198,18 +223,21 @@ std::optional<int> input_number(QWidget* owner, const QString& prompt, const QSt
 QString open_file_name(QWidget* owner, const QString& caption, const QString& folder, const QString& filters) {
     if (ScriptState* st = detail::Service::state())
         return take(*st, st->file_names, {Asked::Kind::open_file, caption, filters, folder}, QString());
+    const CursorPause pause;
     return QFileDialog::getOpenFileName(owner_or_active(owner), caption, folder, filters);
 }
 
 QString save_file_name(QWidget* owner, const QString& caption, const QString& folder, const QString& filters) {
     if (ScriptState* st = detail::Service::state())
         return take(*st, st->file_names, {Asked::Kind::save_file, caption, filters, folder}, QString());
+    const CursorPause pause;
     return QFileDialog::getSaveFileName(owner_or_active(owner), caption, folder, filters);
 }
 
 QString choose_folder(QWidget* owner, const QString& caption, const QString& folder) {
     if (ScriptState* st = detail::Service::state())
         return take(*st, st->folders, {Asked::Kind::folder, caption, QString(), folder}, QString());
+    const CursorPause pause;
     return QFileDialog::getExistingDirectory(owner_or_active(owner), caption, folder);
 }
 
@@ -217,6 +245,7 @@ std::optional<QColor> choose_colour(QWidget* owner, const QColor& initial, const
     if (ScriptState* st = detail::Service::state())
         return take(*st, st->colours, {Asked::Kind::colour, caption, QString(), initial.name()},
                              std::optional<QColor>());
+    const CursorPause pause;
     const QColor c = QColorDialog::getColor(initial, owner_or_active(owner), caption);
     if (!c.isValid()) return std::nullopt;
     return c;
@@ -227,12 +256,14 @@ std::optional<QFont> choose_font(QWidget* owner, const QFont& initial, const QSt
         return take(*st, st->fonts, {Asked::Kind::font, caption, QString(), initial.toString()},
                              std::optional<QFont>());
     bool ok = false;
+    const CursorPause pause;
     const QFont f = QFontDialog::getFont(&ok, initial, owner_or_active(owner), caption);
     if (!ok) return std::nullopt;
     return f;
 }
 
 int exec_dialog(QDialog& dialog) {
+    const CursorPause pause;
     if (ScriptState* st = detail::Service::state()) return scripted_dialog(*st, dialog);
     return dialog.exec();
 }

@@ -66,7 +66,9 @@ std::optional<QColor> choose_colour(QWidget* owner, const QColor& initial, const
 std::optional<QFont> choose_font(QWidget* owner, const QFont& initial, const QString& caption = {});
 
 // Runs one of our own windows modally; its result code (QDialog::Accepted or
-// Rejected). Modal windows are opened only through here.
+// Rejected). Modal windows are opened only through here. Like every box and
+// dialog here, it shows the normal pointer while it waits for the person,
+// also when opened under a WaitCursor, which comes back when it returns.
 int exec_dialog(QDialog& dialog);
 
 // The wait cursor for as long as the object lives, on every way out of a handler.

@@ -14,7 +14,7 @@ void close_account_set() {
     clear_login_context();
     主窗口* w = 主窗口::instance();
     if (!w) return;
-    for (int part = 1; part <= 3; ++part) w->set_status_part(part, {});
+    for (int part = 1; part <= 4; ++part) w->set_status_part(part, {});
     w->记录集1.close();
     w->记录集2.close();
     w->数据库连接1.close();

@@ -175,6 +175,7 @@ void show_logged_in() {
     w->set_status_part(1, QStringLiteral("  ") + g_company_name);
     w->set_status_part(2, QStringLiteral("  操作员：") + g_operator_name);
     w->set_status_part(3, QStringLiteral("  ") + g_accounting_system_name);
+    w->set_status_part(4, {});  // only work in progress shows there
     w->show_period(g_current_period);
 }
 

@@ -1,9 +1,12 @@
 #include "shell/windows/small_windows.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
@@ -176,16 +179,29 @@ const Arrow kArrows[] = {
 }  // namespace
 
 信息::信息(QWidget* owner) : QDialog(owner) {
-    name_window(this, QStringLiteral("信息"), {360, 129});
+    // Two lines of text fit the box as it is drawn; a longer text makes it
+    // taller by the lines it needs, and a run that cannot be broken (a path)
+    // makes it wider, up to twice its width.
+    constexpr QSize kBox{360, 129};
+    constexpr QRect kText{74, 22, 279, 36};
+    constexpr int kWidestText = 2 * kBox.width() - (kBox.width() - kText.width());
     add_picture(this, "图片框1", {22, 20, 40, 40}, info_picture(40));
-    add_label(this, "透明标签1", g_last_message, {74, 22, 279, 36}, Qt::AlignLeft | Qt::AlignVCenter);
-
-    add_close_button(this, QStringLiteral("确定"), QRect(140, 84, 80, 28));
+    QLabel* text = add_label(this, "透明标签1", g_last_message, kText, Qt::AlignLeft | Qt::AlignVCenter);
+    const auto needed = [text](int width) {
+        return text->fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20),
+                                                int(text->alignment()) | Qt::TextWordWrap | Qt::TextExpandTabs,
+                                                text->text());
+    };
+    int width = kText.width();
+    if (const int wide = needed(width).width(); wide > width) width = std::min(wide, kWidestText);
+    const int height = std::max(kText.height(), needed(width).height());
+    const QSize grown(width - kText.width(), height - kText.height());
+    text->resize(width, height);
+    name_window(this, QStringLiteral("信息"), kBox + grown);
+    add_close_button(this, QStringLiteral("确定"), QRect(140 + grown.width() / 2, 84 + grown.height(), 80, 28));
 }
 
 void show_info_window(QWidget* owner) { open_modal<信息>(owner); }
-
-QString home_page_address() { return QStringLiteral("https://www.varnel.example.com/"); }
 
 关于::关于(QWidget* owner) : QDialog(owner) {
     name_window(this, QStringLiteral("关于"), {340, 399});
@@ -198,14 +214,7 @@ QString home_page_address() { return QStringLiteral("https://www.varnel.example.
 
     add_picture(this, "图片框1", {20, 46, 300, 150}, about_picture({300, 150}));
 
-    auto* link = new QPushButton(QStringLiteral("   去Varnel软件主页    "), this);
-    link->setObjectName(QStringLiteral("超级链接框1"));
-    link->setGeometry(70, 204, 200, 24);
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("color: #1a56c4; text-decoration: underline; border: none;"));
-    connect(link, &QPushButton::clicked, this, [] { platform::ui::open_document(QUrl(home_page_address())); });
-
+    // No link to a home page: the program has none that a click could reach.
     add_label(this, "标签3", {}, {10, 234, 320, 22});  // no support address to name
     add_label(this, "透明标签1",
               QStringLiteral("优盘移动办公，账簿数据随身带\n\n| 携带方便、数据保密 | 自动备份、优盘丢了也不怕 |"),

@@ -7,21 +7,22 @@
 
 namespace shell {
 
-// 信息 (360 × 129): shows g_last_message as it stood when the window was created.
+// 信息 (360 × 129 for up to two lines): shows g_last_message as it stood when
+// the window was created; taller (and for an unbreakable run wider) for a
+// longer text, so that every message shows whole.
 class 信息 : public QDialog {
 public:
     explicit 信息(QWidget* owner = nullptr);
 };
 void show_info_window(QWidget* owner);
 
-// 关于 (340 × 399): product title, picture, link to the home page, support contact.
+// 关于 (340 × 399): product title, picture, support contact. There is no home
+// page to go to, so it shows no link.
 class 关于 : public QDialog {
 public:
     explicit 关于(QWidget* owner = nullptr);
 };
 void show_about_window(QWidget* owner);
-// The maker's home page, opened by the about window's link.
-QString home_page_address();
 
 // 流程介绍 (590 × 335): the monthly steps; stays above other windows, those of other programs too.
 class 流程介绍 : public QDialog {

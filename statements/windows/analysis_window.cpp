@@ -46,6 +46,11 @@ QTreeWidget* list_view(QWidget* page, const QString& name) {
 // A colour as the settings file keeps it: the decimal colour value, 0 black.
 int colour_value(const QColor& c) { return int(shell::windows_color_value(c)); }
 
+// The curves' colours while no colour was picked: six that differ and read
+// on white, blue first. They are shown by the swatches and drawn by the
+// curves alike, and written only when the user picks one.
+constexpr QRgb kDefaultCurveColours[6] = {0x1f5fbf, 0xc0392b, 0x2e8b57, 0xe67e22, 0x7b3fa0, 0x8a6d1d};
+
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(QWidget* owner) : QWidget(owner, shell::kOwnedWindow) {
@@ -194,14 +199,18 @@ void AnalysisWindow::analysis_window_created() {
                        "实际金额仍要以显示数字除以系数。"));
     按钮1->setToolTip(QStringLiteral("用于告诉财务软件本企业生产用电和生成工人工资<br>记入哪些个会计科目，用于曲线分析。"));
     for (int k = 1; k <= 6; ++k) {
-        colours_[k - 1] = int(platform::text::leading_number(shell::read_setting(kColours, QStringLiteral("曲线%1").arg(k))));
+        const QString stored = shell::read_setting(kColours, QStringLiteral("曲线%1").arg(k)).trimmed();
+        colours_[k - 1] = stored.isEmpty() ? colour_value(QColor(kDefaultCurveColours[k - 1]))
+                                           : int(platform::text::leading_number(stored));
         show_picker_colour(k);
     }
 }
 
 void AnalysisWindow::show_picker_colour(int picker) {
     const QColor c = shell::color_from_windows_value(quint32(colours_[picker - 1]));
-    颜色选择器[picker - 1]->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
+    // With a border of its own the button is drawn flat in the colour, as the curve is.
+    颜色选择器[picker - 1]->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #7a7a7a; border-radius: 2px").arg(c.name()));
 }
 
 void AnalysisWindow::resizeEvent(QResizeEvent* event) {

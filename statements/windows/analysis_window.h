@@ -54,7 +54,8 @@ public:
     // window is resized and is scrolled instead.
     void widen_chart(platform::ui::CurveChart* chart, int width);
 
-    // The colour a picker holds (0 black).
+    // The colour a picker holds, as the settings file keeps it (0 black): the
+    // one picked, else the curve's own default.
     int picker_colour(int picker) const { return colours_[picker - 1]; }
 
     // The list tabs and the export (analysis_tabs.cpp).

@@ -321,8 +321,9 @@ TEST_F(ChartWindowTest, TheExportWritesTheListAsShown) {
     ui.fail_external_programs();
     click(w, "按钮5");
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                 "导出报表需要 Excel2000 或 以上版本！"));
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui.documents().back().toLocalFile())))
+        << ui.boxes().back().text.toStdString();
     EXPECT_EQ(ui.boxes()[0].caption, QStringLiteral("信息"));
     QFile::remove(ui.documents().back().toLocalFile());
 }

@@ -1,5 +1,6 @@
 #include "accounts/windows/opening_window.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -220,7 +221,9 @@ TEST_F(OpeningWindow, ExportWritesTheListAsShown) {
     ui_.fail_external_programs();
     control(w, "按钮2")->click();
     ASSERT_EQ(ui_.boxes().size(), 1u);
-    EXPECT_EQ(ui_.boxes()[0].text, "您的计算机没有安装Excel电子表格程序！\n导出报表需要 Excel2000或以上版本！WPS也行哦");
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui_.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui_.documents().back().toLocalFile())))
+        << ui_.boxes().back().text.toStdString();
 }
 
 // Login opens the window by name for a set that is not enabled.

@@ -1,6 +1,7 @@
 // The journal, quantity and multi-column ledgers and the goods report in the
 // ledger window, and printing, page setup and export of the page shown.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -362,8 +363,9 @@ TEST_F(LedgerBooksWindowTest, ExportWritesEveryColumnAsText) {
     ui.fail_external_programs();
     w.ledger_export_excel_clicked();
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, "您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                  "导出报表需要 Excel2000 或 以上版本！");
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui.documents().back().toLocalFile())))
+        << ui.boxes().back().text.toStdString();
     EXPECT_EQ(ui.boxes()[0].caption, "信息");
     if (!ui.documents().empty()) QFile::remove(ui.documents().back().toLocalFile());
 }

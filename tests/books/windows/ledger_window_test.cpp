@@ -601,6 +601,23 @@ TEST_F(LedgerWindowTest, CashAndBankPicker) {
     EXPECT_EQ(ui.dialogs().size(), ways.size());
 }
 
+// The account pickers opened from a ledger wait for the user under the
+// normal pointer, not under the wait cursor of their opening.
+TEST_F(LedgerWindowTest, AccountPickersWaitUnderTheNormalPointer) {
+    open_books(1, 2);
+    for (const char* mode : {"日记账", "明细账"}) {
+        SCOPED_TRACE(mode);
+        g_ledger_mode = mode;
+        明细账窗口 w;
+        bool waiting = true;
+        ui.dialog([&](QDialog&) { waiting = QApplication::overrideCursor() != nullptr; });
+        w.choose_account();
+        EXPECT_FALSE(waiting);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(ui.dialogs().size(), 2u);
+}
+
 // Opened by name: modal when the command asks for it (the journal from the
 // menu), else a window of its own that goes when closed.
 TEST_F(LedgerWindowTest, OpenedByName) {

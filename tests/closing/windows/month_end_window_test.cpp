@@ -2,14 +2,17 @@
 // profit-and-loss list, the pictures after each operation, the messages, the
 // progress and phase texts, the period label, and what a refused or failed
 // closing leaves.
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <sqlite3.h>
 
 #include "closing/posting.h"
 #include "closing/windows/posting_window.h"
+#include "closing/windows/window_openers.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
 #include "shell/windows/main_window.h"
@@ -172,6 +175,34 @@ TEST_F(MonthEndWindow, RefusedAndFailedClosingsLeaveThePeriod) {
         EXPECT_TRUE(w.按钮1->isEnabled());
         EXPECT_EQ(ui.pauses().size(), pauses);
     }
+}
+
+// The workflow buttons do their step under the wait cursor, but the window
+// they open waits for the user under the normal pointer, before and after
+// the posting; the pointer is normal again once the window is gone.
+TEST_F(MonthEndWindow, TheWindowWaitsUnderTheNormalPointer) {
+    open_books(1, 1, january_openings());
+    add_january_vouchers();
+    auto main = main_window();
+    closing::install_window_openers();
+    auto pointer = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    QList<int> seen;
+    bool posted = false;
+    ui.dialog([&](QDialog& d) {
+        auto& w = dynamic_cast<凭证记账窗口&>(d);
+        seen << pointer();
+        w.将已审核凭证按编号登账->click();
+        posted = !w.图片框dzwc->isHidden();
+        seen << pointer();
+    });
+    main->凭证登账按钮->setEnabled(true);
+    main->凭证登账按钮->click();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(seen, (QList<int>{-1, -1}));
+    EXPECT_EQ(pointer(), -1);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(UndoCommands, MenuItemsTakeTheMonthBack) {
     EXPECT_EQ(main->status_part(1), "  测试公司");
     EXPECT_EQ(main->status_part(2), "  操作员：王记账");
     EXPECT_EQ(main->status_part(3), "  小企业会计准则");
-    EXPECT_EQ(main->status_part(4), "  小企业会计准则");
+    EXPECT_EQ(main->status_part(4), "") << "the accounting system is named once";
 
     // The start month is reached: refused before the question.
     main->menu_item(kUndoClosing)->trigger();
@@ -135,7 +135,7 @@ TEST_F(UndoCommands, MenuItemsTakeTheMonthBack) {
 }
 
 // While 反结账 runs, the status bar's last part shows each step as the main
-// window paints it, in order, and then the accounting system again.
+// window paints it, in order, and is empty again afterwards.
 TEST_F(UndoCommands, UndoingAClosingShowsItsSteps) {
     open_books(1, 1, small_openings());
     add_page(1, 5, 1, {{"销售", "库存现金", 100, 0, 0}, {"销售", "主营业务收入", 0, 100, 0}});
@@ -159,7 +159,7 @@ TEST_F(UndoCommands, UndoingAClosingShowsItsSteps) {
     part->removeEventFilter(&painted);
     EXPECT_EQ(painted.texts.mid(painted.texts.indexOf("正在删除明细帐中的本月合计、本年累计.......")),
               (QStringList{"正在删除明细帐中的本月合计、本年累计.......", "正在删除总分类帐中的本月合计、本年累计.......",
-                           "重新生成科目余额表.......", "  小企业会计准则"}));
+                           "重新生成科目余额表.......", ""}));
 }
 
 TEST_F(UndoCommands, ClosedYearDisablesTheWorkflowUntilDecemberIsTakenBack) {

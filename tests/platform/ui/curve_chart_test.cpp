@@ -2,6 +2,8 @@
 // ranges, names, colours and labels by the selected curve and point.
 #include <gtest/gtest.h>
 
+#include <QLineSeries>
+
 #include <array>
 
 #include "platform/ui/curve_chart.h"
@@ -56,6 +58,28 @@ TEST(CurveChartTest, NamesColoursAndLabelsGoToTheSelection) {
     EXPECT_EQ(chart.point_label(0), "");
     EXPECT_EQ(chart.title(), "趋势");
     EXPECT_EQ(chart.chart()->series().size(), 3);
+}
+
+// Before any curve is set the chart draws none (no mark for a value nobody
+// gave); afterwards every curve is drawn in the colour it was given, black
+// too, not in a colour of the chart's theme.
+TEST(CurveChartTest, DrawsOnlyTheCurvesItWasGivenInTheirOwnColours) {
+    CurveChart chart;
+    chart.set_axis_captions(QStringLiteral("月份"), QStringLiteral("万元"));
+    chart.rebuild();
+    EXPECT_TRUE(chart.chart()->series().isEmpty());
+    for (int points : {1, 3}) {
+        SCOPED_TRACE(points);
+        chart.set_curve_count(2);
+        chart.set_point_count(points);
+        chart.select_curve(1);
+        chart.set_curve_colour(Qt::red);
+        chart.rebuild();
+        const auto series = chart.chart()->series();
+        ASSERT_EQ(series.size(), 2);
+        EXPECT_EQ(static_cast<QLineSeries*>(series[0])->pen().color(), QColor(Qt::black));
+        EXPECT_EQ(static_cast<QLineSeries*>(series[1])->pen().color(), QColor(Qt::red));
+    }
 }
 
 // What the chart draws: pixels of a curve's colour inside the plot area, for

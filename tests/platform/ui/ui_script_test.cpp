@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -123,6 +124,30 @@ TEST(UiScript, ModalWindowsRunThroughTheHandler) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(ui.dialogs(), QStringList({"关于", "关于"}));
     EXPECT_EQ(ui.unscripted(), 1);
+}
+
+// A window opened by work that shows the wait cursor waits for the person
+// under the normal pointer; the wait cursors come back, in order, after it.
+TEST(UiScript, ModalWindowsShowTheNormalPointerWhileTheyWait) {
+    Script ui;
+    std::optional<Qt::CursorShape> during = Qt::BusyCursor;
+    ui.dialog([&](QDialog&) {
+        const QCursor* c = QApplication::overrideCursor();
+        during = c ? std::optional(c->shape()) : std::nullopt;
+    });
+    {
+        WaitCursor work;
+        QApplication::setOverrideCursor(Qt::CrossCursor);
+        QDialog window;
+        exec_dialog(window);
+        EXPECT_EQ(during, std::nullopt);
+        ASSERT_TRUE(QApplication::overrideCursor());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        QApplication::restoreOverrideCursor();
+        ASSERT_TRUE(QApplication::overrideCursor());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST(UiScript, InnerScriptHandsBackToTheOuterOne) {

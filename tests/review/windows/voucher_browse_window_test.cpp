@@ -1,6 +1,7 @@
 // 查阅凭证 through its controls: the new window, the search as the user runs
 // it, colours, row height and size, opening a voucher by a double click, the
 // account picker and the print settings button.
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -428,7 +429,9 @@ TEST_F(VoucherBrowseWindowTest, ExportWritesTheListShown) {
     ui.fail_external_programs();
     b->按钮1->click();
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, "您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n导出报表需要 Excel2000 或 以上版本！");
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui.documents().back().toLocalFile())))
+        << ui.boxes().back().text.toStdString();
     QFile::remove(ui.documents().back().toLocalFile());
 }
 

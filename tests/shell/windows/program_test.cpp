@@ -125,6 +125,7 @@ TEST_F(CloseSetTest, ClosingTheSetReturnsToNobodyLoggedIn) {
     ASSERT_TRUE(w.connect_main_connection());
     w.set_all_flow_buttons_enabled(true);
     w.set_status_part(1, "  测试公司");
+    w.set_status_part(4, "重新生成科目余额表.......");
     w.setWindowTitle("测试公司");
     w.menu_item("关闭套账")->trigger();
     EXPECT_EQ(g_logged_in, 0);
@@ -134,7 +135,7 @@ TEST_F(CloseSetTest, ClosingTheSetReturnsToNobodyLoggedIn) {
     EXPECT_TRUE(g_operator_name.isEmpty());
     EXPECT_EQ(g_set_folder_copy, kFolder);
     EXPECT_FALSE(w.数据库连接1.is_open());
-    for (int part = 1; part <= 3; ++part) EXPECT_TRUE(w.status_part(part).isEmpty());
+    for (int part = 1; part <= 4; ++part) EXPECT_TRUE(w.status_part(part).isEmpty()) << part;
     EXPECT_EQ(w.flow_buttons(), FlowButtons{});
     EXPECT_FALSE(w.固定资产折旧按钮->isEnabled());
     EXPECT_EQ(w.透明标签6->text(), "〔还未登录账套〕");

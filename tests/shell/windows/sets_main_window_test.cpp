@@ -52,11 +52,13 @@ TEST_F(SetsMainWindow, ALoginFillsTheStatusBarAndOpensTheMainConnection) {
     EXPECT_TRUE(w.期末结账按钮->isEnabled());
     EXPECT_TRUE(w.menu_item("套账参数设置")->isEnabled()) << "the role of the chosen user, even before a right password";
 
+    w.set_status_part(4, "  新会计准则2007年1月1日实施");  // as an earlier 反结账 left it
     log_in(w, 0, "pw");
     ASSERT_EQ(g_logged_in, 1);
     EXPECT_EQ(w.status_part(1), "  abc公司");
     EXPECT_EQ(w.status_part(2), "  操作员：主管");
     EXPECT_EQ(w.status_part(3), "  新会计准则2007年1月1日实施");
+    EXPECT_EQ(w.status_part(4), "") << "the accounting system is named once";
     EXPECT_EQ(w.透明标签6->text(), "会计期间〔2015年3月〕");
     EXPECT_TRUE(w.数据库连接1.is_open());
     EXPECT_TRUE(w.编制凭证按钮->isEnabled());

@@ -53,30 +53,34 @@ TEST_F(SmallWindows, InfoWindowShowsTheLastMessageAlsoAfterItsOwnBox) {
     EXPECT_EQ(window.findChild<QPushButton*>("按钮1")->text(), "确定");
 }
 
-TEST_F(SmallWindows, AboutWindowOpensTheHomePageAndCloses) {
+// No home page exists, so 关于 offers no link that would lead nowhere: its
+// only button closes it.
+TEST_F(SmallWindows, AboutWindowShowsNoLinkAndCloses) {
     Script ui;
     ui.dialog([](QDialog& d) {
         EXPECT_EQ(d.size(), QSize(340, 399));
-        EXPECT_EQ(d.findChild<QPushButton*>("超级链接框1")->text(), "   去Varnel软件主页    ");
+        EXPECT_EQ(d.findChild<QPushButton*>("超级链接框1"), nullptr);
+        const auto buttons = d.findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->objectName(), "按钮1");
+        for (const QLabel* l : d.findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("主页")) << l->objectName().toStdString();
         EXPECT_TRUE(label_text(d, "透明标签1").startsWith("优盘移动办公，账簿数据随身带\n\n"));
         EXPECT_EQ(label_text(d, "透明标签2"), "欢迎用户根据实际需求提出改进升级意见！");
         EXPECT_EQ(label_text(d, "标签3"), "");
-        click(d, "超级链接框1");
         click(d, "按钮1");
+        EXPECT_FALSE(d.isVisible());
     });
     show_about_window(nullptr);
-    EXPECT_EQ(ui.documents(), std::vector<QUrl>{QUrl(home_page_address())});
+    EXPECT_TRUE(ui.documents().empty());
     EXPECT_EQ(ui.unscripted(), 0);
 }
 
 // There is no support address: the SQL error box sends the user to the
-// supplier of the program and names no address; the home page lies under a
-// domain reserved for examples.
+// supplier of the program and names no address.
 TEST(SupportContact, NoAddressIsNamed) {
     const QString prompt = platform::db::sql_error_prompt();
     EXPECT_TRUE(prompt.contains("为您提供本软件的技术支持")) << prompt.toStdString();
     EXPECT_FALSE(prompt.contains(u'@')) << prompt.toStdString();
-    EXPECT_TRUE(QUrl(home_page_address()).host().endsWith(".example.com"));
 }
 
 TEST_F(SmallWindows, FlowIntroductionStaysOnTopUntilClosed) {

@@ -3,11 +3,16 @@
 // the message beyond 100 points, the unit-price curve and its stepping.
 #include <gtest/gtest.h>
 
+#include <QLineSeries>
 #include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
 
 #include "../curve_books.h"
 #include "platform/ui/script.h"
 #include "shell/globals.h"
+#include "shell/settings.h"
 #include "statements/trend_curves.h"
 #include "statements/windows/analysis_window.h"
 #include "support/test_env.h"
@@ -68,7 +73,9 @@ TEST_F(AnalysisCurvesTest, DrawsTheChosenSet) {
     EXPECT_EQ(chart->point_count(), 2);
     EXPECT_EQ(chart->axis_maximum(), 15);
     EXPECT_EQ(chart->curve_name(3), "毛利率%×系数");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(chart->curve_colour(i), i == 1 ? QColor(Qt::red) : QColor(Qt::black)) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chart->curve_colour(i), i == 1 ? QColor(Qt::red) : shell::color_from_windows_value(w.picker_colour(i + 1)))
+            << i;
     EXPECT_EQ(chart->point_label(0), "201501");
     EXPECT_EQ(chart->point_label(1), "201502");
     EXPECT_DOUBLE_EQ(chart->value(0, 1), 10);
@@ -96,6 +103,34 @@ TEST_F(AnalysisCurvesTest, DrawsTheChosenSet) {
         EXPECT_DOUBLE_EQ(chart->value(3, 0), 40 * k.expenses);
         EXPECT_DOUBLE_EQ(chart->value(0, 0), 5);
     }
+}
+
+// With no colour picked, each swatch shows the colour its curve is drawn
+// in, six that differ and none black; nothing is written until one is picked.
+TEST_F(AnalysisCurvesTest, SwatchesAndCurvesAgreeBeforeAColourIsPicked) {
+    books_.chain(2015, 2015);
+    books_.total(2015, 1, kRevenue, 0, 50000);
+    AnalysisWindow& w = open();
+    w.show();
+    w.生成曲线按钮->click();
+    platform::ui::CurveChart* chart = w.财务曲线图;
+    chart->rebuild();
+    ASSERT_EQ(chart->curve_count(), 4);
+    QList<QRgb> shown;
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        const QColor swatch = w.颜色选择器[k - 1]->grab().toImage().pixelColor(15, 11);
+        EXPECT_EQ(swatch, shell::color_from_windows_value(w.picker_colour(k)));
+        EXPECT_FALSE(shown.contains(swatch.rgb()));
+        EXPECT_GT(std::max({swatch.red(), swatch.green(), swatch.blue()}), 100);
+        shown << swatch.rgb();
+        if (k <= 4) {
+            EXPECT_EQ(chart->curve_colour(k - 1), swatch);
+            EXPECT_EQ(static_cast<QLineSeries*>(chart->chart()->series()[k - 1])->pen().color(), swatch);
+        }
+    }
+    EXPECT_TRUE(shell::read_setting("曲线颜色", "曲线1").isEmpty());
+    EXPECT_TRUE(ui.boxes().empty());
 }
 
 // Up to 12 points the chart fills its page and does not scroll; from 13 on

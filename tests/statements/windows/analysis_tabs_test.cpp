@@ -4,6 +4,7 @@
 // exports read back from the workbook.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>
@@ -202,7 +203,9 @@ TEST_F(AnalysisTabsTest, ExportsTheIndicatorTableAndTheLists) {
     w.选择夹1->setCurrentIndex(5);
     w.按钮4->click();
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, "您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n导出报表需要 Excel2000 或 以上版本！");
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui.documents().back().toLocalFile())))
+        << ui.boxes().back().text.toStdString();
     EXPECT_EQ(g_last_message, ui.boxes()[0].text);
     if (!ui.documents().empty()) QFile::remove(ui.documents().back().toLocalFile());
 }

@@ -81,7 +81,11 @@ TEST_F(AnalysisWindowTest, CreationDefaults) {
     EXPECT_EQ(w.系数编辑框->text(), "1");
     EXPECT_TRUE(w.标签6->isHidden());
     EXPECT_TRUE(w.图片框4->isHidden());
-    for (int k = 1; k <= 6; ++k) EXPECT_EQ(w.picker_colour(k), 0) << k;
+    // No colour picked: six colours of their own, none black.
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_NE(w.picker_colour(k), 0) << k;
+        for (int j = 1; j < k; ++j) EXPECT_NE(w.picker_colour(k), w.picker_colour(j)) << k << " " << j;
+    }
     EXPECT_EQ(g_electricity_account_condition, "科目='生产成本'");
     EXPECT_EQ(g_wage_account_condition, "科目='应付职工薪酬'");
     EXPECT_EQ(g_analysis_tab_lists.value(4), "预收款超级列表框");
@@ -97,9 +101,13 @@ TEST_F(AnalysisWindowTest, ColoursRecolourDrawnCurvesAndAreStored) {
     w.analysis_colour_changed(5, 255);  // three curves: none recoloured, the colour kept
     for (int k = 0; k < 3; ++k) EXPECT_EQ(w.财务曲线图->curve_colour(k), k == 1 ? QColor(Qt::red) : QColor(Qt::black));
     EXPECT_EQ(shell::read_setting(QStringLiteral("曲线颜色"), QStringLiteral("曲线5")), "255");
+    const int unpicked = w.picker_colour(4);
+    w.analysis_colour_changed(3, 0);  // black, picked
     delete window_;
     EXPECT_EQ(open().picker_colour(5), 255);
-    EXPECT_EQ(window_->picker_colour(4), 0);
+    EXPECT_EQ(window_->picker_colour(3), 0);
+    EXPECT_EQ(window_->picker_colour(4), unpicked);
+    EXPECT_TRUE(shell::read_setting(QStringLiteral("曲线颜色"), QStringLiteral("曲线4")).isEmpty());
 }
 
 TEST_F(AnalysisWindowTest, PanelListsEachLeafAccountOnceAcrossYears) {

@@ -517,6 +517,9 @@ TEST_F(StatementsWindowTest, PrintToPdfNumbersOnlyTheListing) {
 
 TEST_F(StatementsWindowTest, ExportWritesColumnsAToAIAndReportsAFailedOpen) {
     books();
+    // Exports go to the export folder of the parameters, where the user finds them.
+    const QString exports = run_dir_.path() + "导出/报表";
+    shell::write_setting("凭证", "默认导出位置", exports);
     StatementsWindow& w = open();
     generate(QStringLiteral("3.科目余额表"), QStringLiteral("2"));
     // A wider statement: 36 columns, one text in the 36th.
@@ -545,13 +548,32 @@ TEST_F(StatementsWindowTest, ExportWritesColumnsAToAIAndReportsAFailedOpen) {
     EXPECT_TRUE(all.contains(QStringLiteral("1,000.00")));       // texts as shown
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A5\"")));    // empty cells stay empty
 
+    EXPECT_EQ(ui.documents()[0].toLocalFile(), exports + "/3.科目余额表.xlsx");
+
+    // With no program to open it, the message names the file, written beside the first.
     ui.fail_external_programs();
     w.按钮1->click();
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text,
-              "您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n导出报表需要 Excel2000 或 以上版本！");
+    const QString second = exports + "/3.科目余额表(2).xlsx";
+    EXPECT_EQ(ui.documents().back().toLocalFile(), second);
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith("已导出到：" + QDir::toNativeSeparators(second) + "\n"))
+        << ui.boxes()[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[0].text.contains("套帐参数设置")) << "where the folder is set";
     EXPECT_EQ(ui.boxes()[0].icon, Icon::information);
     EXPECT_EQ(g_last_message, ui.boxes()[0].text);
+
+    // A folder that cannot be made: nothing is opened and the message says so.
+    QFile blocker(run_dir_.path() + "文件");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    shell::write_setting("凭证", "默认导出位置", run_dir_.path() + "文件/报表");
+    w.按钮1->click();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.documents().size(), 2u);
+    EXPECT_TRUE(ui.boxes()[1].text.startsWith("导出失败：")) << ui.boxes()[1].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[1].text.contains(QDir::toNativeSeparators(run_dir_.path() + "文件/报表")))
+        << ui.boxes()[1].text.toStdString();
 }
 
 TEST_F(StatementsWindowTest, OpenedByNameOnceAndTheFormulaHelp) {

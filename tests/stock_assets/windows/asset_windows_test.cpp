@@ -1,5 +1,6 @@
 // The card window and the depreciation window headless: modes, checks and
 // messages, the run from the window, the supervisor's buttons and the export.
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -239,8 +240,9 @@ TEST_F(AssetWindows, ClosedYearDoubleClickAndExport) {
 
     ui.fail_external_programs();
     w.导出按钮->click();
-    EXPECT_EQ(ui.boxes().back().text, QStringLiteral("您的计算机没有安装Microsoft Office Excel电子表格程序！\r\n"
-                                                     "导出报表需要 Excel2000 或 以上版本！"));
+    // No program opened it: the message names the file written.
+    EXPECT_TRUE(ui.boxes().back().text.startsWith("已导出到：" + QDir::toNativeSeparators(ui.documents().back().toLocalFile())))
+        << ui.boxes().back().text.toStdString();
     QFile::remove(ui.documents().back().toLocalFile());
 }
 
