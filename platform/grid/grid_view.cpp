@@ -633,10 +633,13 @@ void GridView::place_editor() {
         const int chrome = 2 * plain->frameWidth() + int(std::ceil(doc->documentMargin()));
         const qreal wanted = std::clamp(text, line, line * kEditorMaxLines);
         height = std::max(height, int(std::ceil(wanted)) + chrome);
+        plain->setVerticalScrollBarPolicy(text > wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     } else {
         height = std::max(height, editor_->sizeHint().height());
     }
-    editor_->setGeometry(QRect(r.topLeft(), QSize(width, height)));
+    // Near the bottom the editor grows upwards, so its lines stay in sight.
+    const int top = std::max(0, std::min(r.top(), viewport()->height() - height));
+    editor_->setGeometry(QRect(QPoint(r.left(), top), QSize(width, height)));
 }
 
 void GridView::commit_edit() {

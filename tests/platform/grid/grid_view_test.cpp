@@ -214,26 +214,35 @@ TEST_F(GridViewTest, TypingOnACellEditsIt) {
 }
 
 // The editor of a row lower than a line (5 mm) is as tall as its text: its
-// lines never scroll out of sight, up to a few lines.
+// lines never scroll or hang out of sight, up to a few lines, also on the
+// last row in view.
 TEST_F(GridViewTest, TheEditorOfAShortRowShowsItsLines) {
-    ds.set_row_height(2, 1, 50);
-    ds.set_text(2, 2, "");
+    ds.set_row_height(1, 20, 50);
+    view.resize(700, 200);
     QApplication::processEvents();
-    ASSERT_TRUE(view.edit_cell(2, 2));
-    auto* edit = qobject_cast<QPlainTextEdit*>(view.editor());
-    ASSERT_NE(edit, nullptr);
-    for (const char* line : {"编辑测试", "第二行", "第三行"}) {
-        edit->insertPlainText(QString::fromUtf8(line));
-        QApplication::processEvents();
-        QTextDocument* doc = edit->document();
-        qreal text = doc->documentMargin();  // above; the last block holds the one below
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-            text += doc->documentLayout()->blockBoundingRect(b).height();
-        EXPECT_GE(edit->viewport()->height(), text) << line;
-        EXPECT_EQ(edit->verticalScrollBar()->value(), 0) << line;
-        QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+    int last = 1;
+    while (last < ds.row_count() && view.cell_rect(last + 1, 2).bottom() < viewport()->height()) ++last;
+    ASSERT_LT(last, ds.row_count());  // a row beyond the view: the last one in view has no room below
+    for (const int row : {2, last}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(view.edit_cell(row, 2));
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.editor());
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (const char* line : {"编辑测试", "第二行", "第三行"}) {
+            edit->insertPlainText(QString::fromUtf8(line));
+            QApplication::processEvents();
+            QTextDocument* doc = edit->document();
+            qreal text = doc->documentMargin();  // above; the last block holds the one below
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                text += doc->documentLayout()->blockBoundingRect(b).height();
+            EXPECT_GE(edit->viewport()->height(), text) << line;
+            EXPECT_EQ(edit->verticalScrollBar()->value(), 0) << line;
+            EXPECT_TRUE(viewport()->rect().contains(edit->geometry())) << line;
+            QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+        }
+        view.cancel_edit();
     }
-    EXPECT_EQ(edit->geometry().topLeft(), view.cell_rect(2, 2).topLeft());
 }
 
 TEST_F(GridViewTest, AnEditOutlivesOnlyChangesThatLeaveItsCellInPlace) {
