@@ -7,6 +7,7 @@
 // change that the table file refuses is told in a box in front.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -190,8 +191,9 @@ bool cell_editor_open(session::Session& s, const session::Window& main) {
     return false;
 }
 
-// A person types on empty cells of the profit statement's 5 mm rows, as in
-// a spreadsheet, and ends with Enter: the cell holds the text and the editor
+// A person opens the profit statement through the file dialog, which starts
+// among the templates, types on empty cells of its 5 mm rows, as in a
+// spreadsheet, and ends with Enter: the cell holds the text and the editor
 // is gone, also when the editor was opened first or Shift is still down.
 TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
     session::Session s({.program = session::Program::tolvane, .arguments = {}});
@@ -208,6 +210,8 @@ TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
     session::Window main = s.wait_window(kMainTitle);
     s.expect_front(main);
     s.menu(main, {"F.文件", "O.打开"});
+    // The file dialog starts among the templates, not where the program was started.
+    s.wait_text(s.wait_window("请输入欲打开的表格文件名："), "lookInCombo", QDir::cleanPath(s.run_dir() + "Kvdata/report"));
     choose_file(s, "请输入欲打开的表格文件名：", template_path);
     s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == "一、营业收入"; });
 
