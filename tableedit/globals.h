@@ -7,6 +7,7 @@
 #define VARNEL_TABLEEDIT_VALUES(X)                                                                            \
     X(int, g_table_modified)       /* 1: the in-memory table has changes not yet saved */                    \
     X(QString, g_table_file_name)  /* template last loaded or saved; empty: untitled */                      \
+    X(QString, g_template_folder)  /* folder of the template file last chosen in a dialog; empty: none yet */ \
     /* requests and results of the colour window */                                                          \
     X(QString, g_colour_prompt)    /* the prompt it shows */                                                 \
     X(int, g_colour_chosen)        /* 1: it was confirmed */                                                 \

@@ -1,5 +1,6 @@
 #include "platform/grid/grid_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QIntValidator>
@@ -9,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +26,16 @@ const QColor kRulerColour(0xF0, 0xF0, 0xF0);
 const QColor kRulerLineColour(0xB0, 0xB0, 0xB0);
 const QColor kSelectionColour(0x33, 0x66, 0xCC, 0x40);
 const QColor kCursorColour(0x22, 0x44, 0xAA);
+// The most lines a text cell's editor grows to before it scrolls.
+constexpr int kEditorMaxLines = 6;
+
+// A key that types text into a cell: printable, and no Ctrl, Alt or Meta
+// (those are commands).
+bool types_text(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 // What a user may type into a cell of each input type (0 any text).
 QValidator* validator_for(int type, QObject* parent) {
@@ -83,8 +96,15 @@ std::vector<std::vector<QString>> parse_cells(const QString& text) {
 
 GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    // Typing on a cell starts editing it, with an input method too.
+    setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GridView::set_owner_takes_activation(bool on) {
+    owner_takes_activation_ = on;
+    setAttribute(Qt::WA_InputMethodEnabled, !on);
 }
 
 void GridView::set_data_source(DataSource* ds) {
@@ -512,12 +532,45 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     default:
         if (event->matches(QKeySequence::Copy)) return copy();
+        if (!owner_takes_activation_ && types_text(event) && start_typing()) {
+            // The key goes on to the editor, which checks it against the cell's input type.
+            QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(editor_, &typed);
+            return;
+        }
         return QAbstractScrollArea::keyPressEvent(event);
     }
     move_cursor(std::clamp(r, 1, ds_->row_count()), std::clamp(c, 1, ds_->column_count()), extend);
 }
 
+void GridView::inputMethodEvent(QInputMethodEvent* event) {
+    // An input method's first text (composing or composed) opens the
+    // editor, which takes this event and the rest of the composition.
+    if (!owner_takes_activation_ && !editor_ &&
+        (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) && start_typing()) {
+        QCoreApplication::sendEvent(editor_, event);
+        return;
+    }
+    QAbstractScrollArea::inputMethodEvent(event);
+}
+
+QVariant GridView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled: return !owner_takes_activation_ && ds_ && !ds_->read_only();
+    case Qt::ImCursorRectangle:
+        return QRectF(cell_rect(cursor_row_, cursor_column_).translated(viewport()->pos()));
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
 // ---- editing ----
+
+bool GridView::start_typing() {
+    if (cursor_row_ == 0 || !edit_cell(cursor_row_, cursor_column_)) return false;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) plain->clear();
+    else static_cast<QLineEdit*>(editor_)->clear();
+    return true;
+}
 
 bool GridView::edit_cell(int row, int column) {
     if (!ds_ || !ds_->contains(row, column) || ds_->read_only()) return false;
@@ -531,11 +584,19 @@ bool GridView::edit_cell(int row, int column) {
         auto* edit = new QPlainTextEdit(viewport());
         edit->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         edit->moveCursor(QTextCursor::End);
+        // The editor grows with its lines, so no line is ever out of sight.
+        auto follow = [this, edit] {
+            if (editor_ == edit) place_editor();
+        };
+        connect(edit, &QPlainTextEdit::textChanged, this, follow);
+        connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, follow);
+        if (!owner_takes_activation_) edit->setToolTip(QStringLiteral("回车：确定　Alt+回车：换行　Esc：取消"));
         editor_ = edit;
     } else {
         auto* edit = new QLineEdit(text, viewport());
         edit->setEchoMode(f.password ? QLineEdit::Password : QLineEdit::Normal);
         edit->setValidator(validator_for(f.input_type, edit));
+        if (!owner_takes_activation_) edit->setToolTip(QStringLiteral("回车：确定　Esc：取消"));
         editor_ = edit;
     }
     edit_row_ = b.row;
@@ -549,11 +610,36 @@ bool GridView::edit_cell(int row, int column) {
     return true;
 }
 
+// Over its cell, at least 60 pixels wide and as tall as its text: a row
+// lower than a line of the editor's font (a 5 mm row) would otherwise show
+// the line cut, or scrolled out of sight.
 void GridView::place_editor() {
-    if (editor_) {
-        const QRect r = cell_rect(edit_row_, edit_column_);
-        editor_->setGeometry(r.adjusted(0, 0, 1, 1).united(QRect(r.topLeft(), QSize(60, 24))));
+    if (!editor_) return;
+    const QRect r = cell_rect(edit_row_, edit_column_);
+    const int width = std::max(r.width() + 1, 60);
+    int height = r.height() + 1;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) {
+        // The width first: it decides where long lines wrap.
+        if (plain->width() != width) plain->resize(width, plain->height());
+        // Lines of Chinese text may be taller than the font's own spacing.
+        QTextDocument* doc = plain->document();
+        qreal text = 0, line = plain->fontMetrics().lineSpacing();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const qreal h = doc->documentLayout()->blockBoundingRect(b).height();
+            text += h;
+            line = std::max(line, h / std::max(1, b.layout()->lineCount()));
+        }
+        // The last block's rectangle holds the margin below the text.
+        const int chrome = 2 * plain->frameWidth() + int(std::ceil(doc->documentMargin()));
+        const qreal wanted = std::clamp(text, line, line * kEditorMaxLines);
+        height = std::max(height, int(std::ceil(wanted)) + chrome);
+        plain->setVerticalScrollBarPolicy(text > wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    } else {
+        height = std::max(height, editor_->sizeHint().height());
     }
+    // Near the bottom the editor grows upwards, so its lines stay in sight.
+    const int top = std::max(0, std::min(r.top(), viewport()->height() - height));
+    editor_->setGeometry(QRect(QPoint(r.left(), top), QSize(width, height)));
 }
 
 void GridView::commit_edit() {
@@ -599,7 +685,10 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (key->modifiers() & Qt::ShiftModifier) {
+            // Alt+Enter breaks the line, as in a spreadsheet; Enter with any
+            // other modifier commits (a Shift still held from typing a
+            // shifted letter must not turn Enter into a line break).
+            if (key->modifiers() & Qt::AltModifier) {
                 if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) plain->insertPlainText("\n");
                 return true;
             }

@@ -42,11 +42,11 @@ public:
     void set_block_selection_allowed(bool on) { block_selection_allowed_ = on; }
     bool paste_extends() const { return paste_extends_; }
     void set_paste_extends(bool on) { paste_extends_ = on; }
-    // When the owner takes activation, a double click and Enter (or F2) no
-    // longer start editing: the owner gets cell_double_clicked and
+    // When the owner takes activation, a double click, Enter (or F2) and
+    // typing no longer start editing: the owner gets cell_double_clicked and
     // key_pressed and decides. Enter that commits an edit is also passed on.
     bool owner_takes_activation() const { return owner_takes_activation_; }
-    void set_owner_takes_activation(bool on) { owner_takes_activation_ = on; }
+    void set_owner_takes_activation(bool on);
 
     // The cursor cell (0, 0 while the table is empty) and the selected block
     // (the cursor cell, or its merged block, when nothing more is selected).
@@ -63,7 +63,11 @@ public:
     void paste();
 
     // Starts editing a cell (the raw text, "=…" formulas included); false
-    // when the data source or the cell is read-only.
+    // when the data source or the cell is read-only. In the editor Enter
+    // (with or without Shift or Ctrl) commits, Alt+Enter starts a new line
+    // in a text cell and Esc cancels. Typing on the cursor cell (keys or an
+    // input method's text) starts editing it with what was typed, replacing
+    // what it held, as in a spreadsheet.
     bool edit_cell(int row, int column);
     bool editing() const { return editor_ != nullptr; }
     void commit_edit();
@@ -96,6 +100,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -126,6 +132,8 @@ private:
     void ensure_visible(int row, int column);
     void paint_rulers(QPainter& p) const;
     void place_editor();
+    // Opens the editor on the cursor cell emptied, for typing over it.
+    bool start_typing();
     void drop_editor(QWidget* editor);
 
     QPointer<DataSource> ds_;

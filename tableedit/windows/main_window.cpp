@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 
 #include "platform/db/table_file.h"
+#include "platform/paths.h"
 #include "platform/grid/grid_print.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/page_setup_dialog.h"
@@ -316,6 +318,25 @@ QString TableEditMainWindow::with_default_extension(const QString& path) {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".grd") : path;
 }
 
+QString TableEditMainWindow::template_dialog_folder() {
+    if (!g_template_folder.isEmpty()) return g_template_folder;
+    // The run folder, or the program's own folder when it was started from
+    // its place in Kvdata/sys.
+    for (const char* templates : {"Kvdata/report", "../report"}) {
+        const QString folder = QDir::cleanPath(platform::run_dir() + QLatin1String(templates));
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    return QString();
+}
+
+QString TableEditMainWindow::ask_template_file(bool save, const QString& caption) {
+    const QString folder = template_dialog_folder();
+    const QString path = save ? ui::save_file_name(this, caption, folder, kGridFilter)
+                              : ui::open_file_name(this, caption, folder, kGridFilter);
+    if (!path.isEmpty()) g_template_folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
 bool TableEditMainWindow::load_grid_file(const QString& path) {
     // A template is an in-memory table: in database mode it is loaded there
     // and shown instead of the table file, whose rows it must not overwrite.
@@ -333,7 +354,7 @@ bool TableEditMainWindow::load_grid_file(const QString& path) {
 int TableEditMainWindow::save_grid_file(const QString& path, bool use_path) {
     QString target = use_path ? path : g_table_file_name;
     if (target.isEmpty()) {
-        target = ui::save_file_name(this, QStringLiteral("请输入欲保存到的表格文件名："), QString(), kGridFilter);
+        target = ask_template_file(true, QStringLiteral("请输入欲保存到的表格文件名："));
         if (target.isEmpty()) return 1;
         target = with_default_extension(target);
     }
@@ -351,7 +372,7 @@ int TableEditMainWindow::save_grid_file(const QString& path, bool use_path) {
 
 void TableEditMainWindow::menu_open_selected() {
     if (ask_save_if_modified() == 1) return;
-    const QString path = ui::open_file_name(this, QStringLiteral("请输入欲打开的表格文件名："), QString(), kGridFilter);
+    const QString path = ask_template_file(false, QStringLiteral("请输入欲打开的表格文件名："));
     if (path.isEmpty()) return;
     load_grid_file(path);
     update_status_bar();
@@ -360,14 +381,13 @@ void TableEditMainWindow::menu_open_selected() {
 void TableEditMainWindow::menu_save_selected() { save_grid_file(QString(), false); }
 
 void TableEditMainWindow::menu_save_as_selected() {
-    const QString path = ui::save_file_name(this, QStringLiteral("请输入欲另存到的表格文件名："), QString(), kGridFilter);
+    const QString path = ask_template_file(true, QStringLiteral("请输入欲另存到的表格文件名："));
     if (path.isEmpty()) return;
     save_grid_file(with_default_extension(path), true);
 }
 
 void TableEditMainWindow::menu_append_selected() {
-    const QString path =
-        ui::open_file_name(this, QStringLiteral("请输入欲添加进来的表格文件名："), QString(), kGridFilter);
+    const QString path = ask_template_file(false, QStringLiteral("请输入欲添加进来的表格文件名："));
     if (path.isEmpty()) return;
     DataSource* other = source2_->source();
     if (!other || !other->load_file(path)) {

@@ -96,6 +96,11 @@ private:
     void report(DatabaseProvider::Outcome outcome);
     // A name chosen in a save dialog, with ".grd" added when it has no extension.
     static QString with_default_extension(const QString& path);
+    // Where the template file dialogs start: the folder of the template last
+    // chosen in one in this run, else the program's templates (Kvdata/report).
+    static QString template_dialog_folder();
+    // A template file dialog's answer; an answer remembers its folder.
+    QString ask_template_file(bool save, const QString& caption);
 
     platform::grid::GridView* grid_;
     DataSourceBinding* source1_;

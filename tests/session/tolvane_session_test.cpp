@@ -7,6 +7,7 @@
 // change that the table file refuses is told in a box in front.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -181,6 +182,81 @@ TEST(TolvaneSessionTableFile, ARefusedNewRecordIsToldInFront) {
                  [&] { return records_of(table_path) == QStringList{"物品1|1"}; });
     s.close_window(main);
     EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// Whether a cell editor is open in the window.
+bool cell_editor_open(session::Session& s, const session::Window& main) {
+    for (const session::Control& c : s.window(main).controls)
+        if ((c.cls == "QPlainTextEdit" || c.cls == "QLineEdit") && c.visible) return true;
+    return false;
+}
+
+// A person opens the profit statement through the file dialog, which starts
+// among the templates, types on empty cells of its 5 mm rows, as in a
+// spreadsheet, and ends with Enter: the cell holds the text and the editor
+// is gone, also when the editor was opened first or Shift is still down.
+TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
+    session::Session s({.program = session::Program::tolvane, .arguments = {}});
+    const QString template_path = s.run_dir() + "profit.grd";
+    ASSERT_TRUE(QFile::copy(s.run_dir() + "Kvdata/report/自定义/2.利润表.grd", template_path));
+    {
+        platform::grid::DataSource profit(1, 1);
+        ASSERT_TRUE(profit.load_file(template_path));
+        for (int row = 8; row <= 12; ++row) {
+            ASSERT_EQ(profit.row_height(row), 50) << row;  // 5 mm, lower than the editor's line
+            ASSERT_EQ(profit.text(row, 3), "") << row;
+        }
+    }
+    session::Window main = s.wait_window(kMainTitle);
+    s.expect_front(main);
+    s.menu(main, {"F.文件", "O.打开"});
+    // The file dialog starts among the templates, not where the program was started.
+    s.wait_text(s.wait_window("请输入欲打开的表格文件名："), "lookInCombo", QDir::cleanPath(s.run_dir() + "Kvdata/report"));
+    choose_file(s, "请输入欲打开的表格文件名：", template_path);
+    s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == "一、营业收入"; });
+
+    // The cursor goes down column 3 with the arrow keys, which keep it in view.
+    s.click_cell(main, "表格1", 5, 1);
+    for (const char* key : {"Down", "Down", "Down", "Right", "Right"}) s.key(key);
+    auto at = [&](int row) { s.wait_text(main, "状态栏2", QStringLiteral("第%1行，第3列").arg(row), true); };
+    const struct {
+        int row;
+        bool open_first;  // double-click before typing
+        const char* enter;
+    } cases[] = {{8, false, "Return"}, {9, true, "Return"}, {10, true, "shift+Return"}, {11, false, "KP_Enter"}};
+    for (const auto& c : cases) {
+        s.step(QStringLiteral("row %1: typed%2, then %3")
+                   .arg(c.row)
+                   .arg(c.open_first ? " after a double click" : " on the cell")
+                   .arg(c.enter));
+        at(c.row);
+        if (c.open_first) {
+            s.double_click_cell(main, "表格1", c.row, 3);
+            s.wait_until("the cell editor is open", [&] { return cell_editor_open(s, main); });
+        }
+        s.type(QStringLiteral("编辑测试"));
+        s.key(c.enter);
+        s.wait_until("the cell holds the text", [&] { return s.cell(main, "表格1", c.row, 3).text == "编辑测试"; });
+        s.wait_until("the editor is closed", [&] { return !cell_editor_open(s, main); });
+        s.key("Down");
+    }
+
+    s.step("Alt+Enter breaks the line; both lines stay in sight and Enter commits them");
+    at(12);
+    s.type(QStringLiteral("第一行"));
+    s.key("alt+Return");
+    s.type(QStringLiteral("第二行"));
+    s.wait_until("the editor shows two lines", [&] {
+        for (const session::Control& e : s.window(main).controls)
+            if (e.cls == "QPlainTextEdit" && e.visible)
+                return e.text == QStringLiteral("第一行\n第二行") &&
+                       e.rect.height() >= 2 * s.cell(main, "表格1", 12, 3).rect.height();
+        return false;
+    });
+    s.key("Return");
+    s.wait_until("the cell holds both lines",
+                 [&] { return s.cell(main, "表格1", 12, 3).text == QStringLiteral("第一行\r\n第二行"); });
+    EXPECT_FALSE(cell_editor_open(s, main));
 }
 
 INSTANTIATE_TEST_SUITE_P(

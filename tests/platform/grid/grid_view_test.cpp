@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
 
 #include "platform/grid/grid_view.h"
 
@@ -101,11 +103,11 @@ TEST_F(GridViewTest, DoubleClickEditsTheRawText) {
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited[0][0].toInt(), 2);
 
-    // Line breaks are shown and kept as CR LF; Escape cancels.
+    // Line breaks are shown and kept as CR LF; Alt+Enter makes one; Escape cancels.
     ASSERT_TRUE(view.edit_cell(3, 3));
     edit = qobject_cast<QPlainTextEdit*>(view.editor());
     EXPECT_EQ(edit->toPlainText(), "( 123.00\n78.00");
-    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
     QTest::keyClicks(edit, "x");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(ds.text(3, 3), "( 123.00\r\n78.00\r\nx");
@@ -132,6 +134,115 @@ TEST_F(GridViewTest, DoubleClickEditsTheRawText) {
     ds.set_read_only(true);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, centre(2, 2));
     EXPECT_FALSE(view.editing());
+}
+
+// Enter commits whatever modifier rides along, except Alt, which breaks the
+// line: a Shift still held from a shifted letter must not turn it into a
+// line break that scrolls the typed text out of sight.
+TEST_F(GridViewTest, EnterCommitsAndAltEnterBreaksTheLine) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;  // the cell afterwards; null: still editing
+    } cases[] = {
+        {Qt::Key_Return, {}, "ab"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "ab"},
+        {Qt::Key_Return, Qt::ShiftModifier, "ab"},
+        {Qt::Key_Return, Qt::ControlModifier, "ab"},
+        {Qt::Key_Return, Qt::AltModifier, nullptr},
+        {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers)));
+        ds.set_text(2, 2, "");
+        ASSERT_TRUE(view.edit_cell(2, 2));
+        QTest::keyClicks(view.editor(), "a");
+        QTest::keyClick(view.editor(), c.key, c.modifiers);
+        QTest::keyClicks(view.editor(), "b");
+        if (c.text) {
+            EXPECT_EQ(ds.text(2, 2), "a");  // the b went to the table, not the cell
+            ASSERT_TRUE(view.edit_cell(2, 2));
+            view.cancel_edit();
+            continue;
+        }
+        ASSERT_TRUE(view.editing());
+        view.commit_edit();
+        EXPECT_EQ(ds.text(2, 2), "a\r\nb");
+    }
+}
+
+// Typing on the cursor cell starts editing it with what was typed (keys or
+// an input method's text), replacing what it held; Enter then commits.
+TEST_F(GridViewTest, TypingOnACellEditsIt) {
+    view.set_cursor(3, 3);
+    QTest::keyClicks(&view, "x");
+    ASSERT_TRUE(view.editing());
+    QTest::keyClicks(view.editor(), "y");
+    QTest::keyClick(view.editor(), Qt::Key_Return);
+    EXPECT_EQ(ds.text(3, 3), "xy");
+    EXPECT_FALSE(view.editing());
+
+    view.set_cursor(4, 4);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("编辑"));
+    QApplication::sendEvent(&view, &composed);
+    ASSERT_TRUE(view.editing());
+    QTest::keyClick(view.editor(), Qt::Key_Return);
+    EXPECT_EQ(ds.text(4, 4), "编辑");
+
+    // The cell's input type checks typed keys; commands are no text.
+    ds.set_input_type({5, 5, 1, 1}, input_type::kByte);
+    view.set_cursor(5, 5);
+    QTest::keyClicks(&view, "a");
+    ASSERT_TRUE(view.editing());
+    QTest::keyClicks(view.editor(), "7");
+    QTest::keyClick(view.editor(), Qt::Key_Return);
+    EXPECT_EQ(ds.text(5, 5), "7");
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(view.editing());
+
+    // Nothing opens where the owner decides or nothing may be changed.
+    ds.set_cells_read_only({6, 6, 1, 1}, true);
+    view.set_cursor(6, 6);
+    QTest::keyClicks(&view, "z");
+    EXPECT_FALSE(view.editing());
+    view.set_owner_takes_activation(true);
+    view.set_cursor(6, 5);
+    QTest::keyClicks(&view, "z");
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(ds.text(6, 5), "6,5");
+}
+
+// The editor of a row lower than a line (5 mm) is as tall as its text: its
+// lines never scroll or hang out of sight, up to a few lines, also on the
+// last row in view.
+TEST_F(GridViewTest, TheEditorOfAShortRowShowsItsLines) {
+    ds.set_row_height(1, 20, 50);
+    view.resize(700, 200);
+    QApplication::processEvents();
+    int last = 1;
+    while (last < ds.row_count() && view.cell_rect(last + 1, 2).bottom() < viewport()->height()) ++last;
+    ASSERT_LT(last, ds.row_count());  // a row beyond the view: the last one in view has no room below
+    for (const int row : {2, last}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(view.edit_cell(row, 2));
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.editor());
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (const char* line : {"编辑测试", "第二行", "第三行"}) {
+            edit->insertPlainText(QString::fromUtf8(line));
+            QApplication::processEvents();
+            QTextDocument* doc = edit->document();
+            qreal text = doc->documentMargin();  // above; the last block holds the one below
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                text += doc->documentLayout()->blockBoundingRect(b).height();
+            EXPECT_GE(edit->viewport()->height(), text) << line;
+            EXPECT_EQ(edit->verticalScrollBar()->value(), 0) << line;
+            EXPECT_TRUE(viewport()->rect().contains(edit->geometry())) << line;
+            QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+        }
+        view.cancel_edit();
+    }
 }
 
 TEST_F(GridViewTest, AnEditOutlivesOnlyChangesThatLeaveItsCellInPlace) {

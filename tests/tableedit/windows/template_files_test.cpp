@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "platform/paths.h"
 #include "statements/report_formula.h"
 #include "tableedit_fixture.h"
 
@@ -197,4 +198,40 @@ TEST_F(TableEditTest, ASavedStatementTemplateIsWhatTheAccountingProgramReads) {
     changed.set_row_height(9, 1, original.row_height(9));
     ASSERT_TRUE(changed.save_file(file("back.grd")));
     EXPECT_EQ(bytes(file("back.grd")), bytes(source));
+}
+
+// The template dialogs start among the program's templates, in a run folder
+// or with the program in its place under Kvdata/sys; once a template was
+// chosen somewhere, they start where it was.
+TEST_F(TableEditTest, TemplateDialogsStartAmongTheTemplates) {
+    const QString run = file("run/");
+    ASSERT_TRUE(QDir().mkpath(run + "Kvdata/report") && QDir().mkpath(run + "Kvdata/sys"));
+    struct RunDir {
+        explicit RunDir(const QString& dir) { platform::set_run_dir_override(dir); }
+        ~RunDir() { platform::set_run_dir_override(QString()); }
+    };
+    open_window();
+    for (const QString& run_dir : {run, run + "Kvdata/sys/"}) {
+        SCOPED_TRACE(run_dir.toStdString());
+        const RunDir in(run_dir);
+        g_template_folder.clear();
+        ui.file_name("");
+        trigger("&O.打开");
+        EXPECT_EQ(ui.asked().back().initial, run + "Kvdata/report");
+        ui.file_name("");
+        trigger("&A.另存为");
+        EXPECT_EQ(ui.asked().back().initial, run + "Kvdata/report");
+    }
+
+    // A template opened from elsewhere: every template dialog starts there.
+    const RunDir in(run);
+    ui.file_name(make_template("elsewhere.grd", 2, 2));
+    trigger("&O.打开");
+    EXPECT_EQ(ui.asked().back().initial, run + "Kvdata/report");
+    for (const char* item : {"&O.打开", "&A.添加数据", "&A.另存为"}) {
+        ui.file_name("");
+        trigger(QString::fromUtf8(item));
+        EXPECT_EQ(ui.asked().back().initial, dir.path()) << item;
+    }
+    EXPECT_EQ(g_table_file_name, file("elsewhere.grd"));
 }
