@@ -30,7 +30,7 @@ void print_ledger_page(platform::grid::DataSource& ds, QWidget* owner) {
     }
     ds.set_heading_rows(4);
     if (g_print_without_preview == QStringLiteral("1")) {
-        platform::grid::print_to_default_printer(ds);
+        shell::print_or_tell(owner, ds, QStringLiteral("账页"));
         return;
     }
     platform::grid::open_preview(ds, owner);

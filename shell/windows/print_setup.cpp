@@ -7,6 +7,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/globals.h"
+#include "shell/windows/messages.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -75,6 +76,21 @@ bool apply_print_setup(QWidget* owner, platform::grid::DataSource& ds, const pla
         return false;
     }
     return true;
+}
+
+bool print_or_tell(QWidget* owner, const platform::grid::DataSource& ds, const QString& what,
+                   const QString& job_name) {
+    const QString no_printer = QStringLiteral("没有可用的打印机，%1未打印！请先在系统中安装打印机并设为默认打印机。").arg(what);
+    if (!platform::grid::printer_available()) {
+        store_and_inform(owner, no_printer);
+        return false;
+    }
+    const QString failed = platform::grid::print_to_default_printer(ds, job_name);
+    if (failed.isEmpty()) return true;
+    store_and_inform(owner, failed == platform::grid::kNoPrinterText
+                                ? no_printer
+                                : QStringLiteral("%1打印失败：").arg(what) + failed);
+    return false;
 }
 
 }  // namespace shell

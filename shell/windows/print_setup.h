@@ -52,4 +52,12 @@ platform::grid::PageSetup page_setup_from_print_values(int page_number = 0);
 bool apply_print_setup(QWidget* owner, platform::grid::DataSource& ds,
                        const platform::grid::PageSetup& setup);
 
+// Prints on the default printer without a preview and says at once what went
+// wrong: that the machine has no printer ("没有可用的打印机，<what>未打印！…")
+// or what the printer refused ("<what>打印失败：…"), in a box owned by
+// `owner` whose text is kept as the last message. `what` names the output
+// ("账页", "报表"). True when the job went to the printer.
+bool print_or_tell(QWidget* owner, const platform::grid::DataSource& ds, const QString& what,
+                   const QString& job_name = {});
+
 }  // namespace shell

@@ -442,7 +442,7 @@ void StatementsWindow::statements_print_clicked() {
     shell::print_values_from_section(shell::print_settings_section(kReportSection), shell::kPrintWithoutPreview);
     if (!shell::apply_print_setup(this, *报表数据源, shell::page_setup_from_print_values(listing ? 1 : 0))) return;
     if (g_print_without_preview == u"1")
-        platform::grid::print_to_default_printer(*报表数据源, g_report_name);
+        shell::print_or_tell(this, *报表数据源, QStringLiteral("报表"), g_report_name);
     else
         platform::grid::open_preview(*报表数据源, this, g_report_name);
 }

@@ -548,11 +548,22 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
     case O::page_setup:
         if (platform::grid::edit_page_setup(*ds, this)) mark_table_modified();
         return;
-    case O::print:
+    case O::print: {
+        // Said before the settings are asked for: without a printer they
+        // would lead nowhere.
+        const QString no_printer = QStringLiteral("没有可用的打印机，表格未打印！请先在系统中安装打印机并设为默认打印机。");
+        if (!platform::grid::printer_available()) {
+            ui::show_error(this, no_printer, kErrorCaption);
+            return;
+        }
         if (!platform::grid::edit_page_setup(*ds, this)) return;
         mark_table_modified();
-        platform::grid::print_to_default_printer(*ds);
+        const QString failed = platform::grid::print_to_default_printer(*ds);
+        if (!failed.isEmpty())
+            ui::show_error(this, failed == platform::grid::kNoPrinterText ? no_printer : QStringLiteral("表格打印失败：") + failed,
+                           kErrorCaption);
         return;
+    }
     case O::copy: grid_->copy(); return;
     case O::row_height:
     case O::column_width: {

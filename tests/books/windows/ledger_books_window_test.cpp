@@ -243,6 +243,41 @@ TEST_F(LedgerBooksWindowTest, PrintSettingsOfTheLedgerPages) {
     EXPECT_EQ(section, "账页");
 }
 
+// Printing straight to the printer says at once when the machine has none or
+// the printer refuses the job; nothing is printed then.
+TEST_F(LedgerBooksWindowTest, PrintingWithoutAPrinterSaysSo) {
+    put("2015-1-9", 3, "付货款", kBank, 0, 1500);
+    shell::write_setting("账页", "不预览直接打印", "1");
+    g_ledger_mode = "日记账";
+    明细账窗口 w;
+    query(w, kBank, QDate(2015, 1, 1), QDate(2015, 1, 31));
+    const struct {
+        bool available;
+        const char* refuses;
+        size_t jobs;
+        const char* message;
+    } cases[] = {
+        {true, "", 1, nullptr},
+        {false, "", 0, "没有可用的打印机，账页未打印！请先在系统中安装打印机并设为默认打印机。"},
+        {true, "卡纸", 0, "账页打印失败：卡纸"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message ? k.message : "printed");
+        platform::grid::CapturePrinting capture;
+        capture.set_printer_available(k.available);
+        capture.set_printer_refuses(k.refuses);
+        const size_t boxes = ui.boxes().size();
+        w.ledger_print_clicked();
+        EXPECT_EQ(capture.jobs().size(), k.jobs);
+        if (!k.message) {
+            EXPECT_EQ(ui.boxes().size(), boxes);
+            continue;
+        }
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, k.message);
+    }
+}
+
 // With no orientation set a book prints as its template is laid out
 // (landscape): a short journal or ledger is one sheet with its title and every
 // column. An orientation the user chose is kept.

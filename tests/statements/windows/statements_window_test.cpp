@@ -465,6 +465,16 @@ TEST_F(StatementsWindowTest, PrintingReadsTheSectionOfTheStatementShown) {
     EXPECT_EQ(ui.boxes()[0].text, "打印机纸张设置失败!");
     EXPECT_EQ(ui.boxes()[0].icon, Icon::none);
 
+    // No printer on the machine: said at once, nothing printed.
+    shell::write_setting(QStringLiteral("科目余额表"), QStringLiteral("上边距"), QStringLiteral("10"));
+    shell::write_setting(QStringLiteral("科目余额表"), QStringLiteral("下边距"), QStringLiteral("10"));
+    capture.set_printer_available(false);
+    w.打印按钮->click();
+    EXPECT_EQ(capture.jobs().size(), 2u);
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].text, "没有可用的打印机，报表未打印！请先在系统中安装打印机并设为默认打印机。");
+    capture.set_printer_available(true);
+
     // 页面 asks 打印设置 for the statements' settings.
     QString asked;
     shell::set_window_opener(QStringLiteral("打印设置"), [&](QWidget* owner) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tableedit/windows/table_commands.h"
+#include "platform/grid/print_capture.h"
 #include "tableedit_fixture.h"
 
 using namespace tabletest;
@@ -120,4 +121,32 @@ TEST_F(TableEditTest, ConfirmedPrintSettingsAreKeptInTheTemplate) {
     platform::grid::DataSource back;
     ASSERT_TRUE(back.load_file(file("p.grd")));
     EXPECT_EQ(back.page_setup(), s);
+}
+
+// Printing says at once when the machine has no printer (before the settings
+// are asked for) and what a printer refused; nothing is printed then.
+TEST_F(TableEditTest, PrintingWithoutAPrinterSaysSo) {
+    open_window();
+    const auto confirm = [](QDialog& d) { d.findChild<QPushButton*>("确定按钮")->click(); };
+    platform::grid::CapturePrinting capture;
+    capture.set_printer_available(false);
+    trigger("&P.打印");
+    EXPECT_TRUE(ui.dialogs().isEmpty());
+    EXPECT_TRUE(capture.jobs().empty());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes().back().text, "没有可用的打印机，表格未打印！请先在系统中安装打印机并设为默认打印机。");
+
+    capture.set_printer_available(true);
+    capture.set_printer_refuses("卡纸");
+    ui.dialog(confirm);
+    trigger("&P.打印");
+    EXPECT_TRUE(capture.jobs().empty());
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes().back().text, "表格打印失败：卡纸");
+
+    capture.set_printer_refuses({});
+    ui.dialog(confirm);
+    trigger("&P.打印");
+    EXPECT_EQ(capture.jobs().size(), 1u);
+    EXPECT_EQ(ui.boxes().size(), 2u);
 }
