@@ -880,19 +880,54 @@ void Session::move_mouse(QPoint at) {
     pace();
 }
 
+// The window manager grabs the pointer on a click and hands the click on
+// when it gets round to it, while keys go to the program at once: on a busy
+// machine a Ctrl+A typed after a click reached the program before the click,
+// which then took the selection away. So each click is waited for in the
+// program before the next input goes.
+void Session::wait_releases(std::optional<qint64> before, int count) {
+    if (!before) return;
+    wait_until("the program has read the click", [&] {
+        if (!d->program_running()) return true;
+        const auto now = d->ask({{"op", "releases"}}, 5s);
+        // A program too busy to answer has the click (it is dealing with it).
+        if (!now) return true;
+        return qint64((*now)["releases"].toDouble()) >= *before + count;
+    });
+}
+
+namespace {
+std::optional<qint64> releases_of(const std::optional<QJsonObject>& answer) {
+    if (!answer || !(*answer)["ok"].toBool()) return std::nullopt;
+    return qint64((*answer)["releases"].toDouble());
+}
+}  // namespace
+
 void Session::click_at(QPoint at, int button) {
     move_mouse(at);
+    const auto before = releases_of(d->ask({{"op", "releases"}}, 5s));
     int status = 0;
     x_command({"xdotool", "click", QString::number(button)}, 10s, &status);
+    if (status != 0) fail("xdotool click failed");
+    wait_releases(before, 1);
+    pace();
+}
+
+void Session::click_unseen(QPoint at) {
+    move_mouse(at);
+    int status = 0;
+    x_command({"xdotool", "click", "1"}, 10s, &status);
     if (status != 0) fail("xdotool click failed");
     pace();
 }
 
 void Session::double_click_at(QPoint at) {
     move_mouse(at);
+    const auto before = releases_of(d->ask({{"op", "releases"}}, 5s));
     int status = 0;
     x_command({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}, 10s, &status);
     if (status != 0) fail("xdotool click failed");
+    wait_releases(before, 2);
     pace();
 }
 
@@ -1216,7 +1251,7 @@ void Session::close_window(const Window& w) {
     // half a title bar's height in from the frame's right edge.
     const int y = now.rect.top() - top / 2 - 1;
     const int x = now.rect.right() + right - top / 2;
-    click_at(QPoint(x, y));
+    click_unseen(QPoint(x, y));
 }
 
 QImage Session::grab(quint64 id) {
