@@ -30,34 +30,36 @@
 namespace platform::ui {
 namespace {
 
-// Mouse-button releases the program has read from the X server, counted as
+// Mouse-button presses the program has read from the X server, counted as
 // they arrive (before a modal window may drop them). A window manager that
 // grabs the pointer on a click hands the click on only when it gets round to
 // it, while keys typed meanwhile reach the program at once; the session waits
 // for this count after a click, so that what it types next comes after it.
-class ReleaseCounter : public QAbstractNativeEventFilter {
+// (The press, not the release: a double-click that closes its window leaves
+// the last release to nobody.)
+class PressCounter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t" || !message) return false;
         const auto* bytes = static_cast<const unsigned char*>(message);
         const int kind = bytes[0] & 0x7f;
-        constexpr int kButtonRelease = 5, kGenericEvent = 35, kInputButtonRelease = 5;
-        if (kind == kButtonRelease) ++releases;
-        // An input-extension release comes twice: from the device itself and
+        constexpr int kButtonPress = 4, kGenericEvent = 35, kInputButtonPress = 4;
+        if (kind == kButtonPress) ++presses;
+        // An input-extension press comes twice: from the device itself and
         // through the master pointer (device and source differ), and only the
         // master's is held by the window manager's grab and makes the widget's
         // click. Its device is at byte 10, its source at byte 56 of the event as
         // the X library lays it out.
-        else if (kind == kGenericEvent && (bytes[8] | bytes[9] << 8) == kInputButtonRelease &&
+        else if (kind == kGenericEvent && (bytes[8] | bytes[9] << 8) == kInputButtonPress &&
                  (bytes[10] | bytes[11] << 8) != (bytes[56] | bytes[57] << 8))
-            ++releases;
+            ++presses;
         return false;
     }
-    qint64 releases = 0;
+    qint64 presses = 0;
 };
 
-ReleaseCounter& release_counter() {
-    static ReleaseCounter counter;
+PressCounter& press_counter() {
+    static PressCounter counter;
     return counter;
 }
 
@@ -328,7 +330,7 @@ QJsonObject answer(const QByteArray& line) {
     if (op == "item") return items(request, true);
     if (op == "items") return items(request, false);
     if (op == "ping") return QJsonObject{{"ok", true}};
-    if (op == "releases") return QJsonObject{{"ok", true}, {"releases", release_counter().releases}};
+    if (op == "presses") return QJsonObject{{"ok", true}, {"presses", press_counter().presses}};
     return error("unknown op");
 }
 
@@ -337,7 +339,7 @@ QJsonObject answer(const QByteArray& line) {
 void install_session_probe() {
     const QString path = qEnvironmentVariable("VARNEL_SESSION_PROBE");
     if (path.isEmpty() || !QCoreApplication::instance()) return;
-    QCoreApplication::instance()->installNativeEventFilter(&release_counter());
+    QCoreApplication::instance()->installNativeEventFilter(&press_counter());
     auto* server = new QLocalServer(QCoreApplication::instance());
     QLocalServer::removeServer(path);
     if (!server->listen(path)) {

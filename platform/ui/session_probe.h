@@ -35,9 +35,9 @@
 //     with "column":c, the cell of that column in the same row.
 //   {"op":"items","window":id,"name":"list"}
 //     every item of an item view or combo box: text, row, column, rectangle.
-//   {"op":"releases"}
-//     "releases": how many mouse-button releases the program has read from
-//     the X server so far (a click is in the program once it is counted).
+//   {"op":"presses"}
+//     "presses": how many mouse-button presses the program has read from the
+//     X server so far (a click is in the program once it is counted).
 //
 // The probe answers while modal dialogs run their own event loops, because
 // those loops deliver the socket's events as the main loop does.

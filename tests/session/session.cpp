@@ -885,31 +885,31 @@ void Session::move_mouse(QPoint at) {
 // machine a Ctrl+A typed after a click reached the program before the click,
 // which then took the selection away. So each click is waited for in the
 // program before the next input goes.
-void Session::wait_releases(std::optional<qint64> before, int count) {
+void Session::wait_presses(std::optional<qint64> before, int count) {
     if (!before) return;
     wait_until("the program has read the click", [&] {
         if (!d->program_running()) return true;
-        const auto now = d->ask({{"op", "releases"}}, 5s);
+        const auto now = d->ask({{"op", "presses"}}, 5s);
         // A program too busy to answer has the click (it is dealing with it).
         if (!now) return true;
-        return qint64((*now)["releases"].toDouble()) >= *before + count;
+        return qint64((*now)["presses"].toDouble()) >= *before + count;
     });
 }
 
 namespace {
-std::optional<qint64> releases_of(const std::optional<QJsonObject>& answer) {
+std::optional<qint64> presses_of(const std::optional<QJsonObject>& answer) {
     if (!answer || !(*answer)["ok"].toBool()) return std::nullopt;
-    return qint64((*answer)["releases"].toDouble());
+    return qint64((*answer)["presses"].toDouble());
 }
 }  // namespace
 
 void Session::click_at(QPoint at, int button) {
     move_mouse(at);
-    const auto before = releases_of(d->ask({{"op", "releases"}}, 5s));
+    const auto before = presses_of(d->ask({{"op", "presses"}}, 5s));
     int status = 0;
     x_command({"xdotool", "click", QString::number(button)}, 10s, &status);
     if (status != 0) fail("xdotool click failed");
-    wait_releases(before, 1);
+    wait_presses(before, 1);
     pace();
 }
 
@@ -923,11 +923,11 @@ void Session::click_unseen(QPoint at) {
 
 void Session::double_click_at(QPoint at) {
     move_mouse(at);
-    const auto before = releases_of(d->ask({{"op", "releases"}}, 5s));
+    const auto before = presses_of(d->ask({{"op", "presses"}}, 5s));
     int status = 0;
     x_command({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}, 10s, &status);
     if (status != 0) fail("xdotool click failed");
-    wait_releases(before, 2);
+    wait_presses(before, 2);
     pace();
 }
 
@@ -1223,7 +1223,12 @@ void Session::answer_box(const QString& button, const QString& message, Bound bo
         return false;
     }, bound);
     expect_front(box);
-    click_at(box.by_caption(button)->centre());
+    // Where the box is now: the window manager may have placed it since it
+    // was first seen.
+    const Window now = window(box);
+    const Control* c = now.by_caption(button);
+    if (!c) fail(QStringLiteral("the box %1 has lost its button \"%2\"").arg(describe(now), button));
+    click_at(c->centre());
     wait_window_gone(box);
 }
 

@@ -251,8 +251,8 @@ private:
     // Clicks without waiting for the program to read the click (a click on
     // the window manager's frame never reaches it).
     void click_unseen(QPoint screen);
-    // Waits until the program has read `count` more releases than `before`.
-    void wait_releases(std::optional<qint64> before, int count);
+    // Waits until the program has read `count` more presses than `before`.
+    void wait_presses(std::optional<qint64> before, int count);
     std::map<quint64, QPoint> x_origins();
     QPoint fresh_shift(quint64 id);
     QImage grab(quint64 id);
