@@ -11,18 +11,16 @@
 #include "db_fixture.h"
 #include "platform/db/password.h"
 #include "platform/db/sql_text.h"
+#include "support/file_bytes.h"
 #include "support/journal_files.h"
+
+using testsupport::read_all;
 
 namespace dbtest {
 namespace {
 
 using platform::db::Connection;
 using platform::db::Transaction;
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(ConnectionOpen, RefusesWhatIsNotADatabaseOfThisProgram) {
     QTemporaryDir dir;

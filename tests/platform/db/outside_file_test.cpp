@@ -16,9 +16,13 @@
 #include "platform/db/jet_functions.h"
 #include "platform/db/outside_file.h"
 #include "platform/db/password.h"
+#include "support/file_bytes.h"
 #include "support/journal_files.h"
 #include "support/hostile_declarations.h"
 #include "support/test_env.h"
+
+using testsupport::read_all;
+using testsupport::write_all;
 
 using namespace platform::db;
 using namespace std::chrono_literals;
@@ -183,17 +187,6 @@ TEST_F(OutsideFileTest, TheBudgetStopsAStatementThatNeverEnds) {
     sqlite3_close(db);
     EXPECT_GE(outside_check_budget(0), 10s);
     EXPECT_GT(outside_check_budget(std::uint64_t(8) << 30), outside_check_budget(std::uint64_t(1) << 30));
-}
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // A journal that came with the file is rolled back only when it names no

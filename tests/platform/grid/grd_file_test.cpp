@@ -7,22 +7,15 @@
 #include <cstdio>
 
 #include "platform/grid/data_source.h"
+#include "support/file_bytes.h"
 #include "support/test_env.h"
+
+using testsupport::read_all;
+using testsupport::write_all;
 
 using namespace platform::grid;
 
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Everything a template holds, compared cell by cell.
 void expect_same(const DataSource& a, const DataSource& b) {

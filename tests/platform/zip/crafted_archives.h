@@ -35,10 +35,11 @@ inline Entry stored(std::string name, const std::string& data) {
     return {std::move(name), data, 0, data.size(), crc_of(data)};
 }
 
-inline Entry deflated(std::string name, const std::string& data) {
-    std::string packed(compressBound(uLong(data.size())) + 64, '\0');
+// The data as a raw deflate stream (no zlib header), as zip entries hold it.
+inline std::string raw_deflate(const std::string& data, int level = 9) {
     z_stream s{};
-    deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&s, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&s, uLong(data.size())), '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     s.avail_in = uInt(data.size());
     s.next_out = reinterpret_cast<Bytef*>(packed.data());
@@ -46,7 +47,11 @@ inline Entry deflated(std::string name, const std::string& data) {
     deflate(&s, Z_FINISH);
     packed.resize(s.total_out);
     deflateEnd(&s);
-    return {std::move(name), packed, 8, data.size(), crc_of(data)};
+    return packed;
+}
+
+inline Entry deflated(std::string name, const std::string& data) {
+    return {std::move(name), raw_deflate(data), 8, data.size(), crc_of(data)};
 }
 
 // An archive put together from local headers (each followed by its data)

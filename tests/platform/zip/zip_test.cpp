@@ -413,20 +413,8 @@ struct Zip64Entry {
 };
 
 Zip64Entry zip64_entry(std::string name, const std::string& data, bool deflated) {
-    std::string packed = data;
-    if (deflated) {
-        z_stream s{};
-        deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        packed.resize(deflateBound(&s, uLong(data.size())));
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        s.avail_in = uInt(data.size());
-        s.next_out = reinterpret_cast<Bytef*>(packed.data());
-        s.avail_out = uInt(packed.size());
-        deflate(&s, Z_FINISH);
-        packed.resize(s.total_out);
-        deflateEnd(&s);
-    }
-    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    const std::string packed = deflated ? crafted::raw_deflate(data, 6) : data;
+    const std::uint32_t crc = crafted::crc_of(data);
     return {std::move(name), std::uint16_t(deflated ? 8 : 0), data.size(), crc, packed.size(),
             [packed](std::ostream& out) { out.write(packed.data(), std::streamsize(packed.size())); }};
 }
