@@ -153,7 +153,7 @@ TEST_F(GridViewTest, EnterCommitsAndAltEnterBreaksTheLine) {
         {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers)));
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         ds.set_text(2, 2, "");
         ASSERT_TRUE(view.edit_cell(2, 2));
         QTest::keyClicks(view.editor(), "a");
