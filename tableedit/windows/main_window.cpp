@@ -420,7 +420,12 @@ void TableEditMainWindow::load_database_into_grid(const QString& file_name) {
     } else {
         opened = file.open(file_name, QString());
     }
-    if (!opened) return;
+    // A file that is no table file, one whose journal names another file, or
+    // three wrong passwords: said, and nothing changes.
+    if (!opened) {
+        ui::show_error(this, QStringLiteral("打开数据库文件失败！"), kErrorCaption);
+        return;
+    }
     const ui::WaitCursor wait;
     file.close();
     source1_->set_provider_name(QString());

@@ -154,6 +154,8 @@ TEST_F(TableEditTest, AProtectedTableFileAsksThreeTimesAtMost) {
     EXPECT_EQ(attempts, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(window->database_mode());
     EXPECT_EQ(table().row_count(), 50);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "打开数据库文件失败！");
 
     attempts.clear();
     ui.file_name(path);
@@ -211,6 +213,13 @@ TEST_F(TableEditTest, TheFirstArgumentOpensOnlyATableFile) {
         EXPECT_EQ(window->data_source1_binding()->provider_name(), "通用提供者1");
         EXPECT_EQ(table().row_count(), 50);
         EXPECT_EQ(table().column_count(), 10);
+        // Chosen through 打开数据库 it is refused in words.
+        const size_t boxes = ui.boxes().size();
+        ui.file_name(arg);
+        trigger("&D.打开数据库");
+        EXPECT_FALSE(window->database_mode());
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, "打开数据库文件失败！");
     }
     EXPECT_TRUE(QFile::exists(target));
 }
