@@ -70,6 +70,9 @@ inline const QString kOnePageMessage =
 inline const QString kLineSevenIncompleteMessage = QStringLiteral("凭证录入不全不能增加下页!");
 inline const QString kNoPreviousMessage = QStringLiteral("本月向上已无凭证！");
 inline const QString kNoNextMessage = QStringLiteral("本月向下已无凭证！");
+// What printing messages call a voucher ("没有可用的打印机，凭证未打印！…",
+// "凭证打印失败：…"), and the two messages as they read.
+inline const QString kPrintedThing = QStringLiteral("凭证");
 // No printer to print on: said before anything is printed.
 inline const QString kNoPrinterMessage = QStringLiteral("没有可用的打印机，凭证未打印！请先在系统中安装打印机并设为默认打印机。");
 // A print that the printer refused part-way: what went wrong follows.

@@ -342,6 +342,7 @@ QString schema_problem(Reader& file, Reader& model) {
 
     // Tables the template declares alike are copied into each other whole
     // ("insert into … select *"): a column more in one breaks the copy.
+    QHash<QString, std::vector<Column>> model_columns;
     QHash<QString, QStringList> alike;
     for (auto it = ours->cbegin(); it != ours->cend(); ++it) {
         if (it.value().type != QLatin1String("table") || it.key().startsWith(QLatin1String("sqlite_"))) continue;
@@ -350,6 +351,7 @@ QString schema_problem(Reader& file, Reader& model) {
         QStringList signature;
         for (const Column& c : *columns) signature << key_of(c.name) << c.type.toLower();
         alike[signature.join(u'\x1f')] << it.key();
+        model_columns.insert(it.key(), *columns);
     }
     QSet<QString> copied_whole;
     for (const QStringList& tables : std::as_const(alike))
@@ -367,11 +369,10 @@ QString schema_problem(Reader& file, Reader& model) {
         if (!have) return QStringLiteral("无法读取数据表 ") + it.key() + QStringLiteral("：") + file.error();
         for (const QString& column : *want)
             if (!have->contains(column)) return QStringLiteral("数据表 %1 缺少列 %2").arg(it.key(), column);
-        const auto columns = table_columns(model, it.key());
-        if (!columns) return QStringLiteral("无法读取模板数据库：") + model.error();
-        if (!same_table(file, model, it.key(), *theirs, *ours, *columns, copied_whole.contains(it.key())))
+        const std::vector<Column>& columns = model_columns[it.key()];
+        if (!same_table(file, model, it.key(), *theirs, *ours, columns, copied_whole.contains(it.key())))
             return QStringLiteral("数据表 %1 的定义与模板不同").arg(it.key());
-        if (numbers_used_up(file, it.key(), *columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(it.key());
+        if (numbers_used_up(file, it.key(), columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(it.key());
     }
     return {};
 }

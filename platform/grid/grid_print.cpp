@@ -361,6 +361,12 @@ int page_count(const DataSource& ds, QPrinter& printer) {
         .count();
 }
 
+QString print_failure_message(const QString& what, const QString& failed) {
+    if (failed == kNoPrinterText)
+        return QStringLiteral("没有可用的打印机，%1未打印！请先在系统中安装打印机并设为默认打印机。").arg(what);
+    return QStringLiteral("%1打印失败：").arg(what) + failed;
+}
+
 bool printer_available() {
     if (const CapturePrinting* to = CapturePrinting::active()) return to->printer_available();
     return !QPrinterInfo::defaultPrinter().isNull();

@@ -50,6 +50,11 @@ int page_count(const DataSource& ds, QPrinter& printer);
 // The text printing to a printer gives when the machine has none.
 inline const QString kNoPrinterText = QStringLiteral("没有可用的打印机");
 
+// What a person is told when `what` ("凭证", "账页", "表格") was not printed:
+// `failed` is what printing returned (kNoPrinterText when the machine has no
+// printer, else the printer's refusal).
+QString print_failure_message(const QString& what, const QString& failed);
+
 // Whether printing to a printer can reach one: the system names a default
 // printer (while printing is captured, the capture says). Asked before a run
 // of prints, so that a machine without a printer is told at once.

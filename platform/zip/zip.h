@@ -73,8 +73,9 @@ std::optional<std::vector<Entry>> inspect(const std::filesystem::path& archive,
 // Unpacks every entry of `archive` into the existing, empty folder `folder`
 // (made by create_sibling, see staging.h), with the checks of inspect() made
 // first and the free space of the folder's file system checked against the
-// declared sizes, with kFreeSpaceReserve and a sixteenth more to spare; while unpacking, an entry that yields more bytes than it
-// declared, or a damaged one, stops everything. Nothing is written when the
+// declared sizes, with kFreeSpaceReserve and a sixteenth more to spare;
+// while unpacking, an entry that yields more bytes than it declared, or a
+// damaged one, stops everything. Nothing is written when the
 // archive is refused. On failure `folder` may hold part of the content: the
 // caller removes it.
 bool unpack_into(const std::filesystem::path& archive, const std::filesystem::path& folder,

@@ -529,10 +529,7 @@ void 查阅凭证::voucher_browse_print_all_clicked() {
     const bool two_per_sheet = a4 && g_print_two_per_a4 == QLatin1String("1");
     const bool one_by_one = !a4 || g_print_two_per_a4 == QLatin1String("0");
     // Without a printer nothing can be printed: said at once.
-    if (!platform::grid::printer_available()) {
-        shell::store_and_inform(this, vouchers::kNoPrinterMessage);
-        return;
-    }
+    if (!shell::printer_ready_or_tell(this, vouchers::kPrintedThing)) return;
     // 凭证窗口 prints each voucher in a window of its own: one already open
     // would be disturbed.
     if (one_by_one && voucher_window_open()) {
@@ -607,12 +604,7 @@ void 查阅凭证::print_two_per_sheet(QProgressBar* bar) {
         if (page.upper && ds->row_count() > kUpperHalfLastRow)
             ds->delete_rows(kUpperHalfLastRow + 1, ds->row_count() - kUpperHalfLastRow);
         platform::ui::pause_ms(300);
-        const QString failed = platform::grid::print_to_default_printer(*ds);
-        if (!failed.isEmpty()) {
-            shell::store_and_inform(this, failed == platform::grid::kNoPrinterText ? vouchers::kNoPrinterMessage
-                                                                                   : vouchers::kPrintFailedMessage + failed);
-            return;
-        }
+        if (!shell::print_or_tell(this, *ds, vouchers::kPrintedThing)) return;
     }
 }
 

@@ -78,18 +78,18 @@ bool apply_print_setup(QWidget* owner, platform::grid::DataSource& ds, const pla
     return true;
 }
 
+bool printer_ready_or_tell(QWidget* owner, const QString& what) {
+    if (platform::grid::printer_available()) return true;
+    store_and_inform(owner, platform::grid::print_failure_message(what, platform::grid::kNoPrinterText));
+    return false;
+}
+
 bool print_or_tell(QWidget* owner, const platform::grid::DataSource& ds, const QString& what,
                    const QString& job_name) {
-    const QString no_printer = QStringLiteral("没有可用的打印机，%1未打印！请先在系统中安装打印机并设为默认打印机。").arg(what);
-    if (!platform::grid::printer_available()) {
-        store_and_inform(owner, no_printer);
-        return false;
-    }
+    // Printing itself tells a machine without a printer.
     const QString failed = platform::grid::print_to_default_printer(ds, job_name);
     if (failed.isEmpty()) return true;
-    store_and_inform(owner, failed == platform::grid::kNoPrinterText
-                                ? no_printer
-                                : QStringLiteral("%1打印失败：").arg(what) + failed);
+    store_and_inform(owner, platform::grid::print_failure_message(what, failed));
     return false;
 }
 

@@ -57,6 +57,10 @@ bool apply_print_setup(QWidget* owner, platform::grid::DataSource& ds,
 // or what the printer refused ("<what>打印失败：…"), in a box owned by
 // `owner` whose text is kept as the last message. `what` names the output
 // ("账页", "报表"). True when the job went to the printer.
+// Says at once (as print_or_tell does) when the machine has no printer;
+// true when it has one.
+bool printer_ready_or_tell(QWidget* owner, const QString& what);
+
 bool print_or_tell(QWidget* owner, const platform::grid::DataSource& ds, const QString& what,
                    const QString& job_name = {});
 

@@ -3,9 +3,9 @@
 // bar 进度条1). The operation creates it, shows it without waiting, moves the
 // bar as it goes and destroys it at the end; the window does nothing itself.
 // It is mapped and painted before its constructor returns (waiting at most
-// a second for the window system, serving no input and no timer), and the bar repaints at
-// once whenever its shown fill changes, so progress is visible although the
-// operation keeps the event loop busy.
+// a second for the window system, serving no input and no timer), and the
+// bar repaints at once whenever its shown fill changes, so progress is
+// visible although the operation keeps the event loop busy.
 #include <QDialog>
 
 class QProgressBar;

@@ -556,17 +556,15 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
     case O::print: {
         // Said before the settings are asked for: without a printer they
         // would lead nowhere.
-        const QString no_printer = QStringLiteral("没有可用的打印机，表格未打印！请先在系统中安装打印机并设为默认打印机。");
+        const QString what = QStringLiteral("表格");
         if (!platform::grid::printer_available()) {
-            ui::show_error(this, no_printer, kErrorCaption);
+            ui::show_error(this, platform::grid::print_failure_message(what, platform::grid::kNoPrinterText), kErrorCaption);
             return;
         }
         if (!platform::grid::edit_page_setup(*ds, this)) return;
         mark_table_modified();
-        const QString failed = platform::grid::print_to_default_printer(*ds);
-        if (!failed.isEmpty())
-            ui::show_error(this, failed == platform::grid::kNoPrinterText ? no_printer : QStringLiteral("表格打印失败：") + failed,
-                           kErrorCaption);
+        if (const QString failed = platform::grid::print_to_default_printer(*ds); !failed.isEmpty())
+            ui::show_error(this, platform::grid::print_failure_message(what, failed), kErrorCaption);
         return;
     }
     case O::copy: grid_->copy(); return;

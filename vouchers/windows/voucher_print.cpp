@@ -94,20 +94,11 @@ QWidget* message_owner(凭证窗口& w) { return w.isVisible() ? &w : w.parentWi
 
 // Prints a sheet on the default printer; false (said) when it failed.
 bool print_sheet(凭证窗口& w, const DataSource& ds, const QString& job_name) {
-    const QString failed = platform::grid::print_to_default_printer(ds, job_name);
-    if (failed.isEmpty()) return true;
-    shell::store_and_inform(message_owner(w), failed == platform::grid::kNoPrinterText
-                                                  ? kNoPrinterMessage
-                                                  : kPrintFailedMessage + failed);
-    return false;
+    return shell::print_or_tell(message_owner(w), ds, kPrintedThing, job_name);
 }
 
 // False (said at once) when no printer can be reached.
-bool printer_ready(凭证窗口& w) {
-    if (platform::grid::printer_available()) return true;
-    shell::store_and_inform(message_owner(w), kNoPrinterMessage);
-    return false;
-}
+bool printer_ready(凭证窗口& w) { return shell::printer_ready_or_tell(message_owner(w), kPrintedThing); }
 
 int caption_number(const QLabel* label) {
     const double v = platform::text::leading_number(label->text());

@@ -272,9 +272,7 @@ void 凭证窗口::open_in_mode() {
         if (key == QStringLiteral("删除一张凭证后自动重新编号")) g_delete_voucher_renumbers = on ? 1 : 0;
         if (key == QStringLiteral("删除出库凭证后自动删除对应出库单")) g_delete_voucher_removes_note = on ? 1 : 0;
     }
-    g_voucher_export_folder = shell::read_setting(QStringLiteral("凭证"), QStringLiteral("默认导出位置"),
-                                                  shell::default_voucher_export_folder());
-    if (!g_voucher_export_folder.endsWith(u'/')) g_voucher_export_folder += u'/';
+    g_voucher_export_folder = shell::export_folder();
 
     g_voucher_selected_line = 0;
     帮助编辑框->move(kWidth, 帮助编辑框->y());
