@@ -26,9 +26,10 @@ TEST_F(CleanupTest, ListsUnusedLeafSubAccountsOnlyAndDeletesThemFromEveryTable) 
 }
 
 // An amount and its red-ink reversal sum to nothing, yet the account is
-// named in the books; stock-out notes and asset cards name accounts too.
+// named in the books; stock-out notes and asset cards name accounts too, and
+// so does the last line of a full voucher page.
 TEST_F(CleanupTest, AccountsNamedWithReversedAmountsOrByNotesAndCardsAreInUse) {
-    const char* names[] = {"冲销凭证", "冲销明细", "存货", "对应", "折旧"};
+    const char* names[] = {"冲销凭证", "冲销明细", "存货", "对应", "折旧", "第七行"};
     for (const char* name : names) add_account("1002001", "银行存款\\" + QString::fromUtf8(name), "银行存款", "资产类", 1);
     for (const char* sql : {
              "insert into 凭证库(月编号,科目2,借方金额2) values(3,'银行存款\\冲销凭证',100)",
@@ -38,6 +39,7 @@ TEST_F(CleanupTest, AccountsNamedWithReversedAmountsOrByNotesAndCardsAreInUse) {
              "insert into 出库单(存货科目,对应科目) values('银行存款\\存货','银行存款\\对应')",
              "insert into 固定资产卡片(折旧科目) values('银行存款\\折旧')",
              "insert into 出库单(存货科目) values(null)",
+             "insert into 凭证库(月编号,科目7,借方金额7) values(5,'银行存款\\第七行',30)",
          })
         exec(sql);
     EXPECT_EQ(unused_accounts(db_), QStringList({"银行存款\\农行", "银行存款\\招行\\一分行", "银行存款\\中行"}));

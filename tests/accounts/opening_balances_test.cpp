@@ -64,6 +64,21 @@ TEST(OpeningRowTexts, NoAmountShowsDashesAndEditsRoundToTwoPlaces) {
     OpeningRow r = row("甲");
     put_figures(r, {7, 0, "借", 3, 0, 0, 0});  // quantities alone are no figures
     EXPECT_EQ(r, row("甲"));
+    // Any one amount alone is a figure: an account started within the year
+    // may hold only a year-to-date total.
+    const struct {
+        OpeningFigures figures;
+        QStringList texts;
+    } alone[] = {
+        {{0, 250, "借", 0, 0, 0, 0}, {"0", "250", "借", "0", "0", "0", "0"}},
+        {{0, 0, "平", 0, 250, 0, 0}, {"0", "0", "平", "0", "250", "0", "0"}},
+        {{0, 0, "平", 0, 0, 0, 500}, {"0", "0", "平", "0", "0", "0", "500"}},
+    };
+    for (const auto& a : alone) {
+        OpeningRow one = row("甲");
+        put_figures(one, a.figures);
+        EXPECT_EQ(one, row("甲", a.texts)) << a.texts.join(u'|').toStdString();
+    }
     put_figures(r, {1.005, 1234.5678, "贷", 0, 0, 2, -3.333}, 2);
     EXPECT_EQ(r, row("甲", {"1.01", "1234.57", "贷", "0", "0", "2", "-3.33"}));
     put_figures(r, {0, 1.0 / 3, "借", 0, 0, 0, 0});

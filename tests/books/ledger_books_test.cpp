@@ -280,6 +280,20 @@ TEST_F(LedgerBooksTest, GoodsReport) {
     const books::GoodsReport hidden = build_goods_monthly_report(c_, r);
     ASSERT_EQ(hidden.rows.size(), 2u) << "an idle item goes, one with stock stays";
     EXPECT_EQ(hidden.rows[0][0], a);
+    // An item that sat in the warehouse all month is not idle: its stock
+    // stays on the report and in the closing total.
+    const QString held = QStringLiteral("库存商品\\丁");
+    putq("2015-1-1", 9999, "年初余额", held, 3, 300, 0, 0);
+    for (const char* end : {"2015-1-31", "2015-2-28"}) {
+        putq(end, 9999, "本月合计", held, 0, 0, 0, 0);
+        putq(end, 9999, "本年累计", held, 0, 0, 0, 0);
+    }
+    r.account = held;
+    const books::GoodsReport still = build_goods_monthly_report(c_, r);
+    ASSERT_EQ(still.rows.size(), 1u);
+    EXPECT_EQ(still.rows[0].join('|'), "库存商品\\丁|3.00|100.00|300.00|||||3.00|100.00|300.00");
+    EXPECT_EQ(still.total.join('|'), "合  计|---|---|300.00|---|0.00|---|0.00|---|---|300.00");
+    r.account = "库存商品";
 
     // Wildcards in the account text match only themselves.
     putq("2015-2-28", 9999, "本月合计", "库存X商品", 1, 1, 0, 0);

@@ -108,6 +108,10 @@ TEST_F(CarryForward, GroupsAreLaidOutOnPagesOfSevenLines) {
 }
 
 TEST_F(CarryForward, JanuaryGivesOneExpenseAndOneRevenueVoucherAuditedForPosting) {
+    // The prior-year adjustment account is a first-level profit-and-loss
+    // account too, but it is not carried into this year's profit.
+    exec("insert into 会计科目(科目代码,科目名称,上级科目,科目分类,余额方向,科目级别) "
+         "values('5901','以前年度损益调整','','损益类','借',0)");
     open_books(1, 1, january_openings());
     add_january_vouchers();
     ASSERT_EQ(post().outcome, closing::PostingOutcome::Posted);
@@ -122,6 +126,7 @@ TEST_F(CarryForward, JanuaryGivesOneExpenseAndOneRevenueVoucherAuditedForPosting
         EXPECT_EQ(a.counter_account, "本年利润");
     }
     EXPECT_EQ(query("select count(*) from 结转损益"), QStringList{QString::number(list.size())});
+    EXPECT_EQ(query("select count(*) from 结转损益 where 需要结转的科目 like '以前年度%'"), QStringList{"0"});
 
     const closing::CarryForwardResult r = carry();
     ASSERT_EQ(r.outcome, CarryForwardOutcome::Generated);

@@ -62,7 +62,13 @@ TEST_F(AccountSummaryTest, Cases) {
         s.to = to;
         return s;
     };
+    // A full page in February: its seventh line counts like the others.
+    std::vector<fixturebooks::Line> full{{"收现", "主营业务收入", 0, 60, 0}};
+    for (int n = 2; n <= 7; ++n) full.push_back({"收现", "库存现金", 10, 0, 0});
+    add_voucher(2, 10, 2, {full});
     const std::vector<Case> cases = {
+        {"a page of seven lines", cond(false, false, false, day(2, 10), day(2, 10)), true,
+         {"库存现金|||￥60.00|￥0.00", "主营业务收入|||￥0.00|￥60.00"}},
         {"top-level names, codes and order", cond(true, false, false), true,
          {"库存现金|||￥50.00|￥1,040.00", "银行存款|||￥10,500.00|￥50.00", "应收账款|||￥23,400.00|￥10,500.00",
           "原材料|10.00||￥1,234.50|￥0.00", "库存商品||8.00|￥0.00|￥800.00", "应付账款|||￥0.00|￥1,234.50",

@@ -132,6 +132,19 @@ TEST_F(VoucherSearchTest, LineCellsAndTotals) {
     // A total row shows a zero credit total.
     exec("update 凭证库 set 贷方合计=0 where 月编号=1");
     EXPECT_EQ(run({}).rows[3][kColCredit], "￥0.00");
+
+    // A full page: its seventh line alone names the account searched for,
+    // and is listed like the others.
+    std::vector<fixturebooks::Line> full{{"收现", "主营业务收入", 0, 60, 0}};
+    for (int n = 2; n <= 6; ++n) full.push_back({"收现", "库存现金", 10, 0, 0});
+    full.push_back({"第七行", "银行存款", 10, 0, 0});
+    add_voucher(1, 8, 3, {full});
+    SearchConditions bank;
+    bank.debit_account = "银行存款";
+    const SearchResult r = run(bank);
+    EXPECT_EQ(numbers(r), QStringList{"3"});
+    ASSERT_EQ(r.rows.size(), 8u);
+    EXPECT_EQ(joined(r.rows[6]), "||第七行|银行存款||10.00|||||1|1|||7|上");
 }
 
 TEST_F(VoucherSearchTest, PagesAreNumberedAndTakeAlternateHalves) {

@@ -173,6 +173,15 @@ TEST_F(TrialBalanceTest, JanuaryOpenAndSetStartedInMarch) {
                  {kRevenue, {0, 0, 0, 0, 0, 10, 0, 10, 0, 10}}},
                 "January open");
 
+    // A full page: its seventh line counts like the others.
+    ASSERT_TRUE(db_.execute(QStringLiteral("delete from 凭证库")));
+    std::vector<Line> full{{kRevenue, 0, 60}};
+    for (int n = 2; n <= 7; ++n) full.push_back({kCash, 10, 0});
+    books_.voucher(1, 6, full, false);
+    statements::build_statement_trial_balance(db_, 2015, 1);
+    expect_rows({{kCash, {1000, 0, 1000, 0, 60, 0, 60, 0, 1060, 0}}, {kRevenue, {0, 0, 0, 0, 0, 60, 0, 60, 0, 60}}},
+                "a page of seven lines");
+
     // Started in March: the year to date brought in stands in February.
     ASSERT_TRUE(db_.execute(QStringLiteral("delete from 凭证库")));
     books_.brought_in(3, kCash, 200, 50);

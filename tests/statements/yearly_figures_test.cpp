@@ -111,8 +111,13 @@ TEST_F(YearlyFiguresTest, FixedAssetsCountOnlyOnPagesWithInputVat) {
     books_.voucher(4, 1, {{QStringLiteral("固定资产"), 8000, 0}, {QStringLiteral("银行存款"), 0, 8000}}, true);
     books_.voucher(4, 1, {{vat, 1360, 0}, {QStringLiteral("银行存款"), 0, 1360}}, true);  // the VAT on another page
     books_.voucher(5, 1, {{vat, 85, 0}, {QStringLiteral("固定资产清理"), 500, 0}, {QStringLiteral("银行存款"), 0, 585}}, true);
+    // Full pages: the asset on the seventh line of one, the VAT on the
+    // seventh line of the other.
+    const Line cash{QStringLiteral("库存现金"), 0, 1};
+    books_.voucher(6, 1, {{vat, 340, 0}, cash, cash, cash, cash, cash, {QStringLiteral("固定资产"), 2000, 0}}, true);
+    books_.voucher(6, 2, {{QStringLiteral("固定资产"), 3000, 0}, cash, cash, cash, cash, cash, {vat, 510, 0}}, true);
     read();
-    EXPECT_EQ(g_ind_fixed_asset_purchases, 10500);
+    EXPECT_EQ(g_ind_fixed_asset_purchases, 15500);
 }
 
 TEST_F(YearlyFiguresTest, SpecialAccountConditions) {

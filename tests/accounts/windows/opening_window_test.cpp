@@ -118,6 +118,17 @@ TEST_F(OpeningWindow, FiguresGoOnLeafAccountsThroughTheEntryDialog) {
     EXPECT_EQ(ui_.boxes().back().text, "保存成功!");
     EXPECT_EQ(query("select 科目,年初余额,方向年初 from 账务初始化 order by 科目"),
               (QStringList{"银行存款\\工行|100.46|借", "银行存款\\建行|100.46|贷"}));
+
+    // A loan taken within the year, with nothing but its credit total so
+    // far: the figure stays through a save and a new load of the list.
+    w.opening_window_load();  // the list takes 短期借款\工行 from the chart
+    enter_next("0", "单选框2", "0", "500");
+    click_row(w, "短期借款\\工行");
+    EXPECT_EQ(row_text(item(w, "短期借款\\工行")), "0|0|平|0|0|0|500");
+    control(w, "保存修改")->click();
+    w.opening_window_load();
+    EXPECT_EQ(row_text(item(w, "短期借款\\工行")), "0|0|平|0|0|0|500");
+    EXPECT_EQ(query("select 贷方累计 from 账务初始化 where 科目='短期借款\\工行'"), QStringList{"500"});
 }
 
 // Figures of an account that gained sub-accounts in the chart window are
