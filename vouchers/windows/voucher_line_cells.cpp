@@ -218,8 +218,8 @@ void VoucherLineCells::settle_typed_amounts(const QObject* except) {
             // A press on either amount cell of the line works the line itself.
             if (!typed_[i] || cell == except || amount_cell(n, !debit) == except) continue;
             typed_[i] = false;
-            // Silently, unlike a press: a voucher that may not be changed
-            // says so when it is saved.
+            // Silently, unlike a press: leaving a cell asks for no change,
+            // and a voucher that may not be changed is not saved either.
             if (w_->read_only_view() ||
                 voucher_edit_verdict(w_->编制编辑框->text(), w_->审核编辑框->text()) != kEditable)
                 continue;
