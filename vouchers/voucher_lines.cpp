@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include <QHash>
+#include <QStringList>
+
 #include "platform/text/exact_sum.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
@@ -94,6 +97,43 @@ int account_quantity_kind(Connection& c, const QString& account) {
     rs.read_text(QStringLiteral("科目分类"), kind_of_account);
     if (!keeps) return 3;
     return kind_of_account == QStringLiteral("资产类") ? 1 : 2;
+}
+
+std::vector<LineAccount> quantity_lines_without_units(Connection& c) {
+    std::vector<LineAccount> out;
+    QStringList columns;
+    for (int n = 1; n <= kLinesPerPage; ++n)
+        columns << field("科目", n) << field("借方金额", n) << field("贷方金额", n) << field("数量", n);
+    Recordset rs(c);
+    if (!rs.open(QStringLiteral("select 页号,%1 from 凭证临时 order by 页号").arg(columns.join(u',')))) return out;
+    QHash<QString, bool> keeps;  // account → keeps quantities
+    for (; !rs.eof(); rs.move_next()) {
+        int page = 0;
+        rs.read_int(QStringLiteral("页号"), page);
+        for (int n = 1; n <= kLinesPerPage; ++n) {
+            QString account;
+            double debit = 0, credit = 0, quantity = 0;
+            rs.read_text(field("科目", n), account);
+            rs.read_double(field("借方金额", n), debit);
+            rs.read_double(field("贷方金额", n), credit);
+            rs.read_double(field("数量", n), quantity);
+            if (account.isEmpty() || std::fabs(quantity) > kAmountTolerance) continue;
+            if (std::fabs(debit) <= kAmountTolerance && std::fabs(credit) <= kAmountTolerance) continue;
+            auto it = keeps.find(account);
+            if (it == keeps.end()) it = keeps.insert(account, account_quantity_kind(c, account) != 3);
+            if (it.value()) out.push_back({page, n, account});
+        }
+    }
+    return out;
+}
+
+QString amount_only_question(const std::vector<LineAccount>& lines) {
+    QStringList named;
+    for (const LineAccount& l : lines)
+        named << QStringLiteral("第%1页第%2行的科目“%3”").arg(l.page).arg(l.line).arg(l.account);
+    return named.join(QStringLiteral("、")) +
+           QStringLiteral("按数量核算，有金额而数量为0，数量账将只记金额。只调整金额时可以这样保存；"
+                          "要录数量请选“否”，再单击该行金额栏。是否保存当前凭证？");
 }
 
 MovingAverage moving_average_unit_cost(Connection& c, const QString& account, OleDate period, int voucher_number) {

@@ -7,6 +7,7 @@
 // lines inserted and deleted. Account names and summaries reach SQL bound.
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/text/dates.h"
@@ -66,6 +67,15 @@ struct MovingAverage {
 };
 MovingAverage moving_average_unit_cost(Connection& c, const QString& account, platform::text::OleDate period,
                                        int voucher_number);
+
+// The lines of the page buffer, in page and line order, whose account keeps
+// quantities and that carry an amount (beyond 1e-7) with a quantity of 0:
+// the quantity ledger would take the amount without its units. Such a line
+// is legal (an adjustment of the amount alone), so the save asks.
+std::vector<LineAccount> quantity_lines_without_units(Connection& c);
+
+// The save's question naming those lines.
+QString amount_only_question(const std::vector<LineAccount>& lines);
 
 // --- Amounts ------------------------------------------------------------------
 

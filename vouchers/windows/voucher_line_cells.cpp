@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -48,8 +49,12 @@ VoucherLineCells::VoucherLineCells(凭证窗口* window) : QObject(window), w_(w
         targets_.insert(w_->借方金额[i], {Target::debit, n});
         targets_.insert(w_->贷方金额[i], {Target::credit, n});
         targets_.insert(w_->数量[i], {Target::quantity, n});
-        for (bool debit : {true, false})
+        for (bool debit : {true, false}) {
             connect(amount_cell(n, debit), &QLineEdit::textChanged, this, [this, n, debit] { amount_text_changed(n, debit); });
+            // Typed (or pasted), not written by the window.
+            connect(amount_cell(n, debit), &QLineEdit::textEdited, this,
+                    [this, n, debit] { typed_[typed_index(n, debit)] = true; });
+        }
     }
     targets_.insert(w_->日期编辑框, {Target::date, 0});
     targets_.insert(w_->附件数编辑框, {Target::attachments, 0});
@@ -138,19 +143,11 @@ void VoucherLineCells::amount_pressed(int n, bool debit) {
     }
     const QString account = w_->科目[n - 1]->text();
     const int kind = account_quantity_kind(w_->pages(), account);
-    if (kind == 1 && !debit) {
-        w_->透明标签1->show();
-        if (g_costing_method != kMovingAverageMethod) {
-            // Issues are costed at month end from the stock-out notes: the
-            // line is refused and stays as it was, the voucher stays open.
-            w_->透明标签1->setText(costing_label_text(n, false));
-            platform::ui::show_plain(nullptr, kMonthEndCostingNotice);
-            return;
-        }
-    }
+    if (kind == 1 && !debit && !stock_issue_allowed(n)) return;
     if (!other->text().isEmpty()) {
         cell->setText(other->text());
         other->clear();
+        typed_[typed_index(n, !debit)] = false;  // what was typed there came across
     }
     if (kind == 3) {
         quantity->setText(QStringLiteral("0"));
@@ -159,10 +156,30 @@ void VoucherLineCells::amount_pressed(int n, bool debit) {
         g_voucher_selected_line = n;
         return;
     }
+    quantity_dialog(n, debit, kind);
+}
+
+bool VoucherLineCells::stock_issue_allowed(int n) {
+    w_->透明标签1->show();
+    if (g_costing_method == kMovingAverageMethod) return true;
+    // Issues are costed at month end from the stock-out notes: the line is
+    // refused and stays as it was, the voucher stays open.
+    w_->透明标签1->setText(costing_label_text(n, false));
+    platform::ui::show_plain(nullptr, kMonthEndCostingNotice);
+    return false;
+}
+
+void VoucherLineCells::quantity_dialog(int n, bool debit, int kind) {
+    QLineEdit* cell = amount_cell(n, debit);
+    QLineEdit* other = amount_cell(n, !debit);
+    QLineEdit* quantity = w_->数量[n - 1];
+    // The dialog gives the line its quantity: what was typed is settled.
+    typed_[typed_index(n, debit)] = false;
     quantity->show();
     g_stock_line_direction = debit ? QStringLiteral("借") : QStringLiteral("贷");
     if (kind == 1 && !debit) {
-        const MovingAverage cost = moving_average_unit_cost(w_->pages(), account, g_current_period, g_voucher_number);
+        const MovingAverage cost =
+            moving_average_unit_cost(w_->pages(), w_->科目[n - 1]->text(), g_current_period, g_voucher_number);
         g_moving_average_unit_cost = cost.unit_cost;
         g_stock_on_hand = cost.on_hand;
         w_->透明标签1->setText(costing_label_text(n, true));
@@ -192,6 +209,33 @@ void VoucherLineCells::amount_pressed(int n, bool debit) {
     w_->place_quantity(n, debit);
     g_voucher_selected_line = n;
 }
+
+void VoucherLineCells::settle_typed_amounts(const QObject* except) {
+    for (int n = 1; n <= kLinesPerPage; ++n)
+        for (const bool debit : {true, false}) {
+            const int i = typed_index(n, debit);
+            QLineEdit* cell = amount_cell(n, debit);
+            // A press on either amount cell of the line works the line itself.
+            if (!typed_[i] || cell == except || amount_cell(n, !debit) == except) continue;
+            typed_[i] = false;
+            // Silently, unlike a press: leaving a cell asks for no change,
+            // and a voucher that may not be changed is not saved either.
+            if (w_->read_only_view() ||
+                voucher_edit_verdict(w_->编制编辑框->text(), w_->审核编辑框->text()) != kEditable)
+                continue;
+            const QString account = w_->科目[n - 1]->text();
+            if (account.isEmpty() || std::fabs(leading_number(cell->text())) <= kAmountTolerance) continue;
+            const int kind = account_quantity_kind(w_->pages(), account);
+            if (kind == 3) continue;
+            if (kind == 1 && !debit && !stock_issue_allowed(n)) {
+                cell->setText(before_typing_[i]);
+                continue;
+            }
+            quantity_dialog(n, debit, kind);
+        }
+}
+
+void VoucherLineCells::forget_typed_amounts() { typed_.fill(false); }
 
 void VoucherLineCells::amount_left(int n, bool debit) {
     QLineEdit* cell = amount_cell(n, debit);
@@ -255,6 +299,7 @@ void write_lines(凭证窗口& w, const Lines& lines) {
 }  // namespace
 
 void VoucherLineCells::insert_line_clicked() {
+    settle_typed_amounts();
     if (!date_text_in_period(w_->日期编辑框->text(), g_current_period)) {
         shell::store_and_show_info_window(w_, period_message(g_current_period, QStringLiteral("修改")));
         return;
@@ -273,6 +318,7 @@ void VoucherLineCells::insert_line_clicked() {
 }
 
 void VoucherLineCells::delete_line_clicked() {
+    settle_typed_amounts();
     if (!date_text_in_period(w_->日期编辑框->text(), g_current_period)) {
         shell::store_and_show_info_window(w_, period_message(g_current_period, QStringLiteral("修改")));
         return;
@@ -288,8 +334,19 @@ bool VoucherLineCells::eventFilter(QObject* watched, QEvent* event) {
     const bool amount = t.kind == Target::debit || t.kind == Target::credit;
     const bool debit = t.kind == Target::debit;
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (amount) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Leaving by the keyboard: the typed amount's quantity first, then
+            // the focus moves on as the key asks.
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) settle_typed_amounts();
+        }
+        break;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        // A gesture on another cell: the amount typed before it is settled
+        // first (a press on the typed cell itself opens its dialog anyway).
+        settle_typed_amounts(watched);
         switch (t.kind) {
         case Target::summary: summary_pressed(t.n); break;
         case Target::account: account_pressed(t.n); break;
@@ -301,6 +358,7 @@ bool VoucherLineCells::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseButtonDblClick:
+        settle_typed_amounts(watched);
         if (t.kind == Target::summary) summary_double_clicked(t.n);
         else if (t.kind == Target::quantity) quantity_pressed(t.n, true);
         break;
@@ -315,7 +373,11 @@ bool VoucherLineCells::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::FocusIn:
         // No tick rewrites an amount while it is typed.
-        if (amount) w_->时钟1->stop();
+        if (amount) {
+            w_->时钟1->stop();
+            const int i = typed_index(t.n, debit);
+            if (!typed_[i]) before_typing_[i] = amount_cell(t.n, debit)->text();
+        }
         break;
     case QEvent::FocusOut:
         if (amount) amount_left(t.n, debit);

@@ -7,8 +7,17 @@
 // lines through 移动加权平均法 and 数量单价窗口, the date and attachment
 // cells, and the insert-line and delete-line buttons. The window owns one;
 // it watches the window's cells and buttons.
+//
+// An amount typed into a quantity account's cell gets its quantity through
+// the same dialog as a press on the cell: the dialog opens when the typing
+// is over, as the cell is left by Tab or Shift+Tab, or before the next
+// gesture on another cell or the next use of the lines (a page written back
+// for a save, a page turn or printing; inserting or deleting a line).
 #include <QHash>
 #include <QObject>
+#include <array>
+
+#include "vouchers/voucher_book.h"
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +47,13 @@ public:
     void insert_line_clicked();
     void delete_line_clicked();
 
+    // The quantity dialog for every amount cell typed into since its line
+    // last had one (but `except`); a line whose account keeps no quantities,
+    // or whose amount is 0, is left as typed.
+    void settle_typed_amounts(const QObject* except = nullptr);
+    // The shown lines were replaced: what was typed into them is gone.
+    void forget_typed_amounts();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +62,14 @@ private:
     bool editable();
     QLabel* label(const char* name) const;
     QLineEdit* amount_cell(int n, bool debit) const;
+    // A stock issue may be entered only under moving-average costing; under
+    // the month-end method the notice is shown and false returned.
+    bool stock_issue_allowed(int n);
+    // Line n's dialog (kind 1: 移动加权平均法, kind 2: 数量单价窗口) on the side
+    // of `debit`, starting from the cell's amount and the line's quantity;
+    // the line takes what it hands back.
+    void quantity_dialog(int n, bool debit, int kind);
+    static int typed_index(int n, bool debit) { return (n - 1) * 2 + (debit ? 0 : 1); }
 
     struct Target {
         enum Kind { summary, account, debit, credit, quantity, date, attachments } kind;
@@ -54,6 +78,10 @@ private:
     QHash<QObject*, Target> targets_;
     凭证窗口* w_;
     bool adjusting_ = false;  // a text written by a handler, not typed
+    // Per amount cell (typed_index): typed into since its line last had a
+    // quantity dialog, and the text it held when the typing began.
+    std::array<bool, kLinesPerPage * 2> typed_{};
+    std::array<QString, kLinesPerPage * 2> before_typing_;
 };
 
 }  // namespace vouchers

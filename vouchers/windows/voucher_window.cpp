@@ -27,6 +27,7 @@
 #include "shell/windows/messages.h"
 #include "shell/windows/params_window.h"
 #include "shell/windows/window_openers.h"
+#include "vouchers/voucher_lines.h"
 #include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_day_dialog.h"
@@ -341,6 +342,7 @@ void 凭证窗口::set_changing_buttons_for_shown_voucher() {
 }
 
 void 凭证窗口::show_page(const PageTexts& p) {
+    line_cells->forget_typed_amounts();
     日期编辑框->setText(p.date);
     月编号编辑框->setText(p.number);
     标签4->setText(QString::number(p.page));
@@ -381,6 +383,7 @@ PageTexts 凭证窗口::shown_page() const {
 }
 
 void 凭证窗口::clear_voucher_line_cells() {
+    line_cells->forget_typed_amounts();
     for (int i = 0; i < kLinesPerPage; ++i)
         for (QLineEdit* c : {摘要[i], 科目[i], 借方金额[i], 贷方金额[i], 数量[i]}) c->clear();
 }
@@ -433,6 +436,8 @@ void 凭证窗口::load_page(int page) {
 }
 
 bool 凭证窗口::write_back() {
+    // An amount typed into a quantity line gets its quantity before the page is used.
+    line_cells->settle_typed_amounts();
     // Another year's view stores nothing, its buffer included.
     if (other_year_ || write_page_to_temp(*pages_, shown_page())) return true;
     info(kWriteBackFailedMessage);
@@ -505,6 +510,16 @@ void 凭证窗口::save_clicked() {
     if (!write_back()) {
         g_voucher_filling = 0;
         return;
+    }
+    // A quantity line with an amount and no units is asked about (an
+    // adjustment of the amount alone is one); a voucher the save refuses
+    // anyway is not.
+    if (voucher_complete(*pages_, shown_page())) {
+        const std::vector<LineAccount> bare = quantity_lines_without_units(*pages_);
+        if (!bare.empty() && !platform::ui::ask_yes_no(this, amount_only_question(bare))) {
+            g_voucher_filling = 0;
+            return;
+        }
     }
     图片框dz->hide();
     图片框sh->hide();
