@@ -243,6 +243,9 @@ TEST_F(MultiColumnTest, OneGroupAndALateStart) {
                                    "2|28|||本月合计|0.00|( 250.00\r\n-0.00 )\r\n250.00|借|650.00",
                                    "2|28|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|( 250.00\r\n-0.00 )\r\n250.00|借|650.00",
                                }));
+    // From January the brought-in row shows its own sides.
+    r.start = date("2015-1-1");
+    EXPECT_EQ(page_rows(build_multi_column_ledger(c_, r)).first(), "1|31|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|0.00|借|400.00");
 }
 
 TEST_F(LedgerBooksTest, GoodsReport) {
