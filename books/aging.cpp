@@ -300,7 +300,8 @@ QString customer_of(const QString& account) {
 QString voucher_number_text(int number) { return number == kMarkerNumber ? QString() : QString::number(number); }
 
 QString age_text(const QString& summary, int days) {
-    return (summary == kOpening || summary == kBroughtIn ? QStringLiteral("> ") : QString()) + QString::number(days) + QStringLiteral(" 天");
+    const bool at_least = summary == kOpening || summary == kBroughtIn;
+    return (at_least ? QStringLiteral("> ") : QString()) + QString::number(days) + QStringLiteral(" 天");
 }
 
 bool reaches_threshold(const QString& shown_amount, const QString& threshold_text) {

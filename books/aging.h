@@ -57,8 +57,9 @@ struct LedgerMove {
 // in ledger order; total, year-to-date and carry-over rows never, opening
 // rows only in the first year, and with them the year to date a set
 // started after January brought in (the "本年累计" row dated before its
-// start month), which moves both sides at once. False when a year's file cannot be opened
-// (`failed_file` names it) or read; `out` is then incomplete.
+// start month), which moves both sides at once. False when a year's file
+// cannot be opened (`failed_file` names it) or read; `out` is then
+// incomplete.
 bool read_chain_moves(Connection& open_year, const YearChain& chain, const QStringList& accounts,
                       std::vector<LedgerMove>& out, QString& failed_file);
 

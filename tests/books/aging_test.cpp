@@ -154,8 +154,8 @@ TEST_F(AgingTest, TheYearToDateBroughtInIsAMovementAfterTheOpening) {
         add_account(k.account, credit_side ? "贷" : "借");
         // The amounts on the account's own side, then on the other.
         const auto move = [&](int year, const char* date, int number, const char* summary, double own, double other) {
-            post(year, QString::fromUtf8(date), number, QString::fromUtf8(summary), k.account, credit_side ? other : own,
-                 credit_side ? own : other);
+            post(year, QString::fromUtf8(date), number, QString::fromUtf8(summary), k.account,
+                 credit_side ? other : own, credit_side ? own : other);
         };
         move(2014, "2014-01-01", 0, "年初余额", 4000, 0);
         move(2014, "2014-10-31", 9999, "本年累计", 30000, 20000);

@@ -245,7 +245,8 @@ TEST_F(MultiColumnTest, OneGroupAndALateStart) {
                                }));
     // From January the brought-in row shows its own sides.
     r.start = date("2015-1-1");
-    EXPECT_EQ(page_rows(build_multi_column_ledger(c_, r)).first(), "1|31|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|0.00|借|400.00");
+    EXPECT_EQ(page_rows(build_multi_column_ledger(c_, r)).first(),
+              "1|31|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|0.00|借|400.00");
 }
 
 TEST_F(LedgerBooksTest, GoodsReport) {

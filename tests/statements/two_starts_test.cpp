@@ -118,7 +118,9 @@ protected:
     void sell(int month, int d, int number, const QString& customer, double units) {
         const double net = units * 100;
         add_page(month, d, number,
-                 {{"销售", customer, net * 1.17, 0, 0}, {"销售", kSales, 0, net, units}, {"销售", kOutput, 0, net * 0.17, 0}});
+                 {{"销售", customer, net * 1.17, 0, 0},
+                  {"销售", kSales, 0, net, units},
+                  {"销售", kOutput, 0, net * 0.17, 0}});
     }
     void ship(int month, int d, int number, double units) {
         add_page(month, d, number, {{"结转成本", kCost, units * 100 * 0.4, 0, 0}, {"结转成本", kStock, 0, units * 40, units}});
@@ -281,7 +283,8 @@ protected:
         return out;
     }
     QStringList statement(const QString& account) {
-        const books::StatementOutcome s = books::build_account_statement(c_, books::year_chain_of_login(), account, false);
+        const books::StatementOutcome s =
+            books::build_account_statement(c_, books::year_chain_of_login(), account, false);
         EXPECT_TRUE(s.ok);
         double debit = 0, credit = 0;
         for (const books::LedgerMove& m : s.rows) debit += m.debit, credit += m.credit;
@@ -318,8 +321,10 @@ protected:
             for (size_t k = 0; k < t.values.size(); ++k) {
                 const std::vector<double>& v = t.values[k];
                 QStringList last;
-                for (size_t i = v.size() >= 2 ? v.size() - 2 : 0; i < v.size(); ++i)
-                    if (!t.labels.value(qsizetype(i)).isEmpty()) last << t.labels.value(qsizetype(i)) + u'=' + amount(v[i]);
+                for (size_t i = v.size() >= 2 ? v.size() - 2 : 0; i < v.size(); ++i) {
+                    const QString label = t.labels.value(qsizetype(i));
+                    if (!label.isEmpty()) last << label + u'=' + amount(v[i]);
+                }
                 out << QStringLiteral("%1|%2|").arg(set).arg(t.names.value(qsizetype(k))) + last.join(u' ');
             }
         }
@@ -374,7 +379,8 @@ const std::vector<TwoStarts::Reader>& TwoStarts::readers() {
              return page_rows(books::build_journal_ledger(t.c_, t.book_request(QStringLiteral("库存现金")))) +
                     page_rows(books::build_journal_ledger(t.c_, t.book_request(QStringLiteral("银行存款"))));
          }},
-        {"quantity ledger", [](TwoStarts& t) { return page_rows(books::build_quantity_ledger(t.c_, t.book_request(kStock))); }},
+        {"quantity ledger",
+         [](TwoStarts& t) { return page_rows(books::build_quantity_ledger(t.c_, t.book_request(kStock))); }},
         {"multi-column ledger",
          [](TwoStarts& t) {
              return page_rows(books::build_multi_column_ledger(t.c_, t.book_request(QStringLiteral("管理费用")))) +
