@@ -24,19 +24,28 @@ namespace {
 constexpr double kEps = 1e-7;
 constexpr int kMarkerNumber = 9999;
 const QString kOpening = QStringLiteral("年初余额");
+const QString kBroughtIn = QStringLiteral("本年累计");
 
 QString side_text(Side s) { return s == Side::debit ? QStringLiteral("借") : QStringLiteral("贷"); }
 Side other(Side s) { return s == Side::debit ? Side::credit : Side::debit; }
 
-// The rows of one account of one year, in ledger order.
-bool read_account_rows(Recordset& rs, const QString& account, bool first_year, std::vector<LedgerMove>& out) {
+// The rows of one account of one year, in ledger order. The first year's
+// opening row comes with them, and so does the year to date brought in by
+// a set started after January (the "本年累计" row dated before the start
+// month): it is the turnover of the months before, at its date after the
+// opening row. `start` is the year's 启用日期 (0 in later years).
+bool read_account_rows(Recordset& rs, const QString& account, bool first_year, OleDate start,
+                       std::vector<LedgerMove>& out) {
     const QString sql =
         first_year ? QStringLiteral("select  凭证日期,凭证编号,摘要,科目,借方,贷方,方向,余额 from 明细账  where  "
-                                    "(摘要<>'本月合计' and 摘要<>'本年累计' and 摘要<>'结转下年') and 科目=? order by 编号")
+                                    "((摘要<>'本月合计' and 摘要<>'本年累计' and 摘要<>'结转下年') or "
+                                    "(摘要='本年累计' and 凭证日期<?)) and 科目=? order by 编号")
                    : QStringLiteral("select  凭证日期,凭证编号,摘要,科目,借方,贷方,方向,余额 from 明细账  where  "
                                     "(摘要<>'本月合计' and 摘要<>'本年累计' and 摘要<>'结转下年' and 摘要<>'年初余额') "
                                     "and 科目=? order by 编号");
-    if (!rs.open(sql, {account})) return false;
+    const QVariantList params =
+        first_year ? QVariantList{platform::text::ole_to_iso(start), account} : QVariantList{account};
+    if (!rs.open(sql, params)) return false;
     for (; !rs.eof(); rs.move_next()) {
         LedgerMove m;
         rs.read_date(QStringLiteral("凭证日期"), m.date);
@@ -51,6 +60,16 @@ bool read_account_rows(Recordset& rs, const QString& account, bool first_year, s
     }
     rs.close();
     return true;
+}
+
+// 启用日期 of a year's set; 0 when it has none.
+OleDate start_date_of(Recordset& rs) {
+    OleDate start = 0;
+    if (rs.open(QStringLiteral("select 启用日期 from 基本信息"))) {
+        if (!rs.eof()) rs.read_date(QStringLiteral("启用日期"), start);
+        rs.close();
+    }
+    return start;
 }
 
 // The movement column of a row for the side.
@@ -100,8 +119,10 @@ bool read_chain_moves(Connection& open_year, const YearChain& chain, const QStri
             c = &other_year;
         }
         Recordset rs(*c);
+        const bool first_year = year == chain.first;
+        const OleDate start = first_year ? start_date_of(rs) : 0;
         for (const QString& account : accounts)
-            if (!read_account_rows(rs, account, year == chain.first, out)) {
+            if (!read_account_rows(rs, account, first_year, start, out)) {
                 failed_file = year == chain.open ? open_year.path() : shell::year_database_path(folder);
                 return false;
             }
@@ -146,11 +167,20 @@ std::vector<AgingRow> settle_aging(const std::vector<LedgerMove>& moves, Side si
             it = index.insert(m.account, int(groups.size()));
             groups.emplace_back();
         }
+        std::vector<LedgerMove>& rows = groups[size_t(*it)];
         LedgerMove copy = m;
+        // A row moving both sides (the year to date brought in) is two
+        // movements at its date: the debts first, then what repaid them.
+        if (copy.debit != 0 && copy.credit != 0) {
+            LedgerMove debts = copy;
+            movement(debts, other(side)) = 0;
+            rows.push_back(std::move(debts));
+            movement(copy, side) = 0;
+        }
         // Signed movements: a move on the other side is a repayment.
         if (side == Side::debit && copy.credit != 0) copy.debit = -copy.credit;
         if (side == Side::credit && copy.debit != 0) copy.credit = -copy.debit;
-        groups[size_t(*it)].push_back(std::move(copy));
+        rows.push_back(std::move(copy));
     }
 
     // Where each account's kept rows start, by account in reading order.
@@ -270,7 +300,8 @@ QString customer_of(const QString& account) {
 QString voucher_number_text(int number) { return number == kMarkerNumber ? QString() : QString::number(number); }
 
 QString age_text(const QString& summary, int days) {
-    return (summary == kOpening ? QStringLiteral("> ") : QString()) + QString::number(days) + QStringLiteral(" 天");
+    const bool at_least = summary == kOpening || summary == kBroughtIn;
+    return (at_least ? QStringLiteral("> ") : QString()) + QString::number(days) + QStringLiteral(" 天");
 }
 
 bool reaches_threshold(const QString& shown_amount, const QString& threshold_text) {

@@ -55,8 +55,11 @@ struct LedgerMove {
 // Reads the rows of `accounts` from every year of the chain: year by year,
 // within a year account by account in the order given, each account's rows
 // in ledger order; total, year-to-date and carry-over rows never, opening
-// rows only in the first year. False when a year's file cannot be opened
-// (`failed_file` names it) or read; `out` is then incomplete.
+// rows only in the first year, and with them the year to date a set
+// started after January brought in (the "本年累计" row dated before its
+// start month), which moves both sides at once. False when a year's file
+// cannot be opened (`failed_file` names it) or read; `out` is then
+// incomplete.
 bool read_chain_moves(Connection& open_year, const YearChain& chain, const QStringList& accounts,
                       std::vector<LedgerMove>& out, QString& failed_file);
 
@@ -78,7 +81,8 @@ struct AgingRow {
 };
 
 // The settlement of one chain of rows (any number of accounts, in reading
-// order): signed movements, running balances, what is settled before the
+// order): signed movements (a row moving both sides is two: its debts,
+// then its repayments), running balances, what is settled before the
 // last zero balance or the last overpayment dropped, an overpayment turned
 // into a repayment, repayments set against the oldest debts, ages from
 // `today`. The rows that stay, in order.
@@ -114,7 +118,8 @@ std::vector<AgingSummaryRow> read_aging_summary(Connection& open_year);
 QString customer_of(const QString& account);
 // A voucher number as shown: empty for the marker number 9999.
 QString voucher_number_text(int number);
-// "<n> 天", or "> <n> 天" on an opening row.
+// "<n> 天", or "> <n> 天" on an opening row and on the year to date
+// brought in (debts at least that old).
 QString age_text(const QString& summary, int days);
 // Whether a shown amount reaches the threshold given in units of 10,000
 // (both read as their leading numbers after removing ",").

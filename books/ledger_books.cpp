@@ -387,9 +387,13 @@ MultiColumnPage multi_column_rows(const std::vector<LedgerRow>& input, const QSt
         clear(row_amount);
         if (!year_totals.empty()) {
             for (const LedgerRow* r : year_totals) {
-                // Before any month total: the turnover before the set began.
-                if (!seen) balance += r->debit - r->credit;
                 const int j = b.column_of(r->account);
+                // Before any month total: the turnover before the set began,
+                // which the year's sides count from here on.
+                if (!seen) {
+                    balance += r->debit - r->credit;
+                    if (j >= 0) year_own[size_t(j)] += b.own(j, *r), year_other[size_t(j)] += b.other(j, *r);
+                }
                 if (j >= 0) row_amount[size_t(j)] += b.own(j, *r) - b.other(j, *r);
             }
             PageRow out = b.row(*year_totals.back(), true, balance);

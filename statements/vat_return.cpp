@@ -106,22 +106,31 @@ void read_sub_accounts(Connection& c, std::vector<VatRow>& rows) {
 }
 
 // The month's revenue goes on every row of its date; of several revenue
-// accounts on one date the one read last stands.
+// accounts on one date the one read last stands. The year to date brought
+// in by a set started after January is revenue too: it goes on the
+// "本年累计" row, as its VAT figures do.
 void read_revenue(Connection& c, std::vector<VatRow>& rows) {
     shell::Recordset rs(c);
-    shell::open_recordset_sql(rs, QStringLiteral("SELECT 凭证日期,科目,贷方 from 总账库 where 科目 in (?,?,?,?) and 摘要=?"),
+    shell::open_recordset_sql(rs,
+                              QStringLiteral("SELECT 凭证日期,摘要,科目,贷方 from 总账库 where 科目 in (?,?,?,?) and "
+                                             "(摘要=? or (摘要=? and 凭证日期=?))"),
                               {QStringLiteral("主营业务收入"), QStringLiteral("其他业务收入"),
-                               QStringLiteral("产品销售收入"), QStringLiteral("商品销售收入"), kMonth});
+                               QStringLiteral("产品销售收入"), QStringLiteral("商品销售收入"), kMonth, kBroughtIn,
+                               platform::text::ole_to_iso(g_ind_prestart_totals_date)});
+    const bool brought_in_wanted = prestart_row_wanted(g_ind_prestart_totals_date);
     for (; !rs.eof(); rs.move_next()) {
         OleDate date = 0;
-        QString account;
+        QString summary, account;
         double credit = 0;
         rs.read_date(QStringLiteral("凭证日期"), date);
+        rs.read_text(QStringLiteral("摘要"), summary);
         rs.read_text(QStringLiteral("科目"), account);
         rs.read_double(QStringLiteral("贷方"), credit);
+        if (summary == kBroughtIn && !brought_in_wanted) continue;
         const bool other = account == u"其他业务收入";
         for (VatRow& r : rows)
-            if (day_of(r.date) == day_of(date)) (other ? r.other_revenue : r.main_revenue) = credit;
+            if (day_of(r.date) == day_of(date) && (r.summary == kBroughtIn) == (summary == kBroughtIn))
+                (other ? r.other_revenue : r.main_revenue) = credit;
     }
 }
 

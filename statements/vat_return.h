@@ -2,8 +2,9 @@
 // The VAT return table 增值税申报 of a year data set: an opening row
 // ("年初余额"), one row per closed month ("本月合计") and, when the books
 // started after January of the chain's first year, a row of the year to
-// date brought in ("本年累计"). The lines of the return are worked out month
-// by month with the input credit (留抵) and the unpaid tax (未缴) carried on.
+// date brought in ("本年累计"), its revenue with it. The lines of the return
+// are worked out month by month with the input credit (留抵) and the unpaid
+// tax (未缴) carried on.
 #include "platform/db/connection.h"
 #include "platform/text/dates.h"
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -78,7 +79,8 @@ const QStringList& current_liabilities() {
     return names;
 }
 
-// The month totals of the accounts a special-account condition names.
+// The month totals of the accounts a special-account condition names, with
+// the year to date a set started after January brought in.
 double special_accounts_total(Connection& c, const QString& condition, const QString& key, QStringList* notes) {
     const std::optional<QStringList> accounts = accounts_of_condition(condition);
     if (!accounts) {
@@ -87,14 +89,19 @@ double special_accounts_total(Connection& c, const QString& condition, const QSt
         return 0;
     }
     if (accounts->isEmpty()) return 0;
-    QVariantList params{QStringLiteral("本月合计")};
+    QVariantList params{QStringLiteral("本月合计"), QStringLiteral("本年累计"),
+                        platform::text::ole_to_iso(g_ind_prestart_totals_date)};
     for (const QString& a : *accounts) params << a;
     return first_value(c,
-                       "SELECT total(借方) as v from 明细账 where 摘要=? and 科目 in (" + placeholders(accounts->size()) + ")",
+                       "SELECT total(借方) as v from 明细账 where (摘要=? or (摘要=? and 凭证日期=?)) and 科目 in (" +
+                           placeholders(accounts->size()) + ")",
                        params);
 }
 
-// The loans at the start of each month, January to December, added up.
+// The loans at the start of each month, January to December, added up. The
+// year to date a set started after January brought in moves the month it is
+// dated in: the months before the start know no more than the year's
+// opening, the start month and those after are exact.
 double loan_balance_sum(Connection& c) {
     const QVariantList loans{QStringLiteral("短期借款"), QStringLiteral("长期借款")};
     const double opening = first_value(
@@ -102,8 +109,9 @@ double loan_balance_sum(Connection& c) {
     std::array<double, 13> movement{};
     shell::Recordset rs(c);
     shell::open_recordset_sql(rs,
-                              QStringLiteral("SELECT 凭证日期, 贷方-借方 as v from 总账库 where 科目 in (?,?) and 摘要='本月合计'"),
-                              loans);
+                              QStringLiteral("SELECT 凭证日期, 贷方-借方 as v from 总账库 where 科目 in (?,?) and "
+                                             "(摘要='本月合计' or (摘要='本年累计' and 凭证日期=?))"),
+                              {loans[0], loans[1], platform::text::ole_to_iso(g_ind_prestart_totals_date)});
     for (; !rs.eof(); rs.move_next()) {
         platform::text::OleDate date = 0;
         double v = 0;

@@ -3,7 +3,9 @@
 // out from: year-to-date turnovers, balances and class totals of the
 // analysis build of 试算平衡表, the month totals of the production
 // electricity and wage accounts in 明细账, the loan balances of 总账库 and
-// the fixed assets bought on voucher pages that carry input VAT.
+// the fixed assets bought on voucher pages that carry input VAT. A set
+// started after January counts its year to date brought in (the
+// "本年累计" row at g_ind_prestart_totals_date) with the month totals.
 //
 // Every reading starts each figure at 0, so a query that fails shows 0 and
 // never the figure of the year read before.

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "aging_books.h"
+#include "books/account_statement.h"
 #include "books/aging.h"
 #include "platform/text/dates.h"
 
@@ -130,6 +131,56 @@ TEST_F(AgingTest, TheChainIsReadFromTheFirstYearsOpeningOn) {
     EXPECT_EQ(books::age_text("年初余额", 545), "> 545 天");
     EXPECT_EQ(books::age_text("赊销", 394), "394 天");
     EXPECT_EQ(books::voucher_number_text(9999), "");
+}
+
+// A first year started in November brings January to October in as one
+// "本年累计" row before its start: its debts are the oldest after the
+// opening, its repayments settle the opening first; the year-to-date rows
+// of closed months never count. The same for a supplier on the credit side.
+TEST_F(AgingTest, TheYearToDateBroughtInIsAMovementAfterTheOpening) {
+    make_chain(2014, 2015, "2015-06-30");
+    {
+        shell::Connection first;
+        ASSERT_TRUE(shell::connect_data_set(first, QStringLiteral("往来(2014)")));
+        ASSERT_TRUE(first.execute("insert into 基本信息(单位名称,启用日期) values('往来','2014-11-01')"));
+    }
+    struct Case {
+        QString account;
+        Side side;
+    };
+    for (const Case& k : {Case{kCustomer, Side::debit}, Case{kSupplier, Side::credit}}) {
+        SCOPED_TRACE(k.account.toStdString());
+        const bool credit_side = k.side == Side::credit;
+        add_account(k.account, credit_side ? "贷" : "借");
+        // The amounts on the account's own side, then on the other.
+        const auto move = [&](int year, const char* date, int number, const char* summary, double own, double other) {
+            post(year, QString::fromUtf8(date), number, QString::fromUtf8(summary), k.account,
+                 credit_side ? other : own, credit_side ? own : other);
+        };
+        move(2014, "2014-01-01", 0, "年初余额", 4000, 0);
+        move(2014, "2014-10-31", 9999, "本年累计", 30000, 20000);
+        move(2014, "2014-11-05", 1, "赊销", 6000, 0);
+        move(2014, "2014-11-30", 9999, "本月合计", 6000, 0);
+        move(2014, "2014-11-30", 9999, "本年累计", 36000, 20000);
+        move(2015, "2015-01-01", 0, "年初余额", 20000, 0);
+        move(2015, "2015-02-01", 2, "赊销", 1000, 0);
+        ASSERT_TRUE(analyse(k.account.section(u'\\', 0, 0), k.side));
+        EXPECT_EQ(open_debts(),
+                  (QStringList{"2014-10-31|9999|本年累计|" + k.account + "|14000.00|242",
+                               "2014-11-05|1|赊销|" + k.account + "|6000.00|237",
+                               "2015-02-01|2|赊销|" + k.account + "|1000.00|149"}));
+        const auto summary = books::read_aging_summary(c_);
+        ASSERT_EQ(summary.size(), 1u);
+        EXPECT_DOUBLE_EQ(summary[0].total, 21000) << "the ledger's balance";
+
+        const books::StatementOutcome s = books::build_account_statement(c_, chain(), k.account, false);
+        ASSERT_TRUE(s.ok);
+        ASSERT_EQ(s.rows.size(), 4u);
+        EXPECT_EQ(s.rows[1].summary, "本年累计");
+        EXPECT_EQ(s.rows.back().direction, credit_side ? "贷" : "借");
+        EXPECT_DOUBLE_EQ(s.rows.back().balance, 21000);
+    }
+    EXPECT_EQ(books::age_text("本年累计", 242), "> 242 天");
 }
 
 // The typed text is a prefix standing for itself: quotes and wildcards

@@ -220,7 +220,8 @@ TEST_F(MultiColumnTest, ColumnsRowsAndTotals) {
 }
 
 // A parent with debit sub-accounts only, and a set started in February whose
-// turnover before the start moves the balance once.
+// turnover before the start moves the balance once and counts in the year's
+// sides.
 TEST_F(MultiColumnTest, OneGroupAndALateStart) {
     account("测试费用", "", "借", 0);
     account("测试费用\\办公费", "测试费用", "借", 1);
@@ -240,8 +241,12 @@ TEST_F(MultiColumnTest, OneGroupAndALateStart) {
                                    "2|1|||期初余额|400.00|0.00|借|400.00",
                                    "2|3|记|1|差旅||250.00|借|650.00",
                                    "2|28|||本月合计|0.00|( 250.00\r\n-0.00 )\r\n250.00|借|650.00",
-                                   "2|28|||本年累计|400.00|( 250.00\r\n-0.00 )\r\n250.00|借|650.00",
+                                   "2|28|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|( 250.00\r\n-0.00 )\r\n250.00|借|650.00",
                                }));
+    // From January the brought-in row shows its own sides.
+    r.start = date("2015-1-1");
+    EXPECT_EQ(page_rows(build_multi_column_ledger(c_, r)).first(),
+              "1|31|||本年累计|( 400.00\r\n-0.00 )\r\n400.00|0.00|借|400.00");
 }
 
 TEST_F(LedgerBooksTest, GoodsReport) {

@@ -6,6 +6,8 @@
 
 #include "ledger_books.h"
 #include "shell/settings.h"
+#include "platform/text/dates.h"
+#include "statements/vat_return.h"
 #include "statements/yearly_figures.h"
 
 namespace stmttest {
@@ -102,6 +104,35 @@ TEST_F(YearlyFiguresTest, LoanBalancesOfTheTwelveMonthStarts) {
     general(QStringLiteral("2015-01-31"), QStringLiteral("本年累计"), QStringLiteral("长期借款"), 0, 600);  // not a month
     read();
     EXPECT_EQ(g_ind_loan_balance_sum, 21000);
+    // A set started in November: the loans taken before the start stand at
+    // the November and December starts; a closed month's year to date never
+    // moves a month.
+    ASSERT_TRUE(db_.execute(QStringLiteral("delete from 总账库")));
+    ASSERT_TRUE(platform::text::iso_to_ole(QStringLiteral("2015-10-31"), g_ind_prestart_totals_date));
+    general(QStringLiteral("2015-10-31"), QStringLiteral("本年累计"), QStringLiteral("短期借款"), 100, 1100);
+    general(QStringLiteral("2015-11-30"), QStringLiteral("本月合计"), QStringLiteral("短期借款"), 0, 500);
+    general(QStringLiteral("2015-11-30"), QStringLiteral("本年累计"), QStringLiteral("短期借款"), 100, 1600);
+    read();
+    EXPECT_EQ(g_ind_loan_balance_sum, 1000 + 1500);
+}
+
+TEST_F(YearlyFiguresTest, SpecialAccountsCountTheYearToDateBroughtIn) {
+    const auto detail = [&](const char* date, const char* summary, const char* account, double d) {
+        ASSERT_TRUE(db_.execute(QStringLiteral("insert into 明细账 (凭证日期,凭证编号,摘要,科目,借方,贷方) values (?,9999,?,?,?,0)"),
+                                {QString::fromUtf8(date), QString::fromUtf8(summary), QString::fromUtf8(account), d}));
+    };
+    detail("2015-10-31", "本年累计", "应付职工薪酬", 3000);
+    detail("2015-10-31", "本年累计", "生产成本", 2000);
+    detail("2015-11-30", "本月合计", "应付职工薪酬", 1000);
+    detail("2015-11-30", "本年累计", "应付职工薪酬", 4000);
+    ASSERT_TRUE(platform::text::iso_to_ole(QStringLiteral("2015-10-31"), g_ind_prestart_totals_date));
+    read();
+    EXPECT_EQ(g_ind_production_wages, 4000);
+    EXPECT_EQ(g_ind_electricity, 2000);
+    g_ind_prestart_totals_date = statements::no_prestart_date();  // a set started in January has no such row
+    read();
+    EXPECT_EQ(g_ind_production_wages, 1000);
+    EXPECT_EQ(g_ind_electricity, 0);
 }
 
 TEST_F(YearlyFiguresTest, FixedAssetsCountOnlyOnPagesWithInputVat) {
