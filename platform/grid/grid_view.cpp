@@ -512,6 +512,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     // A key an open editor let through (an arrow at the end of its text) is
     // no command to the table.
     if (editor_) return event->accept();
+    const int row = cursor_row_, column = cursor_column_;
     emit key_pressed(event->key());
     if (!ds_ || cursor_row_ == 0) return QAbstractScrollArea::keyPressEvent(event);
     if (navigate(event->key(), event->modifiers() & Qt::ShiftModifier)) return;
@@ -520,7 +521,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         if (owner_takes_activation_) {
             // The owner acted on the key; the cursor goes down unless it moved it.
-            if (!editor_ && cursor_row_ > 0) move_down();
+            if (!editor_ && cursor_row_ == row && cursor_column_ == column) move_down();
             return;
         }
         [[fallthrough]];

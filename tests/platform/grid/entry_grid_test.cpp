@@ -141,12 +141,15 @@ TEST_F(EntryGridTest, TypingAndTabEditTheCellsThatMayBeChanged) {
     EXPECT_EQ(grid.text(1, 2), "4.00");
     EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(2, 2));
     QObject::connect(&grid, &EntryGrid::key_pressed, &grid, [&](int key) {
-        if (key == Qt::Key_Return) grid.set_cursor(3, 1);
+        if (key == Qt::Key_Return) grid.set_cursor(1, 1);
     });
     type("5");
     QTest::keyClick(target(), Qt::Key_Return);
     EXPECT_EQ(grid.text(2, 2), "5.00");
-    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(3, 1));  // where the owner put it
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(1, 1));  // where the owner put it
+    grid.set_cursor(2, 1);
+    QTest::keyClick(view, Qt::Key_Return);  // no editor open: the same
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(1, 1));
 }
 
 TEST_F(EntryGridTest, PrintsTheTitleAboveTheRowsWithItsMarginsThroughThePreview) {
