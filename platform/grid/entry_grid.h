@@ -7,8 +7,10 @@
 //
 // A double click and Enter do not start editing by themselves: the owner
 // gets double_clicked and key_pressed and starts editing where it wants to
-// (start_editing). A number column keeps what is typed as a number with a
-// fixed count of decimals, written when the edit is committed.
+// (start_editing). Typing on a cell that is not read-only edits it, and Tab
+// moves between those cells, as in the table control. A number column keeps
+// what is typed as a number with a fixed count of decimals, written when the
+// edit is committed.
 #include <QFont>
 #include <QString>
 #include <QWidget>

@@ -102,10 +102,7 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GridView::set_owner_takes_activation(bool on) {
-    owner_takes_activation_ = on;
-    setAttribute(Qt::WA_InputMethodEnabled, !on);
-}
+void GridView::set_owner_takes_activation(bool on) { owner_takes_activation_ = on; }
 
 void GridView::set_data_source(DataSource* ds) {
     cancel_edit();
@@ -512,27 +509,28 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    // A key an open editor let through (an arrow at the end of its text) is
+    // no command to the table.
+    if (editor_) return event->accept();
+    const int row = cursor_row_, column = cursor_column_;
     emit key_pressed(event->key());
     if (!ds_ || cursor_row_ == 0) return QAbstractScrollArea::keyPressEvent(event);
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    const Block at = cell_block(cursor_row_, cursor_column_);
-    const int page = std::max(1, viewport()->height() / std::max(1, px(DataSource::kDefaultRowHeight)));
-    int r = cursor_row_, c = cursor_column_;
+    if (navigate(event->key(), event->modifiers() & Qt::ShiftModifier)) return;
     switch (event->key()) {
-    case Qt::Key_Up: r = at.row - 1; break;
-    case Qt::Key_Down: r = at.last_row() + 1; break;
-    case Qt::Key_Left: c = at.column - 1; break;
-    case Qt::Key_Right: c = at.last_column() + 1; break;
-    case Qt::Key_PageUp: r -= page; break;
-    case Qt::Key_PageDown: r += page; break;
-    case Qt::Key_F2:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (owner_takes_activation_) {
+            // The owner acted on the key; the cursor goes down unless it moved it.
+            if (!editor_ && cursor_row_ == row && cursor_column_ == column) move_down();
+            return;
+        }
+        [[fallthrough]];
+    case Qt::Key_F2:
         if (!owner_takes_activation_) edit_cell(cursor_row_, cursor_column_);
         return;
     default:
         if (event->matches(QKeySequence::Copy)) return copy();
-        if (!owner_takes_activation_ && types_text(event) && start_typing()) {
+        if (types_text(event) && start_typing()) {
             // The key goes on to the editor, which checks it against the cell's input type.
             QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
             QCoreApplication::sendEvent(editor_, &typed);
@@ -540,14 +538,61 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         }
         return QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+bool GridView::navigate(int key, bool extend) {
+    const Block at = cell_block(cursor_row_, cursor_column_);
+    const int page = std::max(1, viewport()->height() / std::max(1, px(DataSource::kDefaultRowHeight)));
+    int r = cursor_row_, c = cursor_column_;
+    switch (key) {
+    case Qt::Key_Up: r = at.row - 1; break;
+    case Qt::Key_Down: r = at.last_row() + 1; break;
+    case Qt::Key_Left: c = at.column - 1; break;
+    case Qt::Key_Right: c = at.last_column() + 1; break;
+    case Qt::Key_PageUp: r -= page; break;
+    case Qt::Key_PageDown: r += page; break;
+    default: return false;
+    }
     move_cursor(std::clamp(r, 1, ds_->row_count()), std::clamp(c, 1, ds_->column_count()), extend);
+    return true;
+}
+
+void GridView::move_down() {
+    const Block at = cell_block(cursor_row_, cursor_column_);
+    if (at.last_row() < ds_->row_count()) move_cursor(at.last_row() + 1, cursor_column_, false);
+}
+
+bool GridView::tab_to_cell(bool forward) {
+    if (!ds_ || ds_->read_only() || cursor_row_ == 0) return false;
+    const Block at = cell_block(cursor_row_, cursor_column_);
+    const int rows = ds_->row_count(), columns = ds_->column_count();
+    // A cell counts at its block's first cell; the covered cells are passed over.
+    auto takes_typing = [&](int r, int c) {
+        const Block b = cell_block(r, c);
+        return b.row == r && b.column == c && !ds_->format(r, c).read_only;
+    };
+    if (forward) {
+        for (int r = cursor_row_, c = at.last_column() + 1; r <= rows; ++r, c = 1)
+            for (; c <= columns; ++c)
+                if (takes_typing(r, c)) return move_cursor(r, c, false), true;
+    } else {
+        for (int r = cursor_row_, c = at.column - 1; r >= 1; --r, c = columns)
+            for (; c >= 1; --c)
+                if (takes_typing(r, c)) return move_cursor(r, c, false), true;
+    }
+    return false;
+}
+
+bool GridView::focusNextPrevChild(bool next) {
+    // Tab on the table moves between its cells; the editor's Tab never gets here.
+    if (!editor_ && hasFocus() && tab_to_cell(next)) return true;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void GridView::inputMethodEvent(QInputMethodEvent* event) {
     // An input method's first text (composing or composed) opens the
     // editor, which takes this event and the rest of the composition.
-    if (!owner_takes_activation_ && !editor_ &&
-        (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) && start_typing()) {
+    if (!editor_ && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) && start_typing()) {
         QCoreApplication::sendEvent(editor_, event);
         return;
     }
@@ -556,7 +601,7 @@ void GridView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant GridView::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-    case Qt::ImEnabled: return !owner_takes_activation_ && ds_ && !ds_->read_only();
+    case Qt::ImEnabled: return ds_ && !ds_->read_only();
     case Qt::ImCursorRectangle:
         return QRectF(cell_rect(cursor_row_, cursor_column_).translated(viewport()->pos()));
     default: return QAbstractScrollArea::inputMethodQuery(query);
@@ -567,6 +612,7 @@ QVariant GridView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 bool GridView::start_typing() {
     if (cursor_row_ == 0 || !edit_cell(cursor_row_, cursor_column_)) return false;
+    typed_edit_ = true;
     if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) plain->clear();
     else static_cast<QLineEdit*>(editor_)->clear();
     return true;
@@ -590,19 +636,21 @@ bool GridView::edit_cell(int row, int column) {
         };
         connect(edit, &QPlainTextEdit::textChanged, this, follow);
         connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, follow);
-        if (!owner_takes_activation_) edit->setToolTip(QStringLiteral("回车：确定　Alt+回车：换行　Esc：取消"));
+        edit->setTabChangesFocus(true);
+        edit->setToolTip(QStringLiteral("回车：确定　Tab：下一格　Alt+回车：换行　Esc：取消"));
         editor_ = edit;
     } else {
         auto* edit = new QLineEdit(text, viewport());
         edit->setEchoMode(f.password ? QLineEdit::Password : QLineEdit::Normal);
         edit->setValidator(validator_for(f.input_type, edit));
-        if (!owner_takes_activation_) edit->setToolTip(QStringLiteral("回车：确定　Esc：取消"));
+        edit->setToolTip(QStringLiteral("回车：确定　Tab：下一格　Esc：取消"));
         editor_ = edit;
     }
     edit_row_ = b.row;
     edit_column_ = b.column;
     edit_rows_ = ds_->row_count();
     edit_columns_ = ds_->column_count();
+    typed_edit_ = false;
     editor_->installEventFilter(this);
     place_editor();
     editor_->show();
@@ -680,21 +728,49 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
         commit_edit();
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        switch (key->key()) {
+        case Qt::Key_Escape:
             cancel_edit();
             return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
             // Alt+Enter breaks the line, as in a spreadsheet; Enter with any
             // other modifier commits (a Shift still held from typing a
             // shifted letter must not turn Enter into a line break).
-            if (key->modifiers() & Qt::AltModifier) {
+            if (mods & Qt::AltModifier) {
                 if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) plain->insertPlainText("\n");
                 return true;
             }
             commit_edit();
+            const int row = cursor_row_, column = cursor_column_;
             if (owner_takes_activation_) emit key_pressed(key->key());
+            // Down to the next row, unless the owner moved the cursor or opened an editor.
+            if (!editor_ && cursor_row_ == row && cursor_column_ == column && row > 0) move_down();
             return true;
+        }
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Never a tab character in a cell: the next or previous cell,
+            // or out of the table past its last or first one.
+            if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+                commit_edit();
+                if (!tab_to_cell(forward)) QAbstractScrollArea::focusNextPrevChild(forward);
+            }
+            return true;
+        case Qt::Key_F2:
+            typed_edit_ = false;  // the arrows now move within the text
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!typed_edit_ || (mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
+            commit_edit();
+            if (ds_ && cursor_row_ > 0) navigate(key->key(), mods & Qt::ShiftModifier);
+            return true;
+        default: break;
         }
     }
     return false;

@@ -42,9 +42,11 @@ public:
     void set_block_selection_allowed(bool on) { block_selection_allowed_ = on; }
     bool paste_extends() const { return paste_extends_; }
     void set_paste_extends(bool on) { paste_extends_ = on; }
-    // When the owner takes activation, a double click, Enter (or F2) and
-    // typing no longer start editing: the owner gets cell_double_clicked and
-    // key_pressed and decides. Enter that commits an edit is also passed on.
+    // When the owner takes activation, a double click and Enter (or F2) no
+    // longer start editing: the owner gets cell_double_clicked and
+    // key_pressed and decides. Typing on a cell that may be changed still
+    // edits it. Enter that commits an edit is also passed on; the cursor
+    // then goes to the cell below unless the owner moved it.
     bool owner_takes_activation() const { return owner_takes_activation_; }
     void set_owner_takes_activation(bool on);
 
@@ -63,11 +65,20 @@ public:
     void paste();
 
     // Starts editing a cell (the raw text, "=…" formulas included); false
-    // when the data source or the cell is read-only. In the editor Enter
-    // (with or without Shift or Ctrl) commits, Alt+Enter starts a new line
-    // in a text cell and Esc cancels. Typing on the cursor cell (keys or an
-    // input method's text) starts editing it with what was typed, replacing
-    // what it held, as in a spreadsheet.
+    // when the data source or the cell is read-only. Typing on the cursor
+    // cell (keys or an input method's text) starts editing it with what was
+    // typed, replacing what it held, as in a spreadsheet. In the editor:
+    // - Enter (with or without Shift or Ctrl) commits and moves to the cell
+    //   below; Alt+Enter starts a new line in a text cell;
+    // - Tab commits and moves to the next cell that may be changed, Shift+Tab
+    //   to the one before; no cell takes a tab character from the keyboard;
+    // - the arrows commit and move in an editor opened by typing; in one
+    //   opened by a double click, Enter or F2 (or after F2 in the editor)
+    //   they move within the text;
+    // - Esc cancels.
+    // Without an editor, Tab and Shift+Tab move the same way in a table that
+    // may be changed; past its last (or first) such cell the focus leaves
+    // the control.
     bool edit_cell(int row, int column);
     bool editing() const { return editor_ != nullptr; }
     void commit_edit();
@@ -103,6 +114,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // One axis (rows or columns): prefix sums of sizes and the frozen part.
@@ -135,6 +147,13 @@ private:
     // Opens the editor on the cursor cell emptied, for typing over it.
     bool start_typing();
     void drop_editor(QWidget* editor);
+    // Moves the cursor for an arrow or page key; false for any other key.
+    bool navigate(int key, bool extend);
+    // Moves the cursor to the next (or previous) cell, in reading order,
+    // that may be changed; false when there is none.
+    bool tab_to_cell(bool forward);
+    // The cursor to the cell below its block, when there is one.
+    void move_down();
 
     QPointer<DataSource> ds_;
     mutable Axis rows_, columns_;
@@ -163,6 +182,7 @@ private:
     QWidget* editor_ = nullptr;
     int edit_row_ = 0, edit_column_ = 0;
     int edit_rows_ = 0, edit_columns_ = 0;  // the table's size when editing began
+    bool typed_edit_ = false;               // opened by typing: the arrows commit and move
 };
 
 }  // namespace platform::grid

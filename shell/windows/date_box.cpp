@@ -1,43 +1,207 @@
 #include "shell/windows/date_box.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QWheelEvent>
+#include <utility>
+
+#include "platform/ui/ui.h"
 
 namespace shell {
 
 namespace {
 
-bool is_separator(const QString& typed) {
-    static const QString kSeparators = QStringLiteral("/-. 年月");
-    return typed.size() == 1 && kSeparators.contains(typed[0]);
+bool is_separator(QChar ch) {
+    static const QString kSeparators = QStringLiteral("/-. 年月日／－．　");
+    return kSeparators.contains(ch);
+}
+
+bool is_date_text(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar ch : text)
+        if (!ch.isDigit() && !is_separator(ch)) return false;
+    return true;
+}
+
+// Digits of any script as ASCII digits.
+QString ascii_digits(const QString& part) {
+    QString out;
+    for (const QChar ch : part) out += QChar(u'0' + ch.digitValue());
+    return out;
+}
+
+// The one date of `year` whose month and day the digits spell, split in every
+// way into a month and a day of one or two digits each; nothing when no split
+// or more than one gives a date.
+std::optional<QDate> month_and_day(int year, const QString& digits) {
+    std::optional<QDate> found;
+    for (int month_digits = 1; month_digits <= 2; ++month_digits) {
+        const int day_digits = int(digits.size()) - month_digits;
+        if (day_digits < 1 || day_digits > 2) continue;
+        const QDate d(year, digits.left(month_digits).toInt(), digits.mid(month_digits).toInt());
+        if (!d.isValid()) continue;
+        if (found && *found != d) return std::nullopt;
+        found = d;
+    }
+    return found;
 }
 
 }  // namespace
 
-void DateBox::keyPressEvent(QKeyEvent* event) {
-    const QString typed = event->text();
-    if (is_separator(typed) && event->modifiers() == Qt::NoModifier) {
-        const bool moved_on = moved_on_;
-        moved_on_ = false;
-        event->accept();
-        if (moved_on) return;
-        // Every separator ends the section as the box's own one does.
-        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
-        QDateEdit::keyPressEvent(&slash);
-        return;
+std::optional<QDate> DateBox::read_typed(const QString& typed, QDate shown, Section section) {
+    if (!is_date_text(typed)) return std::nullopt;
+    QStringList parts;
+    QString part;
+    for (const QChar ch : typed) {
+        if (is_separator(ch)) parts << std::exchange(part, {});
+        else part += ch;
     }
-    const int section = currentSectionIndex();
-    QDateEdit::keyPressEvent(event);
-    moved_on_ = typed.size() == 1 && typed[0].isDigit() && currentSectionIndex() != section;
+    parts << part;
+    if (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();  // "2026年12月1日"
+    for (QString& p : parts) {
+        if (p.isEmpty()) return std::nullopt;
+        p = ascii_digits(p);
+    }
+    auto valid = [](QDate d) { return d.isValid() ? std::optional(d) : std::nullopt; };
+    if (parts.size() == 3) {
+        if (parts[0].size() != 4 || parts[1].size() > 2 || parts[2].size() > 2) return std::nullopt;
+        return valid(QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
+    }
+    if (parts.size() == 2) {  // month and day of the year shown
+        if (parts[0].size() > 2 || parts[1].size() > 2 || !shown.isValid()) return std::nullopt;
+        return valid(QDate(shown.year(), parts[0].toInt(), parts[1].toInt()));
+    }
+    if (parts.size() != 1) return std::nullopt;
+    const QString& digits = parts[0];
+    const int n = int(digits.size());
+    if (n >= 5 && n <= 8) return month_and_day(digits.left(4).toInt(), digits.mid(4));
+    if (!shown.isValid()) return std::nullopt;
+    // A part of the date shown, typed while that part was selected.
+    switch (section) {
+    case YearSection:
+        return n == 4 ? valid(QDate(digits.toInt(), shown.month(), shown.day())) : std::nullopt;
+    case MonthSection:
+    case DaySection:
+        if (n <= 2)
+            return valid(section == MonthSection ? QDate(shown.year(), digits.toInt(), shown.day())
+                                                 : QDate(shown.year(), shown.month(), digits.toInt()));
+        return month_and_day(shown.year(), digits);
+    default: return std::nullopt;
+    }
 }
 
-void DateBox::focusInEvent(QFocusEvent* event) {
-    moved_on_ = false;
-    QDateEdit::focusInEvent(event);
+QString DateBox::refusal(const QString& typed) {
+    return QStringLiteral("“%1”不是一个确定的日期，日期未改。请输入完整的日期，如 2026-12-01、2026/12/1 或 20261201。")
+        .arg(typed);
+}
+
+bool DateBox::type(const QString& text) {
+    if (!is_date_text(text)) return false;
+    if (typed_.isEmpty()) {
+        before_ = date();
+        section_ = currentSection();
+    }
+    typed_ += text;
+    show_typed();
+    return true;
+}
+
+// The date follows the text while it reads as one date in the box's range.
+void DateBox::show_typed() {
+    const std::optional<QDate> d = read_typed(typed_, before_, section_);
+    setDate(d && *d >= minimumDate() && *d <= maximumDate() ? *d : before_);
+    const QSignalBlocker blocker(lineEdit());
+    lineEdit()->setText(typed_);
+    lineEdit()->setCursorPosition(int(typed_.size()));
+}
+
+void DateBox::show_date() {
+    const QSignalBlocker blocker(lineEdit());
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+bool DateBox::finish(Tell tell) {
+    if (typed_.isEmpty()) return true;
+    const QString typed = std::exchange(typed_, {});
+    const std::optional<QDate> d = read_typed(typed, before_, section_);
+    const bool taken = d && *d >= minimumDate() && *d <= maximumDate();
+    setDate(taken ? *d : before_);
+    show_date();
+    setCurrentSection(section_ == NoSection ? YearSection : section_);
+    if (taken) return true;
+    if (tell == Tell::now) {
+        platform::ui::inform(window(), refusal(typed));
+    } else {
+        // Leaving the box is under way: the box comes once the focus has moved.
+        QTimer::singleShot(0, this, [this, typed] { platform::ui::inform(window(), refusal(typed)); });
+    }
+    return false;
+}
+
+void DateBox::give_up() {
+    if (typed_.isEmpty()) return;
+    typed_.clear();
+    setDate(before_);
+    show_date();
+}
+
+void DateBox::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) return QDateEdit::keyPressEvent(event);
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && type(event->text())) return event->accept();
+    if (typed_.isEmpty()) return QDateEdit::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Escape: give_up(); return event->accept();
+    case Qt::Key_Backspace:
+        typed_.chop(1);
+        if (typed_.isEmpty()) give_up();
+        else show_typed();
+        return event->accept();
+    default: break;
+    }
+    // Other printable keys are no part of a date.
+    if (!command && !event->text().isEmpty() && event->text().front().isPrint()) return event->accept();
+    // Enter, the arrows and the rest end the typing first; a refused text
+    // keeps the key from acting (Enter would press the default button).
+    if (!finish(Tell::now)) return event->accept();
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateBox::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly() && event->preeditString().isEmpty() && type(event->commitString())) return event->accept();
+    if (!typed_.isEmpty()) return event->accept();
+    QDateEdit::inputMethodEvent(event);
+}
+
+bool DateBox::focusNextPrevChild(bool next) {
+    // Tab leaves the box (a date box of its own would move between the year,
+    // the month and the day); a refused text keeps the focus here.
+    if (!finish(Tell::now)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event) {
+    finish(Tell::later);
+    QDateEdit::focusOutEvent(event);
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event) {
-    moved_on_ = false;
+    finish(Tell::now);
     QDateEdit::mousePressEvent(event);
+}
+
+void DateBox::wheelEvent(QWheelEvent* event) {
+    if (!finish(Tell::now)) return event->accept();
+    QDateEdit::wheelEvent(event);
+}
+
+QValidator::State DateBox::validate(QString& input, int& pos) const {
+    // The text being typed is the box's own business until it ends.
+    if (!typed_.isEmpty()) return QValidator::Intermediate;
+    return QDateEdit::validate(input, pos);
 }
 
 }  // namespace shell

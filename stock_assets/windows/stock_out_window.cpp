@@ -1,6 +1,8 @@
 #include "stock_assets/windows/stock_out_window.h"
 
 #include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +15,7 @@
 #include "accounts/windows/chart_window.h"
 #include "platform/grid/cell_format.h"
 #include "platform/grid/entry_grid.h"
+#include "platform/grid/grid_view.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
@@ -131,11 +134,28 @@ void 出库::build() {
     connect(按钮1, &QPushButton::clicked, this, [this] { stock_out_close_clicked(); });
     connect(生成凭证按钮, &QPushButton::clicked, this, [this] { stock_out_generate_vouchers_clicked(); });
     connect(列表框1, &QListWidget::itemClicked, this, [this] { stock_out_note_selected(); });
+    高级表格1->view()->installEventFilter(this);
     connect(高级表格1, &platform::grid::EntryGrid::double_clicked, this, [this] { stock_out_grid_double_clicked(); });
     connect(高级表格1, &platform::grid::EntryGrid::key_pressed, this, [this](int key) { stock_out_grid_key_pressed(key); });
 }
 
 bool 出库::eventFilter(QObject* watched, QEvent* event) {
+    // Typing on the grid edits 摘要 and the quantity of the note on screen;
+    // without a note it only tells, as a double click does.
+    if (watched == 高级表格1->view() && !stock_out_has_open_note()) {
+        bool typing = false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            typing = !key->text().isEmpty() && key->text().front().isPrint() &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        } else if (event->type() == QEvent::InputMethod) {
+            typing = !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+        }
+        if (typing) {
+            shell::store_and_show_info_window(this, kNoNoteMessage);
+            return true;
+        }
+    }
     if (watched == 日期编辑框 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         stock_out_date_box_pressed();

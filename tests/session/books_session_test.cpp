@@ -243,4 +243,33 @@ TEST_F(BooksSession, JournalsVoucherInFrontAndLabelledGeneralLedger) {
     close_journal(general);
 }
 
+// The general ledger's date boxes typed by the keyboard alone: a whole date
+// typed into the start date is that date and Tab goes on to the end date; a
+// date that could be two days is refused in a box in front, and the end
+// date stays what it was.
+TEST_F(BooksSession, TypedDatesAreTakenWholeOrRefusedInFront) {
+    const Window main = log_in();
+    s->click(s->window(main), QStringLiteral("图形按钮2"));
+    const Window general = s->wait_window(QStringLiteral("总账窗口"));
+    s->expect_front(general);
+    const QString end = general.find(QStringLiteral("截至日期框"))->text;
+    const QString year = general.find(QStringLiteral("起始日期框"))->text.left(4);
+
+    s->step("a whole date typed into the start date, then Tab");
+    s->click(general, QStringLiteral("起始日期框"));
+    s->type(year + "0201");
+    s->key("Tab");
+    s->wait_text(general, QStringLiteral("起始日期框"), year + QStringLiteral("年2月1日"));
+    s->wait_until("the end date has the focus",
+                  [&] { return s->window(general).find(QStringLiteral("截至日期框"))->focus; });
+
+    s->step("a date that could be two days, then Tab: refused in front, the end date kept");
+    s->type(year + "121");
+    s->key("Tab");
+    s->answer_box(QStringLiteral("确定"), QStringLiteral("不是一个确定的日期"));
+    s->wait_text(general, QStringLiteral("截至日期框"), end);
+    EXPECT_TRUE(s->window(general).find(QStringLiteral("截至日期框"))->focus);
+    close_journal(general);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <map>
+
 #include "platform/db/table_file.h"
 #include "platform/grid/data_source.h"
 #include "session/session.h"
@@ -215,7 +217,8 @@ TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
     choose_file(s, "请输入欲打开的表格文件名：", template_path);
     s.wait_until("the template is shown", [&] { return s.cell(main, "表格1", 5, 1).text == "一、营业收入"; });
 
-    // The cursor goes down column 3 with the arrow keys, which keep it in view.
+    // The cursor goes down column 3 with the arrow keys, which keep it in view;
+    // each Enter takes it down a row.
     s.click_cell(main, "表格1", 5, 1);
     for (const char* key : {"Down", "Down", "Down", "Right", "Right"}) s.key(key);
     auto at = [&](int row) { s.wait_text(main, "状态栏2", QStringLiteral("第%1行，第3列").arg(row), true); };
@@ -238,7 +241,6 @@ TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
         s.key(c.enter);
         s.wait_until("the cell holds the text", [&] { return s.cell(main, "表格1", c.row, 3).text == "编辑测试"; });
         s.wait_until("the editor is closed", [&] { return !cell_editor_open(s, main); });
-        s.key("Down");
     }
 
     s.step("Alt+Enter breaks the line; both lines stay in sight and Enter commits them");
@@ -257,6 +259,52 @@ TEST(TolvaneSessionCells, EnterCommitsATypedCellAndAltEnterBreaksTheLine) {
     s.wait_until("the cell holds both lines",
                  [&] { return s.cell(main, "表格1", 12, 3).text == QStringLiteral("第一行\r\n第二行"); });
     EXPECT_FALSE(cell_editor_open(s, main));
+}
+
+// A person types a new template's cells by the keyboard alone, as in a
+// spreadsheet: Tab ends a cell and goes right, Enter ends it and goes down,
+// the arrows end a typed cell and move. Saved, the file holds each text in
+// its own cell and no tab character anywhere.
+TEST(TolvaneSessionCells, TabEnterAndTheArrowsEndACellAndMoveOn) {
+    session::Session s({.program = session::Program::tolvane, .arguments = {}});
+    const QString saved = s.run_dir() + "typed.grd";
+    session::Window main = s.wait_window(kMainTitle);
+    s.expect_front(main);
+
+    s.step("r2 Tab t2 Enter u3 Enter, then e3 Down f4 Right");
+    s.click_cell(main, "表格1", 2, 2);
+    s.wait_text(main, "状态栏2", QStringLiteral("第2行，第2列"), true);
+    s.type("r2");
+    s.key("Tab");
+    s.type("t2");
+    s.key("Return");
+    s.type("u3");
+    s.key("Return");
+    s.type("e3");
+    s.key("Down");
+    s.type("f4");
+    s.key("Right");
+    s.wait_text(main, "状态栏2", QStringLiteral("第5行，第4列"), true);
+    s.wait_until("the editor is closed", [&] { return !cell_editor_open(s, main); });
+
+    s.step("Ctrl+S saves the template under a new name");
+    s.key("ctrl+s");
+    choose_file(s, "请输入欲保存到的表格文件名：", saved);
+    s.wait_until("the file is written", [&] { return QFile::exists(saved); });
+
+    s.step("the file read back");
+    platform::grid::DataSource back(1, 1);
+    ASSERT_TRUE(back.load_file(saved));
+    const std::map<std::pair<int, int>, QString> typed = {
+        {{2, 2}, "r2"}, {{2, 3}, "t2"}, {{3, 3}, "u3"}, {{4, 3}, "e3"}, {{5, 3}, "f4"}};
+    for (int r = 1; r <= back.row_count(); ++r)
+        for (int c = 1; c <= back.column_count(); ++c) {
+            const auto it = typed.find({r, c});
+            EXPECT_EQ(back.text(r, c), it == typed.end() ? QString() : it->second) << r << "," << c;
+            EXPECT_FALSE(back.text(r, c).contains(QLatin1Char('\t'))) << r << "," << c;
+        }
+    s.close_window(main);
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

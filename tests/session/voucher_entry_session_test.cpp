@@ -175,6 +175,31 @@ TEST_F(VoucherEntrySession, DayDialogsLeftByEscAndTheWindowManager) {
     }
 }
 
+// A new stock-out note's 摘要 and quantity typed by the keyboard: a click on
+// 摘要, typing, Tab to the quantity (past the account the picker fills),
+// typing, Tab: each text is in its cell and 附单据 keeps its 0.
+TEST_F(VoucherEntrySession, StockOutNoteTypedIntoItsGrid) {
+    const Window notes = open_notes();
+    s.step("新建, the day dialog's day taken with Enter");
+    s.click(notes, "新增按钮");
+    const Window d = wait_day_dialog("出库日期窗口");
+    s.key("Return");
+    s.wait_window_gone(d);
+    s.wait_until("a new note is on screen", [&] { return !s.window(notes).find("制单编辑框")->text.isEmpty(); });
+
+    s.step("摘要 clicked, 销售出库 typed, Tab, 60 typed, Tab");
+    s.click_cell(notes, "entry_grid_view", 2, 2);
+    s.type(QStringLiteral("销售出库"));
+    s.key("Tab");
+    s.type("60");
+    s.key("Tab");
+    s.wait_until("摘要 and the quantity hold what was typed", [&] {
+        return s.cell(notes, "entry_grid_view", 2, 2).text == QStringLiteral("销售出库") &&
+               s.cell(notes, "entry_grid_view", 2, 4).text.startsWith("60");
+    });
+    EXPECT_EQ(s.window(notes).find("编辑框1")->text, "0");
+}
+
 // The account picker and a question box (No the default) left by Esc, by
 // the window manager's close button and, for the box, by Enter: nothing
 // picked, nothing deleted; in the voucher and the stock-out window.

@@ -208,6 +208,76 @@ TEST_F(LedgerWindowTest, QueryRefusals) {
     EXPECT_TRUE(platform::db::last_sql_error_text().isEmpty()) << platform::db::last_sql_error_text().toStdString();
 }
 
+// The date boxes take a date typed whole: that date, or a refusal in a box
+// and the date kept, never another date. Tab leaves the box for the next
+// control (the end date); after a refusal the focus stays for a new try.
+TEST_F(LedgerWindowTest, TypedDatesGiveTheTypedDateOrAVisibleRefusal) {
+    open_books(1, 4);
+    明细账窗口 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QDate kept(2015, 1, 1);
+    const struct {
+        const char* typed;
+        QDate date;  // null: refused
+    } cases[] = {
+        {"2026-12-01", QDate(2026, 12, 1)},
+        {"2026/12/1", QDate(2026, 12, 1)},
+        {"20261201", QDate(2026, 12, 1)},
+        {"2026.3.5", QDate(2026, 3, 5)},
+        {"2026年3月5日", QDate(2026, 3, 5)},
+        {"2026035", QDate(2026, 3, 5)},  // no other month and day in "035"
+        {"2026", QDate(2026, 1, 1)},     // typed over the year alone
+        {"2026121", {}},                 // 12月1日 or 1月21日
+        {"2026111", {}},                 // 11月1日 or 1月11日
+        {"2026-2-30", {}},
+        {"20261301", {}},
+        {"26/12/1", {}},                 // no century
+        {"2026/12", {}},
+        {"12", {}},                      // not a year
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = ui.boxes().size();
+        w.起始日期框->setDate(kept);
+        w.起始日期框->setFocus(Qt::TabFocusReason);
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(w.起始日期框, char(ch.unicode()));
+            } else {  // what an input method sends
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(w.起始日期框, &press);
+            }
+        }
+        QTest::keyClick(w.起始日期框, Qt::Key_Tab);
+        if (c.date.isValid()) {
+            EXPECT_EQ(w.起始日期框->date(), c.date);
+            EXPECT_EQ(w.起始日期框->text(), c.date.toString("yyyy年M月d日"));
+            EXPECT_EQ(ui.boxes().size(), boxes);
+            EXPECT_EQ(QApplication::focusWidget(), w.截至日期框);
+        } else {
+            EXPECT_EQ(w.起始日期框->date(), kept);
+            EXPECT_EQ(w.起始日期框->text(), "2015年1月1日");
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            EXPECT_EQ(ui.boxes().back().text, shell::DateBox::refusal(QString::fromUtf8(c.typed)));
+            EXPECT_EQ(ui.boxes().back().icon, platform::ui::Icon::information);
+            EXPECT_EQ(QApplication::focusWidget(), w.起始日期框);
+        }
+    }
+    // Enter ends the typing in place; a refusal keeps the key from the window.
+    w.截至日期框->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.截至日期框, "2015331");
+    EXPECT_EQ(w.截至日期框->date(), QDate(2015, 3, 31));
+    QTest::keyClick(w.截至日期框, Qt::Key_Return);
+    EXPECT_EQ(w.截至日期框->text(), "2015年3月31日");
+    const size_t boxes = ui.boxes().size();
+    QTest::keyClicks(w.截至日期框, "2015-4-31");
+    QTest::keyClick(w.截至日期框, Qt::Key_Return);
+    EXPECT_EQ(w.截至日期框->date(), QDate(2015, 3, 31));
+    EXPECT_EQ(ui.boxes().size(), boxes + 1);
+}
+
 TEST_F(LedgerWindowTest, DrillDownFromTheTrialBalance) {
     cash_books();
     g_trial_balance_mode = 1;

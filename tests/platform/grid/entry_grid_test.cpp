@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <string>
+
 #include "platform/grid/entry_grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/print_capture.h"
@@ -106,6 +108,48 @@ TEST_F(EntryGridTest, DoubleClickAndEnterReachTheOwnerInsteadOfEditing) {
     EXPECT_EQ(grid.text(2, 2), "3.00");
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(keys[0][0].toInt(), int(Qt::Key_Enter));
+}
+
+// Typing on a cell that may be changed edits it although the owner decides
+// on double clicks and Enter; Tab goes from one such cell to the next,
+// passing the read-only ones; Enter that ends an edit moves down unless the
+// owner moved the cursor.
+TEST_F(EntryGridTest, TypingAndTabEditTheCellsThatMayBeChanged) {
+    grid.set_read_only(1, 0, 3, 1, true);  // the line numbers
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    GridView* view = grid.view();
+    auto target = [&]() -> QWidget* { return view->editor() ? view->editor() : view; };
+    auto type = [&](const char* text) {
+        for (const char ch : std::string(text)) QTest::keyClick(target(), ch);
+    };
+    view->setFocus();
+    grid.set_cursor(1, 1);
+    type("ab");
+    ASSERT_TRUE(grid.editing());
+    QTest::keyClick(target(), Qt::Key_Tab);
+    type("3");
+    QTest::keyClick(target(), Qt::Key_Tab);
+    EXPECT_EQ(grid.text(1, 1), "ab");
+    EXPECT_EQ(grid.text(1, 2), "3.00");
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(2, 1));  // past the line number
+    QTest::keyClick(target(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(1, 2));
+
+    type("4");
+    QTest::keyClick(target(), Qt::Key_Return);
+    EXPECT_EQ(grid.text(1, 2), "4.00");
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(2, 2));
+    QObject::connect(&grid, &EntryGrid::key_pressed, &grid, [&](int key) {
+        if (key == Qt::Key_Return) grid.set_cursor(1, 1);
+    });
+    type("5");
+    QTest::keyClick(target(), Qt::Key_Return);
+    EXPECT_EQ(grid.text(2, 2), "5.00");
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(1, 1));  // where the owner put it
+    grid.set_cursor(2, 1);
+    QTest::keyClick(view, Qt::Key_Return);  // no editor open: the same
+    EXPECT_EQ(std::pair(grid.cursor_row(), grid.cursor_column()), std::pair(1, 1));
 }
 
 TEST_F(EntryGridTest, PrintsTheTitleAboveTheRowsWithItsMarginsThroughThePreview) {

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <string>
+#include <vector>
+
 #include "platform/grid/grid_view.h"
 
 using namespace platform::grid;
@@ -201,16 +204,149 @@ TEST_F(GridViewTest, TypingOnACellEditsIt) {
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(view.editing());
 
-    // Nothing opens where the owner decides or nothing may be changed.
+    // Nothing opens where nothing may be changed.
     ds.set_cells_read_only({6, 6, 1, 1}, true);
     view.set_cursor(6, 6);
     QTest::keyClicks(&view, "z");
     EXPECT_FALSE(view.editing());
+
+    // Where the owner decides on double clicks and Enter, typing still edits.
     view.set_owner_takes_activation(true);
     view.set_cursor(6, 5);
-    QTest::keyClicks(&view, "z");
+    QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_FALSE(view.editing());
-    EXPECT_EQ(ds.text(6, 5), "6,5");
+    view.set_cursor(6, 5);
+    QTest::keyClicks(&view, "z");
+    ASSERT_TRUE(view.editing());
+    QTest::keyClick(view.editor(), Qt::Key_Return);
+    EXPECT_EQ(ds.text(6, 5), "z");
+}
+
+// The editor's keys, as in a spreadsheet: Tab, Shift+Tab and Enter commit
+// and move on; the arrows commit and move in an editor opened by typing and
+// move within the text in one opened by F2 or a double click; Esc drops
+// only the edit under way; no key leaves a tab character in a cell.
+TEST_F(GridViewTest, TheEditorsKeysCommitAndMoveAsInASpreadsheet) {
+    enum class Open { typing, f2, double_click };
+    struct Key {
+        const char* text;  // typed, one key a character; null: `key`
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = {};
+    };
+    struct Case {
+        const char* name;
+        Open open;
+        std::vector<Key> keys;
+        std::vector<std::pair<std::pair<int, int>, const char*>> cells;  // what they hold afterwards
+        std::pair<int, int> cursor;
+        bool number_cell = false;  // (3, 2) takes a number (a line editor)
+    };
+    const Key tab{nullptr, Qt::Key_Tab}, back_tab{nullptr, Qt::Key_Backtab, Qt::ShiftModifier},
+        enter{nullptr, Qt::Key_Return}, alt_enter{nullptr, Qt::Key_Return, Qt::AltModifier},
+        esc{nullptr, Qt::Key_Escape}, f2{nullptr, Qt::Key_F2}, up{nullptr, Qt::Key_Up},
+        down{nullptr, Qt::Key_Down}, left{nullptr, Qt::Key_Left}, right{nullptr, Qt::Key_Right};
+    const Case cases[] = {
+        {"Tab commits and moves right", Open::typing, {{"r2"}, tab, {"t2"}, enter},
+         {{{3, 2}, "r2"}, {{3, 3}, "t2"}}, {4, 3}},
+        {"Shift+Tab commits and moves left", Open::typing, {{"a"}, back_tab, {"b"}, enter},
+         {{{3, 2}, "a"}, {{3, 1}, "b"}}, {4, 1}},
+        {"Tab from the last column goes on to the next row", Open::typing, {{"x"}, tab, tab, tab, tab, tab, {"y"}, tab},
+         {{{3, 2}, "x"}, {{4, 1}, "y"}}, {4, 2}},
+        {"Tab in an editor opened by F2", Open::f2, {tab, {"n"}, tab}, {{{3, 2}, "3,2"}, {{3, 3}, "n"}}, {3, 4}},
+        {"Tab in a number cell's editor", Open::typing, {{"7"}, tab, {"8"}, enter},
+         {{{3, 2}, "7"}, {{3, 3}, "8"}}, {4, 3}, true},
+        {"Enter commits and moves down", Open::typing, {{"one"}, enter, {"two"}, enter},
+         {{{3, 2}, "one"}, {{4, 2}, "two"}}, {5, 2}},
+        {"Alt+Enter breaks the line", Open::typing, {{"a"}, alt_enter, {"b"}, enter}, {{{3, 2}, "a\r\nb"}}, {4, 2}},
+        {"arrows commit and move after typing", Open::typing, {{"e3"}, down, {"f4"}, right, {"g"}, up, {"h"}, left},
+         {{{3, 2}, "e3"}, {{4, 2}, "f4"}, {{4, 3}, "g"}, {{3, 3}, "h"}}, {3, 2}},
+        {"Esc drops the edit under way only", Open::typing, {{"e3"}, down, {"f4"}, esc},
+         {{{3, 2}, "e3"}, {{4, 2}, "4,2"}}, {4, 2}},
+        {"arrows move within the text after F2", Open::f2, {left, left, {"x"}, up, down, enter},
+         {{{3, 2}, "3x,2"}, {{2, 2}, "2,2"}, {{4, 2}, "4,2"}}, {4, 2}},
+        {"arrows move within the text after a double click", Open::double_click, {left, {"y"}, enter},
+         {{{3, 2}, "3,y2"}}, {4, 2}},
+        {"F2 in an editor opened by typing", Open::typing, {{"ab"}, f2, left, {"x"}, enter}, {{{3, 2}, "axb"}}, {4, 2}},
+    };
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 1; r <= 20; ++r)
+            for (int col = 1; col <= 6; ++col) ds.set_text(r, col, QStringLiteral("%1,%2").arg(r).arg(col));
+        ds.set_input_type({3, 2, 1, 1}, c.number_cell ? input_type::kByte : input_type::kAny);
+        if (c.number_cell) ds.set_text(3, 2, "");
+        view.set_cursor(3, 2);
+        view.setFocus();
+        if (c.open == Open::f2) {
+            QTest::keyClick(&view, Qt::Key_F2);
+        } else if (c.open == Open::double_click) {
+            QTest::mouseClick(viewport(), Qt::LeftButton, {}, centre(3, 2));
+            QTest::mouseDClick(viewport(), Qt::LeftButton, {}, centre(3, 2));
+        }
+        if (c.open != Open::typing) {
+            ASSERT_TRUE(view.editing());
+        }
+        // Each key goes where the keyboard is: the editor while one is open.
+        auto target = [&]() -> QWidget* { return view.editor() ? view.editor() : &view; };
+        for (const Key& k : c.keys) {
+            if (k.text) {
+                for (const char ch : std::string(k.text)) QTest::keyClick(target(), ch);
+            } else {
+                QTest::keyClick(target(), k.key, k.modifiers);
+            }
+        }
+        EXPECT_FALSE(view.editing());
+        for (const auto& [cell, text] : c.cells)
+            EXPECT_EQ(ds.text(cell.first, cell.second), QString::fromUtf8(text)) << cell.first << "," << cell.second;
+        EXPECT_EQ(std::pair(view.cursor_row(), view.cursor_column()), c.cursor);
+        for (int r = 1; r <= 20; ++r)
+            for (int col = 1; col <= 6; ++col) EXPECT_FALSE(ds.text(r, col).contains('\t')) << r << "," << col;
+    }
+}
+
+// Tab moves through the cells that may be changed, a merged block counting
+// once; past the last such cell (or before the first) it leaves the table,
+// and in a table that may not be changed it leaves at once.
+TEST_F(GridViewTest, TabPassesReadOnlyCellsAndLeavesPastTheLast) {
+    QWidget window;
+    auto* grid = new GridView(&window);
+    auto* after = new QLineEdit(&window);
+    grid->setGeometry(0, 0, 600, 300);
+    after->setGeometry(0, 310, 100, 20);
+    DataSource small(2, 4);
+    small.merge({1, 2, 2, 2});                   // (1,2) to (2,3) one block
+    small.set_cells_read_only({2, 4, 1, 1}, true);
+    grid->set_data_source(&small);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    grid->set_cursor(1, 1);
+    std::vector<std::pair<int, int>> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() != grid) break;
+        visited.emplace_back(grid->cursor_row(), grid->cursor_column());
+    }
+    EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}, {2, 1}}));
+    QTest::keyClick(grid, Qt::Key_Tab);  // (2,4) may not be changed: out of the table
+    EXPECT_EQ(QApplication::focusWidget(), after);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(std::pair(grid->cursor_row(), grid->cursor_column()), std::pair(1, 4));
+    grid->set_cursor(2, 1);
+    QTest::keyClicks(grid, "v");  // an edit ended by Tab past the last cell is kept
+    ASSERT_TRUE(grid->editing());
+    QTest::keyClick(grid->editor(), Qt::Key_Tab);
+    EXPECT_EQ(small.text(2, 1), "v");
+    EXPECT_EQ(QApplication::focusWidget(), after);
+
+    small.set_read_only(true);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
 // The editor of a row lower than a line (5 mm) is as tall as its text: its

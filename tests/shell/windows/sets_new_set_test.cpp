@@ -191,10 +191,10 @@ TEST_F(SetsNewSet, TheStartDateTakesADateTypedSectionBySection) {
         QDate date;
     };
     const Case cases[] = {
-        {"201551", QDate(2015, 5, 1)},       // each section moves on by itself
-        {"2015/5/1", QDate(2015, 5, 1)},     // a separator after a section that moved on
+        {"201551", QDate(2015, 5, 1)},       // digits alone: "51" is only May 1st
+        {"2015/5/1", QDate(2015, 5, 1)},     // separators
         {"2015/05/01", QDate(2015, 5, 1)},   //
-        {"2015/1/1", QDate(2015, 1, 1)},     // the month 1 waits for a second digit
+        {"2015/1/1", QDate(2015, 1, 1)},     //
         {"2015/10/1", QDate(2015, 10, 1)},   //
         {"2015/12/1", QDate(2015, 12, 1)},   //
         {"2015-3-1", QDate(2015, 3, 1)},     // other separators

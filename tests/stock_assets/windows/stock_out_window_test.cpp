@@ -8,11 +8,13 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "platform/grid/entry_grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/print_capture.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
@@ -196,6 +198,48 @@ TEST_F(StockOutWindowTest, PickersFillTheCellsOfLeafAccountsOnly) {
     w->高级表格1->set_cursor(1, 3);
     w->stock_out_grid_double_clicked();
     EXPECT_TRUE(w->高级表格1->editing());
+}
+
+// 摘要 and the quantity take typing on the note on screen, and Tab goes from
+// one to the other and on to the next line's, never out to 附单据; without a
+// note typing only tells, as a double click does.
+TEST_F(StockOutWindowTest, TypingAndTabFillTheSummaryAndTheQuantity) {
+    open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Script ui;
+    platform::grid::GridView* view = w->高级表格1->view();
+    auto target = [&]() -> QWidget* { return view->editor() ? view->editor() : view; };
+    auto type = [&](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target(), &press);
+        }
+    };
+    view->setFocus();
+    w->高级表格1->set_cursor(1, 1);
+    type("销");
+    EXPECT_FALSE(w->高级表格1->editing());
+    EXPECT_EQ(g_last_message, kNoNoteMessage);
+    EXPECT_EQ(ui.dialogs(), QStringList({"信息"}));
+
+    new_note(ui);
+    w->高级表格1->set_cursor(0, 1);
+    w->按钮3->click();  // a second line
+    ASSERT_EQ(w->高级表格1->row_count(), 3);
+    view->setFocus();
+    w->高级表格1->set_cursor(1, 1);
+    type("销售出库");
+    QTest::keyClick(target(), Qt::Key_Tab);
+    type("60");
+    QTest::keyClick(target(), Qt::Key_Tab);
+    type("领用");
+    QTest::keyClick(target(), Qt::Key_Tab);
+    EXPECT_EQ(grid_column(1), QStringList({"销售出库", "领用"}));
+    EXPECT_EQ(grid_column(3), QStringList({platform::text::format_number(60, g_quantity_decimals, false), ""}));
+    EXPECT_EQ(std::pair(w->高级表格1->cursor_row(), w->高级表格1->cursor_column()), std::pair(2, 3));
+    EXPECT_EQ(w->编辑框1->text(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
 TEST_F(StockOutWindowTest, WithoutANoteTheGridAndTheDateBoxOnlyTell) {
