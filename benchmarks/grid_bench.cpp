@@ -127,6 +127,7 @@ void BM_PaintTiledPictureAtTheBounds(benchmark::State& state) {
     pixel.save(&buffer, "PNG");
     ds.set_picture(1, 1, png);
     QImage image = dpi > 100 ? QImage(4960, 7016, QImage::Format_RGB32) : QImage(1200, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);  // its memory touched before the timing
     const double unit = unit_for(dpi, 100);
     const QPointF middle(-DataSource::kMaxCellSize * unit / 3, -DataSource::kMaxCellSize * unit / 3);
     for (auto _ : state) {

@@ -210,9 +210,16 @@ private:
             p_.drawTiledPixmap(shown, once, shown.topLeft() - first);
             return;
         }
+        // Each tile only where it shows, from the part of the picture that
+        // falls there.
+        const double sx = image.width() / tile.width(), sy = image.height() / tile.height();
         for (double y = first.y(); y < shown.bottom(); y += tile.height())
-            for (double x = first.x(); x < shown.right(); x += tile.width())
-                p_.drawImage(QRectF(QPointF(x, y), tile), image);
+            for (double x = first.x(); x < shown.right(); x += tile.width()) {
+                const QRectF part = QRectF(QPointF(x, y), tile) & shown;
+                if (part.isEmpty()) continue;
+                const QPointF from = part.topLeft() - QPointF(x, y);
+                p_.drawImage(part, image, QRectF(from.x() * sx, from.y() * sy, part.width() * sx, part.height() * sy));
+            }
     }
 
     void diagonals(const QRectF& r, int bits) {
