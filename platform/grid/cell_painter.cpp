@@ -183,7 +183,7 @@ private:
     // The part of `rect` the paint reaches: inside the clip and the device.
     QRectF shown_part(const QRectF& rect) const {
         QRectF shown = p_.hasClipping() ? rect & p_.clipBoundingRect() : rect;
-        if (const QPaintDevice* device = p_.device()) {
+        if (const QPaintDevice* device = p_.device(); device && device->width() > 0 && device->height() > 0) {
             bool invertible = false;
             const QTransform back = p_.combinedTransform().inverted(&invertible);
             if (invertible) shown &= back.mapRect(QRectF(0, 0, device->width(), device->height()));
@@ -191,11 +191,11 @@ private:
         return shown;
     }
 
-    // Tiles of `tile` size from the cell's top left corner, painted over the
-    // part shown only. A tile no larger than that part is scaled once and
-    // repeated; a larger one (a tall cell in "scale and tile" makes its
-    // tile as tall as the cell) is never made: each of the few tiles that
-    // show is drawn from the picture, scaled by the painter within the clip.
+    // Tiles of `size` from the cell's top left corner, painted over the part
+    // shown only. A tile no larger than that part is scaled once and
+    // repeated; a larger one (a tall cell in "scale and tile" makes its tile
+    // as tall as the cell) is never made: of each of the few tiles that
+    // show, the painter scales only the piece of the picture that shows.
     void tiled(const QImage& image, const QRectF& rect, const QSizeF& size) {
         const QRectF shown = shown_part(rect);
         if (shown.isEmpty()) return;
