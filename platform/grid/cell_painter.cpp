@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/grid/data_source.h"
@@ -210,15 +211,20 @@ private:
             p_.drawTiledPixmap(shown, once, shown.topLeft() - first);
             return;
         }
-        // Each tile only where it shows, from the part of the picture that
-        // falls there.
+        // Each tile only where it shows: the whole pixels of the picture that
+        // fall there (whole, so that a printer given them places them
+        // exactly), scaled to where they go; the clip cuts what lies beyond.
         const double sx = image.width() / tile.width(), sy = image.height() / tile.height();
         for (double y = first.y(); y < shown.bottom(); y += tile.height())
             for (double x = first.x(); x < shown.right(); x += tile.width()) {
                 const QRectF part = QRectF(QPointF(x, y), tile) & shown;
                 if (part.isEmpty()) continue;
-                const QPointF from = part.topLeft() - QPointF(x, y);
-                p_.drawImage(part, image, QRectF(from.x() * sx, from.y() * sy, part.width() * sx, part.height() * sy));
+                const int left = std::clamp(int(std::floor((part.left() - x) * sx)), 0, image.width() - 1);
+                const int top = std::clamp(int(std::floor((part.top() - y) * sy)), 0, image.height() - 1);
+                const int right = std::clamp(int(std::ceil((part.right() - x) * sx)), left + 1, image.width());
+                const int bottom = std::clamp(int(std::ceil((part.bottom() - y) * sy)), top + 1, image.height());
+                p_.drawImage(QRectF(x + left / sx, y + top / sy, (right - left) / sx, (bottom - top) / sy), image,
+                             QRect(left, top, right - left, bottom - top));
             }
     }
 
