@@ -1,8 +1,9 @@
 // The table control on a big book: 50,000 rows × 9 columns filled the way the
 // ledgers fill them (a row appended, its texts, ruling and alignment), then
 // saved to and loaded from a .grd template, and painted; and the slowest
-// template within the reader's bounds.
+// template within the reader's bounds, and the costliest cell to paint.
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -105,6 +106,39 @@ void BM_LoadMergesAtTheBounds(benchmark::State& state) {
     state.SetLabel(refused ? "one merge overlapping, refused" : "499,968 merges, loaded");
 }
 BENCHMARK(BM_LoadMergesAtTheBounds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The costliest cell to paint within the bounds: a one-pixel picture in
+// "scale and tile" mode in a row and a column at the size bound (the largest
+// paper's long side), whose tile is as tall as the cell. Painted on a screen
+// at 96 dpi (a 1200 × 800 view) and on paper at 600 dpi (an A4 page, 4960 ×
+// 7016 pixels), scrolled into the cell's middle.
+void BM_PaintTiledPictureAtTheBounds(benchmark::State& state) {
+    const double dpi = double(state.range(0));
+    DataSource ds(1, 1);
+    ds.set_row_height(1, 1, DataSource::kMaxCellSize);
+    ds.set_column_width(1, 1, DataSource::kMaxCellSize);
+    ds.set_cell_type({1, 1, 1, 1}, cell_type::kPictureData);
+    ds.set_alignment({1, 1, 1, 1}, alignment::kScaleTilePicture);
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    ds.set_picture(1, 1, png);
+    QImage image = dpi > 100 ? QImage(4960, 7016, QImage::Format_RGB32) : QImage(1200, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);  // its memory touched before the timing
+    const double unit = unit_for(dpi, 100);
+    const QPointF middle(-DataSource::kMaxCellSize * unit / 3, -DataSource::kMaxCellSize * unit / 3);
+    for (auto _ : state) {
+        QPainter p(&image);
+        paint_cells(p, ds, PaintArea{1, 1, 1, 1, middle, QRectF(image.rect())}, PaintStyle{unit, false, Qt::black});
+    }
+    if (image.pixel(image.width() / 2, image.height() / 2) != qRgb(255, 0, 0))
+        state.SkipWithError("the picture was not painted");
+    state.SetLabel(dpi > 100 ? "A4 page at 600 dpi" : "screen at 96 dpi");
+}
+BENCHMARK(BM_PaintTiledPictureAtTheBounds)->Arg(96)->Arg(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

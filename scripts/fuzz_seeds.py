@@ -11,6 +11,7 @@ template schema changed:  python3 scripts/fuzz_seeds.py
   zip         small archives: a set folder, and the kinds inspection refuses
               (a name of 60 KB among them)
 """
+import base64
 import hashlib
 import io
 import os
@@ -152,6 +153,22 @@ def grd_seeds():
     # Beyond the column bound: refused, whatever follows.
     put(folder, head.replace("size\t2\t3", "size\t1\t257").replace("200*2 0", "200*257") +
         "format\t宋体\t9\t1\t0\t-1\t5\t15\t10\t0\t1\t9\nrow\t50\t0*257\nend\n")
+    # A one-pixel picture tiled over a cell at the size bound (the largest
+    # paper's long side, 11170), the same a unit over it (refused), and a
+    # picture-file cell naming what is no regular file.
+    def png(width, height, rgb):
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    pixel = base64.b64encode(png(1, 1, (255, 0, 0))).decode()
+    for size in (11170, 11171):
+        put(folder, "VARNEL-GRD\t1\nsize\t1\t1\nheadings\t0\t0\npage\t9\t0\t0\t0\t200\t200\t200\t200\t100\t0\n"
+                    "widths\t%d\nformat\t宋体\t9\t0\t0\t-1\t14\t0\t3\t0\t0\t0\nrow\t%d\t0\n"
+                    "picture\t1\t1\t%s\nend\n" % (size, size, pixel))
+    put(folder, "VARNEL-GRD\t1\nsize\t1\t2\nheadings\t0\t0\npage\t9\t0\t0\t0\t200\t200\t200\t200\t100\t0\n"
+                "widths\t11170*2\nformat\t宋体\t9\t0\t0\t-1\t13\t0\t2\t0\t0\t0\nrow\t11170\t0*2\t/dev/tty\tfifo\nend\n")
 
 
 def zip_seeds():

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/side_files.h"
+#include "platform/zip/regular_file.h"
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
@@ -132,10 +133,14 @@ std::vector<fs::path> journals_for(const fs::path& data_dir, const fs::path& sup
         for (const auto& file : fs::directory_iterator(folder.path(), ec))
             if (file.path().filename().string().ends_with("-journal")) journals.push_back(file.path());
     }
-    QFile file(to_qstring(super));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& listed : file.read(1 << 20).split('\0'))
-            if (!listed.isEmpty()) journals.emplace_back(listed.toStdString());
+    // The list may come from elsewhere (a backup carries the super-journal
+    // of a year end killed at its commit): it is read only as a regular
+    // file and only so far, and what it names is read only as regular files
+    // too (see super_journal_named), so that no FIFO or terminal it lists
+    // holds the start.
+    const platform::zip::RegularFile file(to_qstring(super));
+    for (const QByteArray& listed : file.read_at(0, 1 << 20).split('\0'))
+        if (!listed.isEmpty()) journals.emplace_back(listed.toStdString());
     return journals;
 }
 

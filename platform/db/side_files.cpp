@@ -1,5 +1,7 @@
 #include "platform/db/side_files.h"
 
+#include "platform/zip/regular_file.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -72,11 +74,11 @@ const char* guarded_vfs() {
 }
 
 std::optional<QByteArray> super_journal_named(const QString& journal) {
-    QFile file(journal);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const platform::zip::RegularFile file(journal);
+    if (!file.is_open()) return std::nullopt;
     const qint64 size = file.size();
-    if (size < 16 || !file.seek(size - 16)) return std::nullopt;
-    const QByteArray trailer = file.read(16);
+    if (size < 16) return std::nullopt;
+    const QByteArray trailer = file.read_at(size - 16, 16);
     if (trailer.size() != 16 || std::memcmp(trailer.constData() + 8, kJournalMagic, 8) != 0) return std::nullopt;
     const auto* t = reinterpret_cast<const unsigned char*>(trailer.constData());
     const quint32 length = quint32(t[0]) << 24 | quint32(t[1]) << 16 | quint32(t[2]) << 8 | t[3];
@@ -84,16 +86,15 @@ std::optional<QByteArray> super_journal_named(const QString& journal) {
     // SQLite reads no name longer than a path; the first part is enough to
     // tell which file it is.
     constexpr quint32 kShown = 4096;
-    if (!file.seek(size - 16 - length)) return std::nullopt;
-    QByteArray name = file.read(std::min(length, kShown));
+    QByteArray name = file.read_at(size - 16 - length, std::min(length, kShown));
     if (const qsizetype nul = name.indexOf('\0'); nul >= 0) name.truncate(nul);
     return name;
 }
 
 bool journal_is_hot(const QString& journal) {
-    QFile file(journal);
-    char first = 0;
-    return file.open(QIODevice::ReadOnly) && file.read(&first, 1) == 1 && first != 0;
+    const platform::zip::RegularFile file(journal);
+    const QByteArray first = file.read_at(0, 1);
+    return first.size() == 1 && first[0] != 0;
 }
 
 QString side_file_problem(const QString& database) {

@@ -35,13 +35,14 @@ const char* guarded_vfs();
 // The super-journal a rollback journal names at its end, when it names one
 // (the bytes up to the first NUL; SQLite may ignore a name whose checksum is
 // wrong, this counts it all the same). Nothing when the file is missing,
-// unreadable or ends otherwise.
+// unreadable, no regular file or ends otherwise; it is opened without
+// blocking, so a FIFO or a terminal in its place holds nobody.
 std::optional<QByteArray> super_journal_named(const QString& journal);
 
 // Whether SQLite would roll the journal back on the next open of its
 // database: it is not empty and does not begin with a zero byte. A journal
 // whose header was never written (the first bytes stay zero until the
-// records are synced) is not.
+// records are synced) is not, nor is anything but a regular file.
 bool journal_is_hot(const QString& journal);
 
 // Why the database file at `database`, which comes from outside, may not be

@@ -165,6 +165,13 @@ bool TableFile::read_fields() {
 }
 
 bool TableFile::read_records(const std::function<void(qint64, const QStringList&)>& each) const {
+    return read_records_while([&](qint64 id, const QStringList& texts) {
+        each(id, texts);
+        return true;
+    });
+}
+
+bool TableFile::read_records_while(const std::function<bool(qint64, const QStringList&)>& each) const {
     if (!db_) return false;
     QString sql = QStringLiteral("SELECT rowid");
     for (const TableField& f : fields_)
@@ -176,7 +183,7 @@ bool TableFile::read_records(const std::function<void(qint64, const QStringList&
     while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
         texts.clear();
         for (int i = 1; i <= int(fields_.size()); ++i) texts.append(read.text(i));
-        each(sqlite3_column_int64(read.get(), 0), texts);
+        if (!each(sqlite3_column_int64(read.get(), 0), texts)) return false;
     }
     return rc == SQLITE_DONE;
 }

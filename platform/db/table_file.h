@@ -45,6 +45,8 @@ public:
     // Every record in order: its id and the texts of its fields (byte-set
     // fields give the empty text). False when the file could not be read.
     bool read_records(const std::function<void(qint64 id, const QStringList& texts)>& each) const;
+    // The same, stopping (with false) as soon as `each` returns false.
+    bool read_records_while(const std::function<bool(qint64 id, const QStringList& texts)>& each) const;
     // Writes one field of one record.
     bool write_field(qint64 id, int field, const QString& text);
     // Appends an empty record; its id.

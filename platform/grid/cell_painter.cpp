@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/grid/data_source.h"
 #include "platform/paths.h"
+#include "platform/zip/regular_file.h"
 
 namespace platform::grid {
 
@@ -33,6 +35,8 @@ void substitute_chinese_fonts() {
 
 // A picture's pixels count as 96 per inch: 254 / 96 tenths of a millimetre each.
 constexpr double kPictureUnitsPerPixel = 254.0 / 96.0;
+// The largest picture file a cell shows.
+constexpr qint64 kMaxPictureFileBytes = 16 << 20;
 
 class AreaPainter {
 public:
@@ -107,9 +111,14 @@ private:
         diagonals(rect, f.lines);
     }
 
+    // The picture a cell names: read only from a regular file (a FIFO or a
+    // terminal would hold the paint until someone writes to it) and only up
+    // to a size no picture of a form needs.
     static QImage picture_file(const QString& name) {
         if (name.isEmpty()) return {};
-        return QImage(QFileInfo(name).isRelative() ? platform::run_dir() + name : name);
+        const auto bytes = platform::zip::read_regular_file(
+            QFileInfo(name).isRelative() ? platform::run_dir() + name : name, kMaxPictureFileBytes);
+        return bytes ? QImage::fromData(*bytes) : QImage();
     }
 
     void text(QString t, const QRectF& rect, const CellFormat& f) {
@@ -159,8 +168,7 @@ private:
                                     ? natural
                                     : natural.scaled(QSizeF(1e9, rect.height()), Qt::KeepAspectRatio);
             if (tile.width() < 1 || tile.height() < 1) break;
-            p_.drawTiledPixmap(rect, QPixmap::fromImage(image.scaled(tile.toSize(), Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation)));
+            tiled(image, rect, tile);
             break;
         }
         default: {  // 1–9: natural size at the cell's alignment
@@ -171,6 +179,53 @@ private:
         }
         }
         p_.restore();
+    }
+
+    // The part of `rect` the paint reaches: inside the clip and the device.
+    QRectF shown_part(const QRectF& rect) const {
+        QRectF shown = p_.hasClipping() ? rect & p_.clipBoundingRect() : rect;
+        if (const QPaintDevice* device = p_.device(); device && device->width() > 0 && device->height() > 0) {
+            bool invertible = false;
+            const QTransform back = p_.combinedTransform().inverted(&invertible);
+            if (invertible) shown &= back.mapRect(QRectF(0, 0, device->width(), device->height()));
+        }
+        return shown;
+    }
+
+    // Tiles of `size` from the cell's top left corner, painted over the part
+    // shown only. A tile no larger than that part is scaled once and
+    // repeated; a larger one (a tall cell in "scale and tile" makes its tile
+    // as tall as the cell) is never made: of each of the few tiles that
+    // show, the painter scales only the piece of the picture that shows.
+    void tiled(const QImage& image, const QRectF& rect, const QSizeF& size) {
+        const QRectF shown = shown_part(rect);
+        if (shown.isEmpty()) return;
+        const QSize pixels = size.toSize().expandedTo(QSize(1, 1));
+        const QSizeF tile(pixels);
+        const double first_column = std::floor((shown.left() - rect.left()) / tile.width());
+        const double first_row = std::floor((shown.top() - rect.top()) / tile.height());
+        const QPointF first = rect.topLeft() + QPointF(first_column * tile.width(), first_row * tile.height());
+        if (double(pixels.width()) * pixels.height() <= std::max(shown.width() * shown.height(), 4096.0)) {
+            const QPixmap once = QPixmap::fromImage(
+                image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            p_.drawTiledPixmap(shown, once, shown.topLeft() - first);
+            return;
+        }
+        // Each tile only where it shows: the whole pixels of the picture that
+        // fall there (whole, so that a printer given them places them
+        // exactly), scaled to where they go; the clip cuts what lies beyond.
+        const double sx = image.width() / tile.width(), sy = image.height() / tile.height();
+        for (double y = first.y(); y < shown.bottom(); y += tile.height())
+            for (double x = first.x(); x < shown.right(); x += tile.width()) {
+                const QRectF part = QRectF(QPointF(x, y), tile) & shown;
+                if (part.isEmpty()) continue;
+                const int left = std::clamp(int(std::floor((part.left() - x) * sx)), 0, image.width() - 1);
+                const int top = std::clamp(int(std::floor((part.top() - y) * sy)), 0, image.height() - 1);
+                const int right = std::clamp(int(std::ceil((part.right() - x) * sx)), left + 1, image.width());
+                const int bottom = std::clamp(int(std::ceil((part.bottom() - y) * sy)), top + 1, image.height());
+                p_.drawImage(QRectF(x + left / sx, y + top / sy, (right - left) / sx, (bottom - top) / sy), image,
+                             QRect(left, top, right - left, bottom - top));
+            }
     }
 
     void diagonals(const QRectF& r, int bits) {

@@ -236,6 +236,7 @@ int DataSource::column_width(int column) const {
 void DataSource::set_row_height(int first, int count, int height) {
     const auto range = cut_range(first, count, row_count());
     if (!range || height < 0) return;
+    height = std::min(height, kMaxCellSize);
     for (int r = range->first; r <= range->second; ++r) rows_[r - 1].height = height;
     emit changed(true);
 }
@@ -243,6 +244,7 @@ void DataSource::set_row_height(int first, int count, int height) {
 void DataSource::set_column_width(int first, int count, int width) {
     const auto range = cut_range(first, count, column_count());
     if (!range || width < 0) return;
+    width = std::min(width, kMaxCellSize);
     std::fill(widths_.begin() + (range->first - 1), widths_.begin() + range->second, width);
     emit changed(true);
 }

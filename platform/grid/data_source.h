@@ -70,6 +70,10 @@ class DataSource : public QObject {
 public:
     static constexpr int kDefaultRowHeight = 50;
     static constexpr int kDefaultColumnWidth = 200;
+    // No row is taller and no column wider than the longest side of the
+    // largest paper the page setup offers (863 × 1117 mm): a larger one
+    // would fit no page, and costs the paint of a picture in it grow with it.
+    static constexpr int kMaxCellSize = 11'170;
 
     explicit DataSource(QObject* parent = nullptr);
     DataSource(int rows, int columns, QObject* parent = nullptr);
@@ -109,6 +113,7 @@ public:
 
     int row_height(int row) const;        // 0 outside the table
     int column_width(int column) const;   // 0 outside the table; 0 = hidden
+    // Sizes beyond kMaxCellSize are taken as kMaxCellSize.
     void set_row_height(int first, int count, int height);
     void set_column_width(int first, int count, int width);
 

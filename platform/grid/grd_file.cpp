@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/grid/data_source.h"
+#include "platform/zip/regular_file.h"
 
 namespace platform::grid {
 
@@ -24,6 +25,14 @@ constexpr int kMaxRows = 65'536;
 constexpr int kMaxColumns = 256;
 constexpr qint64 kMaxCells = 1'000'000;
 constexpr qint64 kMaxCellsPerByte = 32;
+// The whole file, pictures included (the largest shipped template takes
+// a few kilobytes, a book page of 50,000 rows a few megabytes).
+constexpr qint64 kMaxFileBytes = 64 << 20;
+
+// Row heights and column widths: at most DataSource::kMaxCellSize, the
+// longest side of the largest paper. Without a bound a template of a few
+// hundred bytes could declare a cell whose picture costs gigabytes to paint.
+bool sizable(int size) { return size >= 0 && size <= DataSource::kMaxCellSize; }
 
 bool declarable(qint64 rows, qint64 columns) {
     return rows >= 0 && columns >= 0 && rows <= kMaxRows && columns <= kMaxColumns && rows * columns <= kMaxCells;
@@ -186,7 +195,9 @@ bool valid_format(const CellFormat& f) {
 
 bool DataSource::save_file(const QString& path) const {
     // Never a file that loading would refuse.
-    if (!declarable(row_count(), column_count())) return false;
+    if (!declarable(row_count(), column_count()) || !std::all_of(widths_.begin(), widths_.end(), sizable) ||
+        !std::all_of(rows_.begin(), rows_.end(), [](const Row& r) { return sizable(r.height); }))
+        return false;
     // Formats are numbered in the order cells first use them, so a template
     // that is loaded and saved again comes out byte for byte the same.
     std::vector<int64_t> file_index(formats_.size(), -1);
@@ -240,9 +251,11 @@ bool DataSource::save_file(const QString& path) const {
 }
 
 bool DataSource::load_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+    // Templates come from anywhere: only a regular file is read, without
+    // waiting on a FIFO or a terminal in its place, and only up to a size.
+    const std::optional<QByteArray> read = platform::zip::read_regular_file(path, kMaxFileBytes);
+    if (!read) return false;
+    const QByteArray& bytes = *read;
     Lines in(std::string_view(bytes.constData(), size_t(bytes.size())));
 
     int version = 0, rows = 0, columns = 0;
@@ -265,7 +278,7 @@ bool DataSource::load_file(const QString& path) {
     auto width = t.widths_.begin();
     if (!in.next() || !in.is("widths", 1) ||
         !expand_runs(in[1], columns, [&](int v) { *width++ = v; }) ||
-        std::any_of(t.widths_.begin(), t.widths_.end(), [](int v) { return v < 0; }))
+        !std::all_of(t.widths_.begin(), t.widths_.end(), sizable))
         return false;
 
     std::vector<uint32_t> formats;  // file index -> index in t
@@ -310,7 +323,7 @@ bool DataSource::load_file(const QString& path) {
         auto cell = row.cells.begin();
         bool known = true;
         if (!more || !in.starts("row") || in.size() < 3 || in.size() > size_t(columns) + 3 ||
-            !in.ints(1, {&row.height}) || row.height < 0 ||
+            !in.ints(1, {&row.height}) || !sizable(row.height) ||
             !expand_runs(in[2], columns, [&](int v) {
                 known = known && v >= 0 && size_t(v) < formats.size();
                 (cell++)->format = known ? formats[size_t(v)] : 0;

@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <algorithm>
+#include <exception>
 
 namespace tableedit {
 
@@ -11,8 +12,33 @@ using platform::grid::DataSource;
 
 DatabaseProvider::DatabaseProvider(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+int shown_field_count(const TableFile& file) {
+    return int(std::count_if(file.fields().begin(), file.fields().end(), [](const platform::db::TableField& f) {
+        return f.type != platform::db::field_type::kBytes;
+    }));
+}
+
+QString too_many_cells(qint64 records, int fields) {
+    return QStringLiteral("数据库太大，无法显示：%1 条记录 × %2 个字段超过 %3 个单元格。")
+        .arg(records)
+        .arg(fields)
+        .arg(DatabaseProvider::kMaxCells);
+}
+
+}  // namespace
+
+QString DatabaseProvider::too_large(const TableFile& file) {
+    const qint64 records = file.record_count();
+    const int fields = shown_field_count(file);
+    if (records >= 0 && (records + 1) * fields > kMaxCells) return too_many_cells(records, fields);
+    return {};
+}
+
 DataSource* DatabaseProvider::connect_file() {
     disconnect_file();
+    refused_.clear();
     bool opened = false;
     if (password == kAskPassword && TableFile::needs_password(file_name)) {
         for (int attempt = 0; attempt < kPasswordAttempts && !opened; ++attempt) {
@@ -38,6 +64,23 @@ DataSource* DatabaseProvider::connect_file() {
 }
 
 bool DatabaseProvider::fill() {
+    // Whatever the reading costs, no exception leaves it: a table that does
+    // not fit in memory is refused as one too large.
+    try {
+        return fill_bounded();
+    } catch (const std::exception&) {
+        refused_ = QStringLiteral("内存不足，无法显示数据库的记录。");
+    }
+    record_ids_.clear();
+    {
+        const QSignalBlocker quiet(data_);
+        data_.reset(0, 0);
+    }
+    data_.redraw();
+    return false;
+}
+
+bool DatabaseProvider::fill_bounded() {
     shown_fields_.clear();
     QStringList names;
     for (size_t i = 0; i < file_.fields().size(); ++i)
@@ -45,6 +88,9 @@ bool DatabaseProvider::fill() {
             shown_fields_.push_back(int(i) + 1);
             names << file_.fields()[i].name;
         }
+    // Refused before a cell is made when the records need too many.
+    refused_ = too_large(file_);
+    if (!refused_.isEmpty()) return false;
     // Filled quietly, straight from the file; views hear of it once at the end.
     const qint64 count = file_.record_count();
     bool read = false;
@@ -58,15 +104,29 @@ bool DatabaseProvider::fill() {
         data_.set_font_style(heading, platform::grid::font_style::kBold);
         data_.set_cells_read_only(heading, true);
         data_.set_heading_rows(1);
-        read = file_.read_records([&](qint64 id, const QStringList& texts) {
+        qint64 chars = 0;
+        read = file_.read_records_while([&](qint64 id, const QStringList& texts) {
             record_ids_.push_back(id);
             const int row = int(record_ids_.size()) + 1;
-            // A record added by another program since the count shows too.
-            if (row > data_.row_count()) data_.append_rows(1);
+            // A record added by another program since the count shows too,
+            // within the same bound.
+            if (row > data_.row_count()) {
+                if (qint64(row) * qint64(shown_fields_.size()) > kMaxCells) {
+                    refused_ = too_many_cells(qint64(record_ids_.size()), int(shown_fields_.size()));
+                    return false;
+                }
+                data_.append_rows(1);
+            }
             for (size_t c = 0; c < shown_fields_.size(); ++c) {
                 const QString& text = texts[shown_fields_[c] - 1];
+                chars += text.size();
                 if (!text.isEmpty()) data_.set_text(row, int(c) + 1, text);
             }
+            if (chars > kMaxTextChars) {
+                refused_ = QStringLiteral("数据库太大，无法显示：记录的文字超过 %1 个字。").arg(kMaxTextChars);
+                return false;
+            }
+            return true;
         });
         // And one deleted since the count leaves no row behind.
         if (data_.row_count() > int(record_ids_.size()) + 1)

@@ -30,9 +30,23 @@ public:
     QString password;
     PasswordPrompt ask_password;
 
+    // What the shown records may hold: cells (one per record and shown
+    // field, each costing some 60 bytes however short its text) and the
+    // texts in them. A table file declares far more in a few bytes (fields
+    // added to its records afterwards cost nothing in the file).
+    static constexpr qint64 kMaxCells = 5'000'000;
+    static constexpr qint64 kMaxTextChars = 128 << 20;
+
+    // Why the records of an open table file cannot be shown, or the empty
+    // text when they can (the cells they need are within kMaxCells).
+    static QString too_large(const platform::db::TableFile& file);
+
     // Opens file_name with password (asking when it is "?") and fills the
-    // data source; null when the file does not open as a table file.
+    // data source; null when the file does not open as a table file or its
+    // records cannot be shown, refused() then telling why when it is not
+    // the file itself.
     platform::grid::DataSource* connect_file();
+    const QString& refused() const { return refused_; }
     void disconnect_file();
     bool connected() const { return file_.is_open(); }
     platform::grid::DataSource* data_source() { return &data_; }
@@ -66,11 +80,13 @@ public:
 private:
     // Fills the view from the open file; false when it cannot be read through.
     bool fill();
+    bool fill_bounded();
     // Runs `change` in one transaction, committed when it returns true.
     bool in_one_transaction(const std::function<bool()>& change);
     // Writes one shown cell to its record.
     bool write_cell(int row, int column);
 
+    QString refused_;
     std::vector<qint64> record_ids_;  // of rows 2, 3, …
     std::vector<int> shown_fields_;   // the file's field numbers of columns 1, 2, …
     platform::db::TableFile file_;

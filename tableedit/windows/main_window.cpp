@@ -215,7 +215,10 @@ void TableEditMainWindow::tableedit_main_window_created(const QStringList& argum
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile()) {
         database_->file_name = arguments.first();
         database_->password.clear();
-        if (!source1_->set_provider_name(kDatabaseProvider)) source1_->set_provider_name(kMemoryProvider);
+        if (!source1_->set_provider_name(kDatabaseProvider)) {
+            source1_->set_provider_name(kMemoryProvider);
+            if (!database_->refused().isEmpty()) ui::show_error(this, database_->refused(), kErrorCaption);
+        }
     }
     update_status_bar();
 }
@@ -426,13 +429,23 @@ void TableEditMainWindow::load_database_into_grid(const QString& file_name) {
         ui::show_error(this, QStringLiteral("打开数据库文件失败！"), kErrorCaption);
         return;
     }
+    // Records that would need more cells than the table may hold: said
+    // before anything is read, and nothing changes.
+    if (const QString why = DatabaseProvider::too_large(file); !why.isEmpty()) {
+        ui::show_error(this, why, kErrorCaption);
+        return;
+    }
     const ui::WaitCursor wait;
     file.close();
     source1_->set_provider_name(QString());
     database_->file_name = file_name;
     database_->password = password;
-    // The file went away meanwhile: back to the in-memory table.
-    if (!source1_->set_provider_name(kDatabaseProvider)) source1_->set_provider_name(kMemoryProvider);
+    // The file went away or grew too large meanwhile: back to the in-memory
+    // table.
+    if (!source1_->set_provider_name(kDatabaseProvider)) {
+        source1_->set_provider_name(kMemoryProvider);
+        if (!database_->refused().isEmpty()) ui::show_error(this, database_->refused(), kErrorCaption);
+    }
     // The modified flag and the file name stay the template's: its unsaved
     // edits wait in the in-memory table and are asked about again when the
     // program closes or another template replaces it.
@@ -453,8 +466,10 @@ void TableEditMainWindow::menu_modify_database_selected() {
     const QString before = source1_->provider_name();
     database_->file_name = name;
     database_->password = DatabaseProvider::kAskPassword;
-    if (!source1_->set_provider_name(kDatabaseProvider))
+    if (!source1_->set_provider_name(kDatabaseProvider)) {
         source1_->set_provider_name(before == kDatabaseProvider ? kMemoryProvider : before);
+        if (!database_->refused().isEmpty()) ui::show_error(this, database_->refused(), kErrorCaption);
+    }
 }
 
 void TableEditMainWindow::menu_leave_database_selected() { source1_->set_provider_name(kMemoryProvider); }

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "shell/backup.h"
 #include "shell/interrupted_work.h"
 #include "shell/settings.h"
+#include "support/bounded_child.h"
 #include "support/journal_files.h"
 #include "../platform/zip/crafted_archives.h"
 #include "support/hostile_declarations.h"
@@ -590,3 +592,30 @@ TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
 }
 
 }  // namespace
+
+// A super-journal that came with a backup may list anything: a FIFO named
+// like a journal beside a data set or one elsewhere (whose opening once held
+// every start until someone wrote into it), a terminal, a folder. The start
+// reads only regular files and never waits on one: in a child that must end
+// within seconds, the orphan goes as any other, and nothing listed is
+// touched.
+TEST_F(RestoreSafetyTest, ASuperJournalListingAFifoHoldsNoStart) {
+    const fs::path next = to_path(set_folder_path(QStringLiteral("测试公司(2016)")));
+    fs::create_directories(next);
+    fs::create_directories(scratch());
+    const fs::path beside = next / "vnzb.vk-journal", elsewhere = scratch() / "vnzb.vk-journal";
+    for (const fs::path& fifo : {beside, elsewhere}) ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path super = set_dir() / "vnzb.vk-mj0A1B2C9D3";
+    testfiles::write_file(super, beside.string() + '\0' + elsewhere.string() + '\0' + "/dev/tty" + '\0' +
+                                     set_dir().string() + '\0');
+    const boundedchild::Outcome outcome = boundedchild::run(
+        [&] { return finish_interrupted_work(data_folder_path()).size() == 1 ? 0 : 1; }, 1ull << 30,
+        std::chrono::seconds(20));
+    EXPECT_TRUE(outcome.ok()) << outcome.what() << " (1: not only the super-journal was handled)";
+    EXPECT_FALSE(fs::exists(super));
+    for (const fs::path& fifo : {beside, elsewhere}) {
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        fs::remove(fifo);
+    }
+    EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
+}

@@ -5,8 +5,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/grid/data_source.h"
+#include "support/bounded_child.h"
 #include "support/file_bytes.h"
 #include "support/test_env.h"
 
@@ -303,4 +305,62 @@ TEST_F(GrdFile, ShippedTemplatesLoadAndSaveUnchanged) {
         ASSERT_TRUE(ds.save_file(path("again.grd")));
         EXPECT_EQ(read_all(path("again.grd")), read_all(report.filePath(name))) << name.toStdString();
     }
+}
+
+// A row may be no taller and a column no wider than the longest side of the
+// largest paper: a template of a few hundred bytes once declared a row of
+// 80,000 whose tiled picture cost gigabytes at every paint. Beyond, the file
+// is refused like any other size beyond the bounds; what is typed or dragged
+// is taken at the bound, so no template is saved that would be refused.
+TEST_F(GrdFile, RowHeightsAndColumnWidthsAreBoundedByThePaper) {
+    const auto sized = [&](int height, int width) {
+        QByteArray bytes = blank_template(1, 1);
+        const qsizetype row = bytes.indexOf("\nrow\t") + 5;
+        bytes.replace(row, bytes.indexOf('\t', row) - row, QByteArray::number(height));
+        const qsizetype widths = bytes.indexOf("\nwidths\t") + 8;
+        bytes.replace(widths, bytes.indexOf('\n', widths) - widths, QByteArray::number(width));
+        return bytes;
+    };
+    const int most = DataSource::kMaxCellSize;
+    ASSERT_EQ(most, 11170);
+    const struct {
+        int height, width;
+        bool loads;
+    } cases[] = {{most, most, true}, {most + 1, 200, false}, {50, most + 1, false}, {80000, 2000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " × " + std::to_string(c.width));
+        write_all(path("sized.grd"), sized(c.height, c.width));
+        DataSource target(2, 2);
+        EXPECT_EQ(target.load_file(path("sized.grd")), c.loads);
+        EXPECT_EQ(target.row_height(1), c.loads ? c.height : DataSource::kDefaultRowHeight);
+        EXPECT_EQ(target.column_width(1), c.loads ? c.width : DataSource::kDefaultColumnWidth);
+    }
+    DataSource typed(2, 2);
+    typed.set_row_height(1, 2, 80000);
+    typed.set_column_width(2, 1, most + 1);
+    EXPECT_EQ(typed.row_height(2), most);
+    EXPECT_EQ(typed.column_width(2), most);
+    ASSERT_TRUE(typed.save_file(path("typed.grd")));
+    DataSource back;
+    EXPECT_TRUE(back.load_file(path("typed.grd")));
+}
+
+// A template is read only from a regular file: a FIFO in its place (which
+// once held the program until someone wrote into it), a folder or a device
+// is refused at once and leaves the table as it was.
+TEST_F(GrdFile, OnlyARegularFileIsReadAsATemplate) {
+    const QString fifo = path("fifo.grd");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const boundedchild::Outcome outcome = boundedchild::run(
+        [&] {
+            int failed = 0;
+            for (const QString& name : {fifo, dir_.path(), QStringLiteral("/dev/null")}) {
+                DataSource target(2, 2);
+                target.set_text(1, 1, "kept");
+                if (target.load_file(name) || target.text(1, 1) != "kept") failed |= 1;
+            }
+            return failed;
+        },
+        256 << 20, std::chrono::seconds(20));
+    EXPECT_TRUE(outcome.ok()) << outcome.what();
 }

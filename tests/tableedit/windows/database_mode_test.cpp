@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include "tableedit/windows/data_source_binding.h"
 #include "tableedit/windows/database_provider.h"
 #include "tableedit/windows/password_dialog.h"
+#include "support/bounded_child.h"
 #include "support/journal_files.h"
 #include "tableedit_fixture.h"
 
@@ -384,4 +386,66 @@ TEST_F(TableEditTest, ARefusedChangeOfTheTableFileIsShownAndNothingOfItStays) {
         for (int r = 2; r <= table().row_count(); ++r) shown << table().text(r, 1) + "|" + table().text(r, 2);
         EXPECT_EQ(shown, records);
     }
+}
+
+namespace {
+
+// A table file of `records` one-letter records with `fields` text fields,
+// all but the first added afterwards (which costs nothing in the file).
+QString make_wide_table_file(const QString& path, int records, int fields) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QString sql = QStringLiteral("BEGIN; CREATE TABLE table_data (f1 TEXT);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO table_data SELECT 'x' FROM n;")
+                      .arg(records);
+    for (int f = 2; f <= fields; ++f) sql += QStringLiteral("ALTER TABLE table_data ADD COLUMN f%1 TEXT;").arg(f);
+    sql += QStringLiteral("COMMIT;");
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+}
+
+}  // namespace
+
+// A megabyte of table file, 100,000 records to which 999 fields were added,
+// asks for 100 million cells once shown: it once ended the table editor in
+// an uncaught std::bad_alloc. The records are refused in words before a
+// cell is made (through the provider, 打开数据库 and 修改数据库, in a child
+// whose address space may grow by 512 MiB); a table of 5,000,000 cells, the
+// bound, still opens, and one record more is refused.
+TEST_F(TableEditTest, RecordsThatNeedTooManyCellsAreRefusedInWords) {
+    const QString wide = make_wide_table_file(file("wide.qdb"), 100000, 1000);
+    ASSERT_LT(QFileInfo(wide).size(), 2 << 20);
+    const QString at_bound = make_wide_table_file(file("bound.qdb"), 4999, 1000);
+    open_window();
+    const boundedchild::Outcome outcome = boundedchild::run(
+        [&] {
+            int failed = 0;
+            tableedit::DatabaseProvider provider;
+            provider.file_name = wide;
+            if (provider.connect_file() || !provider.refused().startsWith("数据库太大")) failed |= 1;
+            for (const QString& item : {QStringLiteral("&D.打开数据库"), QStringLiteral("&B.修改数据库")}) {
+                const size_t boxes = ui.boxes().size();
+                ui.file_name(wide);
+                trigger(item);
+                if (window->database_mode() || ui.boxes().size() != boxes + 1 ||
+                    !ui.boxes().back().text.startsWith("数据库太大"))
+                    failed |= 2;
+            }
+            provider.file_name = at_bound;
+            const platform::grid::DataSource* shown = provider.connect_file();
+            if (!shown || shown->row_count() != 5000 || shown->column_count() != 1000) failed |= 4;
+            provider.disconnect_file();
+            sqlite3* db = nullptr;
+            sqlite3_open(at_bound.toUtf8().constData(), &db);
+            sqlite3_exec(db, "INSERT INTO table_data (f1) VALUES ('y')", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            if (provider.connect_file() || !provider.refused().startsWith("数据库太大")) failed |= 8;
+            return failed;
+        },
+        512 << 20, std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.ok()) << outcome.what()
+                              << " (1: the provider, 2: the window did not refuse; 4: the bound did not open, 8: "
+                                 "beyond it did)";
 }
