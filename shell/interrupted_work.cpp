@@ -122,6 +122,14 @@ bool names(const fs::path& journal, const fs::path& super) {
     return named && fs::equivalent(*named, super, ec);
 }
 
+// Whether `path` lies inside `folder` (both existing).
+bool inside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec), f = fs::weakly_canonical(folder, ec);
+    const auto [f_end, p_at] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return f_end == f.end();
+}
+
 // Every journal that may name a super-journal of the data folder: those
 // beside the data sets (year folders and their hidden siblings) and those
 // the super-journal lists.
@@ -135,21 +143,18 @@ std::vector<fs::path> journals_for(const fs::path& data_dir, const fs::path& sup
     }
     // The list may come from elsewhere (a backup carries the super-journal
     // of a year end killed at its commit): it is read only as a regular
-    // file and only so far, and what it names is read only as regular files
-    // too (see super_journal_named), so that no FIFO or terminal it lists
-    // holds the start.
+    // file and only so far, and of what it names only the journals of data
+    // sets in the data folder count (our year end writes no other); those
+    // are read only as regular files too (see super_journal_named), so that
+    // no FIFO, terminal or file elsewhere it lists holds the start or keeps
+    // the super-journal.
     const platform::zip::RegularFile file(to_qstring(super));
-    for (const QByteArray& listed : file.read_at(0, 1 << 20).split('\0'))
-        if (!listed.isEmpty()) journals.emplace_back(listed.toStdString());
+    for (const QByteArray& listed : file.read_at(0, 1 << 20).split('\0')) {
+        if (listed.isEmpty()) continue;
+        const fs::path journal(listed.toStdString());
+        if (inside(journal.parent_path(), data_dir)) journals.push_back(journal);
+    }
     return journals;
-}
-
-// Whether `path` lies inside `folder` (both existing).
-bool inside(const fs::path& path, const fs::path& folder) {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec), f = fs::weakly_canonical(folder, ec);
-    const auto [f_end, p_at] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
-    return f_end == f.end();
 }
 
 // Opens the data sets whose hot journals name `super`, so that SQLite rolls

@@ -487,7 +487,9 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
         {"orphan", next_in_data, listing, false},
         {"orphan, garbage", next_in_data, "\x01\x02garbage", false},
         {"hot in both sets", next_in_data, "", false},
-        {"hot, the other file outside the data folder", next_outside, "", true},
+        // A file outside the data folder is none of ours (our year end
+        // writes none): what the list names there is ignored.
+        {"hot, the other file outside the data folder", next_outside, "", false},
         // Killed after the first journal named it, before that journal's
         // header was written: nothing reached either set.
         {"named only by a journal that is not hot", next_in_data, "", false, true},
@@ -514,11 +516,8 @@ TEST_F(RestoreSafetyTest, TheNextStartRemovesOnlyOrphanSuperJournals) {
             EXPECT_EQ(debits(a), before);
             EXPECT_EQ(debits(c.next), before);
         } else {
-            // Opening the other file rolls its journal back; SQLite then
-            // removes the super-journal itself.
-            EXPECT_EQ(debits(c.next), before);
+            EXPECT_EQ(files_named(set_dir(), "-journal"), std::vector<std::string>{});
             EXPECT_EQ(debits(a), before);
-            EXPECT_EQ(files_named(set_dir(), "-mj"), std::vector<std::string>{});
         }
     }
 }
