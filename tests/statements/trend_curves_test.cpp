@@ -193,7 +193,7 @@ TEST_F(TrendCurvesTest, AHundredPointsAtMost) {
 }
 
 // No closed month: the one point the chart keeps, empty and 0. The axis
-// maximum is cut to a whole number.
+// maximum is rounded up to a whole number, never down below the amounts.
 TEST_F(TrendCurvesTest, EmptyChainsAndTheAxisMaximum) {
     books_.chain(2015, 2015);
     auto t = build(3);
@@ -212,7 +212,7 @@ TEST_F(TrendCurvesTest, EmptyChainsAndTheAxisMaximum) {
         int axis;
     };
     int month = 0;
-    for (const Case& k : {Case{7692, 0}, Case{7693, 1}, Case{-50000, 1}, Case{1234567, 160}}) {
+    for (const Case& k : {Case{7692, 1}, Case{7693, 2}, Case{-50000, 2}, Case{1234567, 161}}) {
         SCOPED_TRACE(k.amount);
         books_.total(2015, ++month, QStringLiteral("应收账款"), k.amount, 0);
         books_.detail_total(2015, month, QStringLiteral("应交税费\\应交增值税\\销项税额"), 0, 0);
