@@ -273,6 +273,12 @@ TrendCurves build_trend_curves(Connection& c, int set, double k) {
         for (int curve = 0; curve < int(out.names.size()); ++curve)
             out.values[size_t(curve)][size_t(j - 1)] = curve_value(set, curve, series[size_t(j)], k);
     }
+    // The one value axis holds every curve drawn: the ratio curves (per
+    // cent) and the scaled ones too, with the same room above them.
+    double highest = M / 10000;
+    for (const std::vector<double>& curve : out.values)
+        for (double v : curve) highest = std::max(highest, v);
+    out.axis_maximum = axis_of(highest * 1.3);
     return out;
 }
 

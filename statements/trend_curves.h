@@ -42,7 +42,7 @@ struct TrendCurves {
     QString explanation;
     int points = 0;                           // n: points of all years
     double largest = 0;                       // M: the largest amount read
-    int axis_maximum = 0;                     // M / 10000 × 1.3, rounded up to a whole number
+    int axis_maximum = 0;                     // 1.3 × the largest of M / 10000 and every value drawn, rounded up
     bool too_many_points = false;             // n over 100: nothing is drawn
     QString message;                          // the message shown then
     QStringList names;                        // per curve

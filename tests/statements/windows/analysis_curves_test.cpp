@@ -71,9 +71,9 @@ TEST_F(AnalysisCurvesTest, DrawsTheChosenSet) {
     platform::ui::CurveChart* chart = w.财务曲线图;
     ASSERT_EQ(chart->curve_count(), 4);
     EXPECT_EQ(chart->point_count(), 2);
-    // 12 万元 × 1.3 gives 16; the gross margin's 40 % is drawn on the same
-    // axis and stays inside it.
-    EXPECT_EQ(chart->axis_maximum(), 40);
+    // Not 12 万元 × 1.3: the gross margin's 40 % is drawn on the same axis,
+    // which holds it with the same room above (52).
+    EXPECT_EQ(chart->axis_maximum(), 52);
     EXPECT_EQ(chart->curve_name(3), "毛利率%×系数");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(chart->curve_colour(i), i == 1 ? QColor(Qt::red) : shell::color_from_windows_value(w.picker_colour(i + 1)))
