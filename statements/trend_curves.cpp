@@ -127,8 +127,9 @@ double curve_value(int set, int curve, const std::array<double, 4>& s, double k)
     }
 }
 
-// A whole-number axis maximum the chart can hold.
-int axis_of(double maximum) { return int(std::clamp(std::trunc(maximum), 0.0, 10'000'000.0)); }
+// A whole-number axis maximum the chart can hold, rounded up so that the
+// largest amount stays inside the frame (1.3 × 2.1 gives 3, not 2).
+int axis_of(double maximum) { return int(std::clamp(std::ceil(maximum - 1e-7), 0.0, 10'000'000.0)); }
 
 // Points `c` at the year's data set, read-only, closing what it held.
 void open_year(Connection& c, int year) {
@@ -272,6 +273,12 @@ TrendCurves build_trend_curves(Connection& c, int set, double k) {
         for (int curve = 0; curve < int(out.names.size()); ++curve)
             out.values[size_t(curve)][size_t(j - 1)] = curve_value(set, curve, series[size_t(j)], k);
     }
+    // The one value axis holds every curve drawn: the ratio curves (per
+    // cent) and the scaled ones too, with the same room above them.
+    double highest = M / 10000;
+    for (const std::vector<double>& curve : out.values)
+        for (double v : curve) highest = std::max(highest, v);
+    out.axis_maximum = axis_of(highest * 1.3);
     return out;
 }
 

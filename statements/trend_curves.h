@@ -42,7 +42,7 @@ struct TrendCurves {
     QString explanation;
     int points = 0;                           // n: points of all years
     double largest = 0;                       // M: the largest amount read
-    int axis_maximum = 0;                     // M / 10000 × 1.3, cut to a whole number
+    int axis_maximum = 0;                     // 1.3 × the largest of M / 10000 and every value drawn, rounded up
     bool too_many_points = false;             // n over 100: nothing is drawn
     QString message;                          // the message shown then
     QStringList names;                        // per curve
@@ -62,7 +62,7 @@ QString too_many_points_message();
 struct PriceCurve {
     int lines = 0;           // h: the account's purchase lines in all years
     double highest = 0;      // E: the highest unit price
-    int axis_maximum = 0;    // E × 1.3, cut to a whole number
+    int axis_maximum = 0;    // E × 1.3, rounded up to a whole number
     int points = 0;          // c: the smaller of h and 100
     QString title;           // the account and " 单价变动曲线图"
     QStringList labels;      // per drawn point (at least one), "45#14/3"

@@ -11,19 +11,25 @@
 
 namespace books {
 
-platform::grid::PageSetup ledger_page_setup() {
+namespace {
+
+void read_ledger_print_values() {
     shell::print_values_from_section(shell::print_settings_section(QStringLiteral("账页")),
                                      shell::kPrintWithoutPreview);
+}
+
+}  // namespace
+
+platform::grid::PageSetup ledger_page_setup() {
+    read_ledger_print_values();
     return shell::page_setup_from_print_values();
 }
 
 void print_ledger_page(platform::grid::DataSource& ds, QWidget* owner) {
-    platform::grid::PageSetup setup = ledger_page_setup();
+    read_ledger_print_values();
     // No orientation chosen: the page prints the way its template is laid
     // out (the book templates are landscape).
-    if (g_print_orientation != QStringLiteral("#纵向") && g_print_orientation != QStringLiteral("#横向"))
-        setup.orientation = ds.page_setup().orientation;
-    if (!shell::apply_print_setup(owner, ds, setup)) return;
+    if (!shell::apply_print_setup(owner, ds, shell::page_setup_from_print_values(ds))) return;
     if (ds.row_count() > 0 && ds.column_count() > 0) {
         ds.merge(platform::grid::Block{1, 1, 1, ds.column_count()});
         ds.set_alignment(platform::grid::Block{1, 1, 1, 1}, platform::grid::alignment::kMiddleCentre);

@@ -8,6 +8,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -43,8 +44,16 @@ void CurveChart::set_point_count(int n) {
 }
 
 void CurveChart::set_axis_maximum(double maximum) {
-    maximum_ = int(std::clamp(maximum, 0.0, kMaxValue));
+    if (!(maximum >= 0)) maximum = 0;  // also NaN
+    maximum_ = int(std::ceil(std::min(maximum, kMaxValue) - 1e-7));
     schedule();
+}
+
+int CurveChart::axis_maximum() const {
+    double highest = 0;
+    for (const Curve& c : curves_)
+        for (double v : c.values) highest = std::max(highest, v);
+    return std::max(maximum_, int(std::ceil(highest - 1e-7)));
 }
 
 void CurveChart::select_curve(int index) { curve_ = std::clamp(index, 0, curve_count() - 1); }
@@ -123,7 +132,7 @@ void CurveChart::rebuild() {
     x->append(categories);
     x->setTitleText(horizontal_);
     auto* y = new QValueAxis;
-    y->setRange(0, std::max(maximum_, 1));
+    y->setRange(0, std::max(axis_maximum(), 1));
     y->setTitleText(vertical_);
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);

@@ -3,7 +3,8 @@
 // analysis window draws its trends: choose counts, select a curve and a point,
 // then set names, colours, labels and values. Counts outside their range are
 // brought to the nearer bound; values are held within 0–10,000,000 and the
-// value axis runs from 0 to a whole-number maximum in the same range.
+// value axis runs from 0 to a whole-number maximum in the same range, never
+// below the largest value held, so no curve runs out of the frame.
 #include <QChartView>
 #include <QColor>
 #include <QString>
@@ -25,6 +26,7 @@ public:
     // its axes and no curve.
     void set_curve_count(int n);
     void set_point_count(int n);  // every curve shares the points
+    // Rounded up to a whole number: the value asked for stays on the axis.
     void set_axis_maximum(double maximum);
     void select_curve(int index);
     void select_point(int index);
@@ -37,7 +39,9 @@ public:
 
     int curve_count() const { return int(curves_.size()); }
     int point_count() const { return points_; }
-    int axis_maximum() const { return maximum_; }
+    // The maximum the axis is drawn to: the one set, or the largest value
+    // held rounded up when that is higher.
+    int axis_maximum() const;
     double value(int curve, int point) const;
     QColor curve_colour(int curve) const;
     QString curve_name(int curve) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -103,6 +104,45 @@ std::string thousands_format(int decimals) {
     return format;
 }
 
+std::optional<Amount> amount_in_text(std::string_view text) {
+    std::string_view t = text;
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    const size_t dot = t.find('.');
+    if (dot == std::string_view::npos || t.size() - dot != 3) return std::nullopt;
+    const std::string_view whole = t.substr(0, dot), cents = t.substr(dot + 1);
+    auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(cents)) return std::nullopt;
+    // The whole part: "0", or digits not starting with 0, grouped by "," in
+    // threes after a first group of one to three digits, or not at all.
+    std::string plain;
+    const bool grouped = whole.find(',') != std::string_view::npos;
+    size_t at = 0;
+    for (size_t comma; (comma = whole.find(',', at)) != std::string_view::npos; at = comma + 1) {
+        const std::string_view group = whole.substr(at, comma - at);
+        if (!digits(group) || group.size() > 3 || (at > 0 && group.size() != 3)) return std::nullopt;
+        plain += group;
+    }
+    const std::string_view last = whole.substr(at);
+    if (!digits(last) || (grouped && last.size() != 3)) return std::nullopt;
+    plain += last;
+    if (plain.size() > 1 && plain.front() == '0') return std::nullopt;
+    if (plain.size() + 2 > 15) return std::nullopt;
+    const std::string number = plain + "." + std::string(cents);
+    Amount amount;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), amount.value);
+    if (ec != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+    if (negative) {
+        if (amount.value == 0) return std::nullopt;  // "-0.00" would show as "0.00"
+        amount.value = -amount.value;
+    }
+    // A plain whole part of four digits or more must not gain separators.
+    amount.number_format = grouped || plain.size() <= 3 ? thousands_format(2) : "0.00";
+    return amount;
+}
+
 std::optional<CellRef> parse_cell_name(std::string_view name) {
     size_t pos = 0;
     long col = 0;
@@ -127,8 +167,14 @@ Workbook::Cell* Workbook::cell_at(CellRef cell) {
 }
 
 bool Workbook::set_text(CellRef cell, std::string text, FormatId format) {
+    if (!inside_sheet(cell)) return false;
+    if (const auto amount = amount_in_text(text)) {
+        Format look = format.index > 0 && format.index < int(formats_.size()) ? formats_[size_t(format.index)]
+                                                                             : Format{};
+        look.number_format = amount->number_format;
+        return set_number(cell, amount->value, add_format(look));
+    }
     Cell* c = cell_at(cell);
-    if (!c) return false;
     *c = Cell{std::move(text), format.index};
     return true;
 }

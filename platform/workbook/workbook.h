@@ -65,6 +65,22 @@ struct Format {
 // and a fixed number of decimals. General for a negative count.
 std::string thousands_format(int decimals);
 
+// A money amount found in a text, and the number format that shows it as
+// the text was written.
+struct Amount {
+    double value = 0;
+    std::string number_format;  // "#,##0.00", or "0.00" for "10350.00"
+};
+
+// The amount a text is, when it is exactly one as the program writes money:
+// an optional "-", the whole part either plain without leading zeros ("0",
+// "350", "10350") or grouped by "," in threes ("3,000", "1,234,567"), a "."
+// and exactly two decimals, 15 digits at most (all a sheet keeps). Nothing
+// for any other text: codes and numbers with no or other decimals ("1001",
+// "12.5", "0.500", "1,000"), blanks or signs around it (" 3.00", "+3.00",
+// "¥3.00"), "-0.00", "007.00", "1,00.00", dates ("2026.11.30").
+std::optional<Amount> amount_in_text(std::string_view text);
+
 // A format added to a workbook. The default (index 0) is the default look.
 struct FormatId {
     int index = 0;
@@ -81,8 +97,11 @@ public:
     const std::vector<Format>& formats() const { return formats_; }
 
     // A text cell. Texts stay texts: "=1+1" or "007" are shown as typed,
-    // never computed or turned into numbers. Writing a cell again replaces it
-    // (value and format). False (and nothing written) outside the sheet.
+    // never computed or turned into numbers, with one exception: a text that
+    // is exactly a money amount (amount_in_text) is written as a number cell
+    // in `format` with the number format that shows it as typed, so that a
+    // sheet can add it up. Writing a cell again replaces it (value and
+    // format). False (and nothing written) outside the sheet.
     bool set_text(CellRef cell, std::string text, FormatId format = {});
     bool set_text(std::string_view cell_name, std::string text, FormatId format = {});
     // A number cell, shown with thousands separators and `decimals` places,

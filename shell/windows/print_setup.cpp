@@ -69,6 +69,13 @@ platform::grid::PageSetup page_setup_from_print_values(int page_number) {
     return s;
 }
 
+platform::grid::PageSetup page_setup_from_print_values(const platform::grid::DataSource& ds, int page_number) {
+    platform::grid::PageSetup s = page_setup_from_print_values(page_number);
+    if (g_print_orientation != QStringLiteral("#纵向") && g_print_orientation != QStringLiteral("#横向"))
+        s.orientation = ds.page_setup().orientation;
+    return s;
+}
+
 bool apply_print_setup(QWidget* owner, platform::grid::DataSource& ds, const platform::grid::PageSetup& setup) {
     g_print_setup_result = platform::grid::apply_page_setup(ds, setup) ? 1 : 0;
     if (g_print_setup_result == 0) {

@@ -45,6 +45,13 @@ void print_values_from_section(const QString& section, int keys);
 // and the place of the page number (0 none, 1 "第 n 页" at the bottom right).
 platform::grid::PageSetup page_setup_from_print_values(int page_number = 0);
 
+// The same page setup for printing `ds`, except that when 方向 names no
+// orientation ("#纵向" or "#横向") it keeps the orientation of the data
+// source's own page setup, the one its template was laid out in: a landscape
+// book or statement prints landscape until the user chooses otherwise.
+platform::grid::PageSetup page_setup_from_print_values(const platform::grid::DataSource& ds,
+                                                       int page_number = 0);
+
 // Applies the page setup to the data source to be printed and keeps the
 // outcome in g_print_setup_result (1 accepted, 0 refused). When it is
 // refused, "打印机纸张设置失败!" is shown in a plain message box owned by

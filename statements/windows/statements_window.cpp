@@ -262,6 +262,9 @@ void StatementsWindow::statements_window_created() {
 void StatementsWindow::statements_report_selected(const QString& name) {
     g_report_name = name;
     load_template(name);
+    // The blank template is shown now, whichever statement was shown before:
+    // the next 生成 fills it, also for the statement and month just made.
+    g_report_generated = 0;
     g_trial_balance_mode = name == kTrialBalanceListingName ? 1 : 0;
 }
 
@@ -440,7 +443,9 @@ void StatementsWindow::statements_print_clicked() {
     // The listing is kept in 科目余额表 and numbers its pages; a statement in 报表.
     const bool listing = g_report_name == kTrialBalanceListingName;
     shell::print_values_from_section(shell::print_settings_section(kReportSection), shell::kPrintWithoutPreview);
-    if (!shell::apply_print_setup(this, *报表数据源, shell::page_setup_from_print_values(listing ? 1 : 0))) return;
+    // With no orientation chosen a statement prints as its template is laid out.
+    if (!shell::apply_print_setup(this, *报表数据源, shell::page_setup_from_print_values(*报表数据源, listing ? 1 : 0)))
+        return;
     if (g_print_without_preview == u"1")
         shell::print_or_tell(this, *报表数据源, QStringLiteral("报表"), g_report_name);
     else

@@ -71,12 +71,14 @@ TEST(AnalysisChartSession, OneClosedMonthDrawsOneWholeMarkPerCurve) {
     const testsupport::GeneratedBooks books = testsupport::generate_books(spec);
     ASSERT_TRUE(books.ok) << books.error.toStdString();
     {
-        // January's month totals as closing writes them: revenue 5,000, cost
-        // of sales 3,000, expenses 1,000 (0.5, 0.3 and 0.1 万元).
+        // January's month totals as closing writes them: revenue 100,000,
+        // cost of sales 60,000, expenses 20,000 (10, 6 and 2 万元); the
+        // gross margin, 40 %, lies far above 1.3 times the largest amount.
         shell::Connection c;
         ASSERT_TRUE(shell::connect_data_set(c, books.folder));
         ASSERT_TRUE(c.execute(QStringLiteral("delete from 总账库")));
-        for (const auto& [account, amount] : {std::pair{"主营业务收入", 5000.0}, {"主营业务成本", 3000.0}, {"管理费用", 1000.0}})
+        for (const auto& [account, amount] :
+             {std::pair{"主营业务收入", 100000.0}, {"主营业务成本", 60000.0}, {"管理费用", 20000.0}})
             ASSERT_TRUE(c.execute(QStringLiteral("insert into 总账库 (凭证日期,摘要,科目,借方,贷方) values "
                                                  "('2015-01-31','本月合计',?,?,?)"),
                                   {QString::fromUtf8(account), amount, amount}));
@@ -124,10 +126,11 @@ TEST(AnalysisChartSession, OneClosedMonthDrawsOneWholeMarkPerCurve) {
         EXPECT_GT(std::max({swatches[i].red(), swatches[i].green(), swatches[i].blue()}), 60) << "swatch " << i + 1;
         for (size_t j = 0; j < i; ++j) EXPECT_NE(swatches[i], swatches[j]) << i + 1 << " and " << j + 1;
     }
-    // Revenue, cost and expenses: one whole round mark each (10 units
-    // across: some 60 pixels) in its swatch's colour, and no second one at a
-    // value the curve does not have.
-    for (size_t i = 0; i < 3; ++i) {
+    // Revenue, cost, expenses and the gross margin: one whole round mark each
+    // (10 units across: some 60 pixels) in its swatch's colour, and no second
+    // one at a value the curve does not have; the margin's mark inside the
+    // frame too, on the one value axis.
+    for (size_t i = 0; i < 4; ++i) {
         std::vector<int> found = blobs(chart, swatches[i]);
         std::sort(found.begin(), found.end());
         ASSERT_FALSE(found.empty()) << "curve " << i + 1;
@@ -141,9 +144,17 @@ TEST(AnalysisChartSession, OneClosedMonthDrawsOneWholeMarkPerCurve) {
         for (int x = 0; x < chart.width(); ++x) {
             const QColor p = chart.pixelColor(x, y);
             if (std::max({p.red(), p.green(), p.blue()}) - std::min({p.red(), p.green(), p.blue()}) <= 100) continue;
+            // A swatch's colour, or its blend with the white plot at a mark's
+            // smoothed edge.
             const bool known = std::any_of(swatches.begin(), swatches.end(), [&](const QColor& c) {
-                return std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
-                       std::abs(p.blue() - c.blue()) < 60;
+                for (int part = 0; part <= 20; ++part) {
+                    const double a = part / 20.0;
+                    auto mix = [a](int channel) { return a * channel + (1 - a) * 255; };
+                    if (std::abs(p.red() - mix(c.red())) < 60 && std::abs(p.green() - mix(c.green())) < 60 &&
+                        std::abs(p.blue() - mix(c.blue())) < 60)
+                        return true;
+                }
+                return false;
             });
             if (!known) ++foreign;
         }

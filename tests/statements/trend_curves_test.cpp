@@ -58,7 +58,9 @@ TEST_F(TrendCurvesTest, SalesSetOverClosedMonths) {
     books_.total(2015, 3, QStringLiteral("管理费用"), 1000, 0);
     books_.total(2015, 3, QStringLiteral("销售费用"), 900, 0);  // no period expense of the set
 
-    for (double k : {1.0, 2.0, 0.0}) {
+    // The axis holds every curve with room above it: the gross margin
+    // (40 % × k) over the largest amount (10 万元), 1.3 times, rounded up.
+    for (auto [k, axis] : {std::pair{1.0, 52}, {2.0, 104}, {0.0, 13}}) {
         SCOPED_TRACE(k);
         const auto t = build(1, k);
         EXPECT_EQ(platform::db::last_sql_error_text(), QString());
@@ -67,7 +69,7 @@ TEST_F(TrendCurvesTest, SalesSetOverClosedMonths) {
         EXPECT_EQ(t.points, 3);
         EXPECT_FALSE(t.too_many_points);
         EXPECT_EQ(t.largest, 100000);
-        EXPECT_EQ(t.axis_maximum, 13);
+        EXPECT_EQ(t.axis_maximum, axis);
         EXPECT_EQ(t.names, QStringList({"主营业务收入", "主营业务成本", "期间费用", "毛利率%×系数"}));
         EXPECT_EQ(t.labels, QStringList({"201501", "201502", "201503"}));
         expect_curve(t, 0, {5, 10, 0});
@@ -193,7 +195,7 @@ TEST_F(TrendCurvesTest, AHundredPointsAtMost) {
 }
 
 // No closed month: the one point the chart keeps, empty and 0. The axis
-// maximum is cut to a whole number.
+// maximum is rounded up to a whole number, never down below the amounts.
 TEST_F(TrendCurvesTest, EmptyChainsAndTheAxisMaximum) {
     books_.chain(2015, 2015);
     auto t = build(3);
@@ -212,7 +214,7 @@ TEST_F(TrendCurvesTest, EmptyChainsAndTheAxisMaximum) {
         int axis;
     };
     int month = 0;
-    for (const Case& k : {Case{7692, 0}, Case{7693, 1}, Case{-50000, 1}, Case{1234567, 160}}) {
+    for (const Case& k : {Case{7692, 1}, Case{7693, 2}, Case{-50000, 2}, Case{1234567, 161}}) {
         SCOPED_TRACE(k.amount);
         books_.total(2015, ++month, QStringLiteral("应收账款"), k.amount, 0);
         books_.detail_total(2015, month, QStringLiteral("应交税费\\应交增值税\\销项税额"), 0, 0);

@@ -1,6 +1,8 @@
 #pragma once
 // A saved workbook's first sheet read back for export tests: every cell with
-// a value by its name ("A1" → text; shared strings resolved).
+// a value by its name ("A1" → text; shared strings resolved, numbers as their
+// number format shows them: "#,##0.00" gives "1,234.50", "0.00" "1234.50",
+// General the shortest form).
 #include <QString>
 
 #include <map>

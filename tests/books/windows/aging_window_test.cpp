@@ -237,7 +237,7 @@ TEST_F(AgingWindowTest, StatementTabAndVouchersFromTheirOwnYear) {
     EXPECT_EQ(g_open_voucher_other_year, 0);
 }
 
-TEST_F(AgingWindowTest, ExportWritesTheCurrentListAsText) {
+TEST_F(AgingWindowTest, ExportWritesTheCurrentListWithAmountsAsNumbers) {
     open();
     analyse("应收账款");
     platform::ui::Script ui;
@@ -251,8 +251,14 @@ TEST_F(AgingWindowTest, ExportWritesTheCurrentListAsText) {
     QFile strings(scratch + "/xl/sharedStrings.xml");
     ASSERT_TRUE(strings.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(strings.readAll());
-    for (const char* text : {"客  户  名  称", "一年以上", "甲公司", "1,200.00", "499.99"})
+    for (const char* text : {"客  户  名  称", "一年以上", "甲公司"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
+    QFile sheet(scratch + "/xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString cells = QString::fromUtf8(sheet.readAll());
+    for (const char* amount : {"1200", "499.99"})  // "1,200.00" and "499.99": numbers a sheet adds up
+        EXPECT_TRUE(cells.contains(QStringLiteral("<v>%1</v>").arg(amount))) << amount;
+    EXPECT_FALSE(xml.contains(QStringLiteral("1,200.00")));
     EXPECT_FALSE(xml.contains(QStringLiteral("赊销"))) << "only the current tab's list";
     QFile::remove(file);
 

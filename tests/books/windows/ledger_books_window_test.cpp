@@ -391,9 +391,10 @@ TEST_F(LedgerBooksWindowTest, ExportWritesEveryColumnAsText) {
     EXPECT_EQ(cells.at("A1"), "应付职工薪酬多栏明细分类账");
     EXPECT_EQ(cells.at("E5"), "=1+1") << "a summary that looks like a formula stays text";
     EXPECT_EQ(cells.at("BM4"), "明细059");  // column 65, the last sub-account
-    EXPECT_EQ(cells.at("BM5"), "1,234,567.50");
+    // Amounts are numbers a sheet adds up (shown "1,234,567.50").
+    EXPECT_EQ(cells.at("BM5"), "other:<v>1234567.5</v>");
     EXPECT_EQ(cells.at("BN5"), "贷");
-    EXPECT_EQ(cells.at("BO5"), "1,234,567.50");  // column 67
+    EXPECT_EQ(cells.at("BO5"), "other:<v>1234567.5</v>");  // column 67
 
     ui.fail_external_programs();
     w.ledger_export_excel_clicked();

@@ -69,7 +69,7 @@ TEST(GridExport, TheSheetKeepsTextsMergesLooksAndSizes) {
     const std::map<std::string, SheetCell> expected = {
         {"A1", {"s", "资产负债表"}},  {"A2", {"s", "项目"}},   {"B2", {"s", "期初数"}},
         {"C2", {"s", "期末数"}},      {"D2", {"s", "备注"}},   {"A3", {"s", "货币资金"}},
-        {"B3", {"s", "1,234,567.80"}}, {"C3", {"s", "=B3"}},   {"D3", {"s", "******"}},
+        {"B3", {"n", "1234567.8"}},    {"C3", {"s", "=B3"}},   {"D3", {"s", "******"}},
         {"A4", {"s", "合计"}},         {"B4", {"s", "两\n行"}},
     };
     EXPECT_EQ(back.cells, expected);
@@ -97,7 +97,7 @@ TEST(GridExport, TheSheetKeepsTextsMergesLooksAndSizes) {
     const sheetxml::Look amount = back.look("B3");
     EXPECT_EQ(amount.horizontal, "right");
     EXPECT_EQ(amount.font_colour, "FFFF0000");
-    EXPECT_EQ(amount.number_format, "General");
+    EXPECT_EQ(amount.number_format, "#,##0.00");  // an amount is a number shown as on the grid
     EXPECT_TRUE(back.look("B4").wrap);
 
     // Lines: a neighbour's edge rules the cell beside it; none inside a merged block.

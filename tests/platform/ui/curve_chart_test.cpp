@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineSeries>
+#include <QValueAxis>
 
 #include <array>
 
@@ -22,7 +23,7 @@ TEST(CurveChartTest, CountsAndValuesAreBroughtWithinTheirRanges) {
         EXPECT_EQ(chart.curve_count(), c.curves) << c.asked;
         EXPECT_EQ(chart.point_count(), c.points) << c.asked;
     }
-    for (auto [asked, kept] : {std::pair{-1.0, 0}, {12.9, 12}, {2e7, 10'000'000}}) {
+    for (auto [asked, kept] : {std::pair{-1.0, 0}, {12.9, 13}, {12.0, 12}, {2e7, 10'000'000}}) {
         chart.set_axis_maximum(asked);
         EXPECT_EQ(chart.axis_maximum(), kept) << asked;
     }
@@ -80,6 +81,34 @@ TEST(CurveChartTest, DrawsOnlyTheCurvesItWasGivenInTheirOwnColours) {
         EXPECT_EQ(static_cast<QLineSeries*>(series[0])->pen().color(), QColor(Qt::black));
         EXPECT_EQ(static_cast<QLineSeries*>(series[1])->pen().color(), QColor(Qt::red));
     }
+}
+
+// The one value axis holds every value drawn: an amount above the maximum
+// asked for and a ratio curve far above the amounts stay inside the frame,
+// the axis rounded up, never down.
+TEST(CurveChartTest, TheValueAxisHoldsEveryValueDrawn) {
+    CurveChart chart;
+    chart.set_curve_count(2);
+    chart.set_point_count(2);
+    chart.set_axis_maximum(2.73);  // 2.1 万元 × 1.3
+    EXPECT_EQ(chart.axis_maximum(), 3);
+    chart.select_curve(0);
+    chart.select_point(1);
+    chart.set_value(2.1);
+    EXPECT_EQ(chart.axis_maximum(), 3);
+    chart.select_curve(1);
+    chart.set_value(56.4);  // a gross margin in per cent
+    EXPECT_EQ(chart.axis_maximum(), 57);
+    chart.rebuild();
+    const auto axes = chart.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(static_cast<QValueAxis*>(axes[0])->max(), 57);
+    // A new set of curves starts from the maximum asked for again.
+    chart.set_curve_count(1);
+    chart.set_axis_maximum(5);
+    chart.rebuild();
+    EXPECT_EQ(chart.axis_maximum(), 5);
+    EXPECT_EQ(static_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical)[0])->max(), 5);
 }
 
 // What the chart draws: pixels of a curve's colour inside the plot area, for

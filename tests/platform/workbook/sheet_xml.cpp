@@ -45,7 +45,7 @@ struct Xf {
 };
 
 void read_styles(const std::string& xml, std::vector<Look>& looks) {
-    std::map<int, std::string> codes = {{0, "General"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::map<int, std::string> codes = {{0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
     std::vector<Font> fonts;
     std::vector<std::string> fills;
     std::vector<Border> borders;

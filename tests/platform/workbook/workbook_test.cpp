@@ -45,7 +45,7 @@ TEST_F(WorkbookTest, CellsComeBackAsWritten) {
     EXPECT_TRUE(book.set_text("a2", "=1+1"));
     EXPECT_TRUE(book.set_text("b2", "=SUM(A1:A9)"));
     EXPECT_TRUE(book.set_text("c2", "007"));
-    EXPECT_TRUE(book.set_text("d2", "1,234.50"));
+    EXPECT_TRUE(book.set_text("d2", "1,234.5"));
     EXPECT_TRUE(book.set_text("e2", "第一行\r\n第二行 <&>"));
     EXPECT_TRUE(book.set_number({2, 0}, 1234.5, 2));
     EXPECT_TRUE(book.set_number({2, 1}, -0.25));
@@ -62,7 +62,7 @@ TEST_F(WorkbookTest, CellsComeBackAsWritten) {
     const std::map<std::string, SheetCell> expected = {
         {"A1", {"s", "科目代码"}},   {"B1", {"s", "   科目名称"}},
         {"A2", {"s", "=1+1"}},       {"B2", {"s", "=SUM(A1:A9)"}},
-        {"C2", {"s", "007"}},        {"D2", {"s", "1,234.50"}},
+        {"C2", {"s", "007"}},        {"D2", {"s", "1,234.5"}},
         {"E2", {"s", "第一行\r\n第二行 <&>"}},
         {"A3", {"n", "1234.5"}},     {"B3", {"n", "-0.25"}},
         {"AA3", {"s", "新"}},
@@ -71,6 +71,85 @@ TEST_F(WorkbookTest, CellsComeBackAsWritten) {
     EXPECT_NE(back.styles_xml.find("formatCode=\"#,##0.00\""), std::string::npos);
     EXPECT_NE(back.sheet_xml.find("<col min=\"2\" max=\"2\" width=\"24."), std::string::npos)
         << back.sheet_xml;
+}
+
+// A text that is exactly a money amount is a number cell, so that a sheet
+// adds it up, shown as it was typed, in the look it was given; every other
+// text stays a text.
+TEST_F(WorkbookTest, AmountTextsBecomeNumbersShownAsTyped) {
+    struct Case {
+        const char* text;
+        const char* number;  // the value written, or nullptr: stays a text
+        const char* format;
+    };
+    const Case cases[] = {
+        {"3,000.00", "3000", "#,##0.00"},
+        {"-350.00", "-350", "#,##0.00"},
+        {"0.00", "0", "#,##0.00"},
+        {"1,234,567.89", "1234567.89", "#,##0.00"},
+        {"-12,345.60", "-12345.6", "#,##0.00"},
+        {"10350.00", "10350", "0.00"},  // a statement's figure: no separators to add
+        {"999.99", "999.99", "#,##0.00"},
+        {"1,234,567,890,123.45", "1234567890123.45", "#,##0.00"},
+        {"12,345,678,901,234.56", nullptr, ""},  // 16 digits: more than a sheet keeps
+        {"1001", nullptr, ""},                   // an account code
+        {"100101.5", nullptr, ""},
+        {"60", nullptr, ""},
+        {"12.5", nullptr, ""},
+        {"3.14159", nullptr, ""},
+        {"0.500", nullptr, ""},
+        {"1,000", nullptr, ""},
+        {"2026.11.30", nullptr, ""},
+        {"2026-11-30", nullptr, ""},
+        {"-0.00", nullptr, ""},
+        {"+3.00", nullptr, ""},
+        {" 3.00", nullptr, ""},
+        {"3.00 ", nullptr, ""},
+        {"¥3.00", nullptr, ""},
+        {"007.00", nullptr, ""},
+        {"1,00.00", nullptr, ""},
+        {"1000,000.00", nullptr, ""},
+        {",100.00", nullptr, ""},
+        {".50", nullptr, ""},
+        {"3.", nullptr, ""},
+        {"-", nullptr, ""},
+        {"3,000.00元", nullptr, ""},
+        {"( 350.00 / -350.00 )", nullptr, ""},
+        {"45#14/3", nullptr, ""},
+    };
+    Workbook book;
+    Format ruled;
+    ruled.horizontal = HAlign::right;
+    ruled.bold = true;
+    ruled.left = ruled.right = Line::thin;
+    const FormatId ruled_id = book.add_format(ruled);
+    int row = 0;
+    for (const Case& c : cases) ASSERT_TRUE(book.set_text(CellRef{row++, 0}, c.text, ruled_id)) << c.text;
+    ASSERT_TRUE(book.set_text("b1", "1,500.00"));  // no look given: only the number format
+
+    const fs::path file = root() / "amounts.xlsx";
+    std::string error;
+    ASSERT_TRUE(book.save(file, &error)) << error;
+    const ReadBack back = read_back(file, root() / "unpacked");
+    row = 0;
+    for (const Case& c : cases) {
+        const std::string cell = "A" + std::to_string(++row);
+        SCOPED_TRACE(c.text);
+        const sheetxml::Look look = back.look(cell);
+        if (c.number) {
+            EXPECT_EQ(back.cells.at(cell), (SheetCell{"n", c.number}));
+            EXPECT_EQ(look.number_format, c.format);
+        } else {
+            EXPECT_EQ(back.cells.at(cell), (SheetCell{"s", c.text}));
+            EXPECT_EQ(look.number_format, "General");
+        }
+        EXPECT_TRUE(look.bold);
+        EXPECT_EQ(look.horizontal, "right");
+        EXPECT_EQ(look.left + look.right, "thinthin");
+    }
+    EXPECT_EQ(back.cells.at("B1"), (SheetCell{"n", "1500"}));
+    EXPECT_EQ(back.look("B1").number_format, "#,##0.00");
+    EXPECT_EQ(back.look("B1").horizontal, "");
 }
 
 TEST_F(WorkbookTest, FormatsMergesAndSizesComeBackAsSet) {

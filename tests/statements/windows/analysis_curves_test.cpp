@@ -71,7 +71,9 @@ TEST_F(AnalysisCurvesTest, DrawsTheChosenSet) {
     platform::ui::CurveChart* chart = w.财务曲线图;
     ASSERT_EQ(chart->curve_count(), 4);
     EXPECT_EQ(chart->point_count(), 2);
-    EXPECT_EQ(chart->axis_maximum(), 15);
+    // Not 12 万元 × 1.3: the gross margin's 40 % is drawn on the same axis,
+    // which holds it with the same room above (52).
+    EXPECT_EQ(chart->axis_maximum(), 52);
     EXPECT_EQ(chart->curve_name(3), "毛利率%×系数");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(chart->curve_colour(i), i == 1 ? QColor(Qt::red) : shell::color_from_windows_value(w.picker_colour(i + 1)))
@@ -233,7 +235,7 @@ TEST_F(AnalysisCurvesTest, PriceCurveDrawsTheLatestHundredLines) {
         EXPECT_EQ(chart->curve_name(0), "单价");
         EXPECT_EQ(chart->curve_colour(0), QColor(Qt::green));
         EXPECT_EQ(chart->title(), QStringLiteral("原材料\\钢材 单价变动曲线图"));
-        EXPECT_EQ(chart->axis_maximum(), 193);  // 149 × 1.3
+        EXPECT_EQ(chart->axis_maximum(), 194);  // 149 × 1.3, rounded up
         EXPECT_EQ(chart->point_label(0), "51#14/7");
         EXPECT_DOUBLE_EQ(chart->value(0, 0), 51);
         EXPECT_DOUBLE_EQ(chart->value(0, 98), 149);

@@ -25,6 +25,7 @@
 #include "statements/windows/statements_window.h"
 #include "statements/windows/window_openers.h"
 #include "support/contrast.h"
+#include "support/workbook_cells.h"
 
 using namespace stmttest;
 using platform::ui::Icon;
@@ -221,6 +222,30 @@ TEST_F(StatementsWindowTest, GenerateGuardsAndTheRepeatTest) {
     w.选择框1->click();
     w.计算按钮->click();
     EXPECT_EQ(cell(36, 3), "10500.00");
+}
+
+// Choosing a statement shows its blank template, also the statement just
+// generated: 生成 then fills it again rather than leaving it empty.
+TEST_F(StatementsWindowTest, ChoosingTheStatementShownAgainGeneratesItAgain) {
+    books();
+    StatementsWindow& w = open();
+    auto texts = [&] {
+        QStringList all;
+        for (int r = 1; r <= w.报表数据源->row_count(); ++r)
+            for (int c = 1; c <= w.报表数据源->column_count(); ++c) all << cell(r, c);
+        return all;
+    };
+    for (const QString name : {QStringLiteral("1.资产负债表"), QStringLiteral("2.利润表")}) {
+        SCOPED_TRACE(name.toStdString());
+        generate(name, QStringLiteral("2"));
+        const QStringList generated = texts();
+        ASSERT_TRUE(generated.contains(QStringLiteral("500.00")));
+        w.statements_report_selected(name);  // the same item picked again
+        EXPECT_FALSE(texts().contains(QStringLiteral("500.00")));
+        w.计算按钮->click();
+        EXPECT_EQ(texts(), generated);
+        EXPECT_TRUE(ui.boxes().empty());
+    }
 }
 
 TEST_F(StatementsWindowTest, ListingOfTheOpenMonthWithFilterColourAndFooter) {
@@ -485,6 +510,39 @@ TEST_F(StatementsWindowTest, PrintingReadsTheSectionOfTheStatementShown) {
     EXPECT_EQ(asked, "报表|owned|modal");
 }
 
+// With no orientation set a statement prints as its template is laid out
+// (the balance sheet is landscape, its liabilities beside its assets on one
+// sheet); an orientation the user chose is kept and nothing is written.
+TEST_F(StatementsWindowTest, StatementsPrintInTheirTemplatesOrientationUnlessOneIsSet) {
+    books();
+    StatementsWindow& w = open();
+    const struct {
+        const char* setting;
+        QPageLayout::Orientation orientation;  // for the balance sheet
+    } cases[] = {{"", QPageLayout::Landscape}, {"#纵向", QPageLayout::Portrait}, {"#横向", QPageLayout::Landscape}};
+    for (const QString name : {QStringLiteral("1.资产负债表"), QStringLiteral("2.利润表")}) {
+        generate(name, QStringLiteral("2"));
+        platform::grid::DataSource laid_out;
+        ASSERT_TRUE(laid_out.load_file(StatementsWindow::template_path(name)));
+        const auto own = laid_out.page_setup().orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+        if (name == u"1.资产负债表") ASSERT_EQ(own, QPageLayout::Landscape);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(name.toStdString() + " " + k.setting);
+            shell::delete_setting_section(QStringLiteral("报表"));
+            if (*k.setting) shell::write_setting(QStringLiteral("报表"), QStringLiteral("方向"), k.setting);
+            platform::grid::CapturePrinting capture;
+            w.打印按钮->click();
+            ASSERT_EQ(capture.jobs().size(), 1u);
+            const platform::grid::PrintJob& job = capture.jobs()[0];
+            EXPECT_EQ(job.orientation, *k.setting ? k.orientation : own);
+            EXPECT_EQ(shell::read_setting(QStringLiteral("报表"), QStringLiteral("方向")), k.setting);
+            if (name == u"1.资产负债表" && job.orientation == QPageLayout::Landscape) {
+                EXPECT_EQ(job.page_count(), 1);  // 负债合计 and its figures on the first sheet
+            }
+        }
+    }
+}
+
 TEST_F(StatementsWindowTest, PrintToPdfNumbersOnlyTheListing) {
     books();
     shell::write_setting(QStringLiteral("科目余额表"), QStringLiteral("纸张"), QStringLiteral("2: #A4纸: (210x297毫米)"));
@@ -555,7 +613,6 @@ TEST_F(StatementsWindowTest, ExportWritesColumnsAToAIAndReportsAFailedOpen) {
     EXPECT_TRUE(all.contains(QStringLiteral("第35列")));
     EXPECT_FALSE(all.contains(QStringLiteral("第36列")));
     EXPECT_TRUE(all.contains(QStringLiteral("[Varnel软件]")));  // the footer rows go too
-    EXPECT_TRUE(all.contains(QStringLiteral("1,000.00")));       // texts as shown
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A5\"")));    // empty cells stay empty
 
     EXPECT_EQ(ui.documents()[0].toLocalFile(), exports + "/3.科目余额表.xlsx");
@@ -584,6 +641,59 @@ TEST_F(StatementsWindowTest, ExportWritesColumnsAToAIAndReportsAFailedOpen) {
     EXPECT_TRUE(ui.boxes()[1].text.startsWith("导出失败：")) << ui.boxes()[1].text.toStdString();
     EXPECT_TRUE(ui.boxes()[1].text.contains(QDir::toNativeSeparators(run_dir_.path() + "文件/报表")))
         << ui.boxes()[1].text.toStdString();
+}
+
+// An exported amount is a number cell a sheet can add up, shown as on the
+// screen ("1,000.00" in the listing, "10500.00" in a statement); names,
+// directions and headings stay texts.
+TEST_F(StatementsWindowTest, ExportedAmountsAreNumbersShownAsOnTheScreen) {
+    books();
+    shell::write_setting("凭证", "默认导出位置", run_dir_.path() + "导出");
+    StatementsWindow& w = open();
+    for (const QString name : {QStringLiteral("3.科目余额表"), QStringLiteral("1.资产负债表")}) {
+        SCOPED_TRACE(name.toStdString());
+        generate(name, QStringLiteral("2"));
+        const size_t before = ui.documents().size();
+        w.按钮1->click();
+        ASSERT_EQ(ui.documents().size(), before + 1);
+        const QString file = ui.documents().back().toLocalFile();
+        const auto shown = testsupport::sheet_cells(file, run_dir_.path() + "xlsx" + QString::number(before));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.waitForFinished(20000);
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        auto is_number = [&](const QString& ref) {
+            const QRegularExpression c("<c r=\"" + ref + "\"([^>]*)>");
+            const auto m = c.match(sheet);
+            return m.hasMatch() && !m.captured(1).contains(QStringLiteral("t=\""));
+        };
+        int numbers = 0;
+        for (int r = 1; r <= w.报表数据源->row_count(); ++r)
+            for (int c = 1; c <= std::min(35, w.报表数据源->column_count()); ++c) {
+                const QString text = cell(r, c);
+                if (text.isEmpty()) continue;
+                QString ref;
+                for (int n = c; n > 0; n = (n - 1) / 26) ref.prepend(QChar(u'A' + (n - 1) % 26));
+                ref += QString::number(r);
+                EXPECT_EQ(shown.count(ref) ? shown.at(ref) : QStringLiteral("(none)"), text) << ref.toStdString();
+                static const QRegularExpression amount(QStringLiteral("^-?[0-9,]+\\.[0-9]{2}$"));
+                EXPECT_EQ(is_number(ref), amount.match(text).hasMatch()) << ref.toStdString() << " " << text.toStdString();
+                numbers += is_number(ref);
+            }
+        EXPECT_GT(numbers, 5);
+        if (name == u"3.科目余额表") {
+            const int row = listing_row(kCash);
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(cell(row, 4), "1,000.00");
+            EXPECT_TRUE(is_number("D" + QString::number(row)));
+            EXPECT_FALSE(is_number("C" + QString::number(row)));  // 借
+            EXPECT_FALSE(is_number("B" + QString::number(row)));  // the account
+        } else {
+            EXPECT_EQ(cell(36, 3), "10500.00");
+            EXPECT_TRUE(is_number("C36"));
+        }
+        QFile::remove(file);
+    }
 }
 
 TEST_F(StatementsWindowTest, OpenedByNameOnceAndTheFormulaHelp) {

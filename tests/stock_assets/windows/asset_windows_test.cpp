@@ -233,9 +233,12 @@ TEST_F(AssetWindows, ClosedYearDoubleClickAndExport) {
     QFile strings(scratch + "/xl/sharedStrings.xml");
     ASSERT_TRUE(strings.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(strings.readAll());
-    for (const QString& text : {QStringLiteral("资产编码"), QStringLiteral("计提月份"), QStringLiteral("201503001"),
-                                QStringLiteral("1,000.00")})
+    for (const QString& text : {QStringLiteral("资产编码"), QStringLiteral("计提月份"), QStringLiteral("201503001")})
         EXPECT_TRUE(xml.contains(text)) << text.toStdString();
+    QFile sheet(scratch + "/xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(QStringLiteral("<v>1000</v>")))
+        << "the amount \"1,000.00\" is a number";
     QFile::remove(file);
 
     ui.fail_external_programs();

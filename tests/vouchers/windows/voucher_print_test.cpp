@@ -540,11 +540,15 @@ TEST_F(VoucherPrintTest, ExportWritesThePageShownIntoAMonthFolder) {
         EXPECT_EQ(cell("G4").value, "");
         EXPECT_EQ(cell("F5").value, "2000") << "as the cell shows it";
         EXPECT_EQ(cell("G7").value, "3000");
-        EXPECT_EQ(cell("F18").value, "3000.00");
+        for (const char* total : {"F18", "G18"}) {  // the totals: numbers, shown as on the page
+            EXPECT_EQ(cell(total), (sheetxml::SheetCell{"n", "3000"})) << total;
+            EXPECT_EQ(back.look(total).number_format, "0.00") << total;
+        }
         EXPECT_EQ(cell("G2").value, "编号：7      2/2页");
         EXPECT_EQ(cell("B2").value, "单位：测试公司");
         EXPECT_EQ(cell("B1").value, "记  账  凭  证");
-        for (const auto& [name, c] : back.cells) EXPECT_EQ(c.kind, "s") << name;
+        for (const auto& [name, c] : back.cells)
+            if (name != "F18" && name != "G18") EXPECT_EQ(c.kind, "s") << name;
         EXPECT_NE(std::find(back.merges.begin(), back.merges.end(), "C4:E5"), back.merges.end());
         EXPECT_EQ(back.look("F5").right, "thin");
         delete w.data();
