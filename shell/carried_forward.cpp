@@ -1,8 +1,5 @@
 #include "shell/carried_forward.h"
 
-#include "platform/db/connection.h"
-#include "platform/db/recordset.h"
-#include "shell/db_access.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,6 +7,9 @@
 #include <map>
 #include <utility>
 
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "shell/db_access.h"
 #include "shell/login_context.h"
 
 namespace shell {
@@ -20,12 +20,6 @@ bool year_carried_forward(platform::db::Connection& c) {
     if (rs.open(QStringLiteral("select count(*) as zs from 总账库 where MONTH(凭证日期)=12 and 摘要='结转下年'")))
         rs.read_int(QStringLiteral("zs"), rows);
     return rows > 0;
-}
-
-int year_carried_forward_flag(platform::db::Connection& c, platform::text::OleDate period) {
-    int y = 0, m = 0, d = 0;
-    platform::text::ymd_from_ole(period, y, m, d);
-    return m == 12 && year_carried_forward(c) ? 1 : 0;
 }
 
 int later_year_of(platform::db::Connection& c) {

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/text/dates.h"
-
 namespace platform::db {
 class Connection;
 }
@@ -24,10 +22,6 @@ inline const QString kYearCarriedForwardMessage =
 // December rows with the summary "结转下年". A failing query counts as not
 // carried forward (it goes to the SQL error box).
 bool year_carried_forward(platform::db::Connection& c);
-
-// The carried-forward flag the program keeps for the open period: 1 only in
-// December of a year carried forward; every other month clears it.
-int year_carried_forward_flag(platform::db::Connection& c, platform::text::OleDate period);
 
 // The next year of the data set on `c` when that year's data set exists
 // beside it (the folder "<name>(<yyyy + 1>)" next to the connection's own
