@@ -6,6 +6,7 @@
 #include "accounts/account_add.h"
 #include "accounts/account_codes.h"
 #include "platform/text/names.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/mnemonic.h"
 #include "accounts/name_columns.h"
@@ -51,6 +52,12 @@ bool carry_account_names(Connection& c, const std::vector<NameChange>& changes, 
     return carry.commit();
 }
 
+QString later_year_rename_message(int later_year) {
+    return QStringLiteral("%1年度的套账已经存在，本年度的科目改名不会带到以后年度，不能在这里改名！"
+                          "请登陆%1年度的套账修改科目名称。")
+        .arg(later_year);
+}
+
 ChangeResult change_account(Connection& c, const AccountChange& change, const RenameProgress& progress) {
     ChangeResult result;
     // The window has refused such a name already; nothing reaches a statement.
@@ -58,6 +65,13 @@ ChangeResult change_account(Connection& c, const AccountChange& change, const Re
     const QString name = trim_blanks(change.typed_name);
     const QString new_name = change.parent_part + name;
     const bool renamed = new_name != change.old_name;
+    if (renamed) {
+        if (const int later = shell::later_year_of(c)) {
+            result.outcome = ChangeResult::Outcome::later_year;
+            result.later_year = later;
+            return result;
+        }
+    }
     if (renamed && account_exists(c, new_name)) {
         result.outcome = ChangeResult::Outcome::duplicate;
         return result;

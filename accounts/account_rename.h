@@ -28,6 +28,9 @@ namespace accounts {
 
 using platform::db::Connection;
 
+// The refusal of a new name while the next year's data set exists.
+QString later_year_rename_message(int later_year);
+
 // One account's full name before and after a rename.
 struct NameChange {
     QString old_name;
@@ -60,7 +63,9 @@ struct ChangeResult {
         saved,
         duplicate,  // another account has the new full name: nothing written
         failed,     // a statement failed (shown in the SQL error box): nothing written
+        later_year, // a new name while a later year's data set exists: nothing written
     } outcome = Outcome::failed;
+    int later_year = 0;  // later_year: that year
     // New full names of mirrors left as they were because another account
     // already has that name.
     QStringList skipped_mirrors;
@@ -70,7 +75,10 @@ struct ChangeResult {
 // the mirrors' codes and names, and carries every changed name through the
 // books, in one transaction. A mirror takes the account's code with its first
 // four characters replaced by its top-level account's code; a mirror that does
-// not exist changes no chart row.
+// not exist changes no chart row. A new name is refused while the next
+// year's data set exists: that year's books know the account by its old name
+// and a renewal of its opening figures would take the renamed account for
+// another one; the name is changed in the latest year instead.
 ChangeResult change_account(Connection& c, const AccountChange& change, const RenameProgress& progress = {});
 
 

@@ -1,6 +1,7 @@
 #include "closing/carry_forward.h"
 
 #include "platform/db/sql_text.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -203,6 +204,11 @@ CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwa
     CarryForwardResult result;
     const QString failed = QStringLiteral("结转损益失败，没有生成凭证，账簿没有改变。");
     const Month m = month_of(run.year, run.month);
+    if (shell::year_carried_forward(c)) {
+        result.outcome = CarryForwardOutcome::YearClosed;
+        result.message = shell::kYearCarriedForwardMessage;
+        return result;
+    }
     int base = 0;
     {
         shell::Recordset rs(c);

@@ -97,6 +97,7 @@ enum class CarryForwardOutcome {
     Generated,   // committed (possibly without any voucher: every account balanced)
     NoVouchers,  // the month has no voucher at all: nothing done
     Failed,      // a statement failed: rolled back, nothing changed
+    YearClosed,  // the year is carried forward: nothing done
 };
 struct CarryForwardResult {
     CarryForwardOutcome outcome = CarryForwardOutcome::Failed;
@@ -106,6 +107,7 @@ struct CarryForwardResult {
     QString message;            // what to tell the user (failure, skipped accounts); empty otherwise
 };
 
+// Refused while the year is carried forward (shell/carried_forward.h).
 // Generates the month's carry-forward vouchers and, with auto_audit, audits
 // the month's unaudited carry-forward vouchers, all in one transaction.
 // Posting them is the caller's next step.

@@ -15,6 +15,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/exact_sum.h"
 #include "platform/text/gb18030.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/globals.h"
@@ -427,7 +428,13 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(end + 1);
     const QString end_text = ole_to_iso(end);
 
-    // Guards: every voucher posted; profit and loss carried forward.
+    // Guards: the year still open; every voucher posted; profit and loss
+    // carried forward.
+    if (shell::year_carried_forward(c)) {
+        result.outcome = ClosingOutcome::YearClosed;
+        result.message = shell::kYearCarriedForwardMessage;
+        return result;
+    }
     bool ok = true;
     const int unposted = count_of(
         c, QStringLiteral("select count(*) as zs from 凭证库 where 日期>=? and 日期<? and 登账='-'"), {first, next}, ok);

@@ -54,6 +54,7 @@ enum class ClosingOutcome {
     Unposted,           // vouchers of the month not posted: nothing done
     NotCarriedForward,  // profit and loss not (or no longer) carried forward: nothing done
     Failed,             // a statement failed: rolled back, nothing changed
+    YearClosed,         // the year is already carried forward: nothing done
 };
 struct ClosingResult {
     ClosingOutcome outcome = ClosingOutcome::Failed;
@@ -68,8 +69,9 @@ struct ClosingResult {
     bool next_year_staged = false;
 };
 
-// Closes the month of run.dates.period in one transaction. Refuses while the
-// month has unposted vouchers, or profit-and-loss postings without a posted
+// Closes the month of run.dates.period in one transaction. Refuses in a year
+// already carried forward (shell/carried_forward.h), while the month has
+// unposted vouchers, or profit-and-loss postings without a posted
 // carry-forward, or a profit-and-loss residue (debits less credits of the
 // month's profit-and-loss rows) beyond 1e-7. Month rows a closing left
 // behind in that month (an interrupted or undone one) are removed first, so

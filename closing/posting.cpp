@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/statement.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -96,6 +97,11 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
     PostingResult result;
     const MonthRange r = month_range(run.dates.period);
     const QString failed = QStringLiteral("记账失败，账簿没有改变。");
+    if (shell::year_carried_forward(c)) {
+        result.outcome = PostingOutcome::YearClosed;
+        result.message = shell::kYearCarriedForwardMessage;
+        return result;
+    }
     {
         shell::Recordset guard(c);
         if (!guard.open(QStringLiteral("select 月编号 from 凭证库 where 日期>=? and 日期<? and 审核='-'"), {r.first, r.next})) {

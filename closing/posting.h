@@ -47,6 +47,7 @@ enum class PostingOutcome {
     Unaudited,      // unaudited pages in the month: nothing done
     NumberTooLarge, // a voucher numbered 9999 or more: nothing done
     Failed,         // a statement failed: rolled back, nothing changed
+    YearClosed,     // the year is carried forward: nothing done
 };
 struct PostingResult {
     PostingOutcome outcome = PostingOutcome::Failed;
@@ -66,7 +67,8 @@ struct PostingRun {
 // The run of posting with the login context's dates and operator.
 PostingRun posting_run_of_login();
 
-// Posts the month in one transaction: every ledger row and every 登账 mark
+// Posts the month in one transaction (refused while the year is carried
+// forward, shell/carried_forward.h): every ledger row and every 登账 mark
 // commit together, then the accounts with an opening or year-to-date amount
 // in 科目余额表 are marked in use (会计科目.是否启用). Pages go by 月编号 and
 // 页号, lines 1 to 7; summaries and accounts reach the ledger as typed.

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -26,19 +27,10 @@ platform::text::OleDate first_of_month(int year, int month) {
     return d;
 }
 
-int query_count(platform::db::Connection& c, const QString& sql) {
-    return static_cast<int>(query_number(c, sql, QStringLiteral("zs")));
-}
 
 }  // namespace
 
 namespace {
-
-// December: 总账库 holds the year's carry-over rows.
-bool year_carried_forward(platform::db::Connection& c) {
-    return query_count(c, QStringLiteral("select count(*) as zs  from 总账库 where  MONTH(凭证日期)=12 and "
-                                         "摘要='结转下年'")) > 0;
-}
 
 double period_residue(platform::db::Connection& c, int y, int m) {
     return query_number(
@@ -94,8 +86,10 @@ void decide_flow_buttons(const FlowBooks& books, int period_month, FlowButtons& 
             return;
         }
         b.enter = true;
-        year_carried_forward = 0;
     }
+    // A month that is not a carried-forward December is open: whatever a
+    // December opened earlier in the run said is over.
+    year_carried_forward = 0;
     if (std::fabs(books.residue) > platform::text::kAmountTolerance) {
         b.carry = true;
         b.close = false;

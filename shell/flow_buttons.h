@@ -41,7 +41,8 @@ struct FlowButtons {
 
 // Applies the books to the buttons. Each rule writes only the buttons it
 // names, so the states it leaves alone come in through `buttons`.
-// `year_carried_forward` is set in December and left as it is otherwise.
+// `year_carried_forward` is 1 in a December whose year is carried forward
+// and 0 in every other month.
 void decide_flow_buttons(const FlowBooks& books, int period_month, FlowButtons& buttons,
                          int& year_carried_forward);
 

@@ -8,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/text/exact_sum.h"
 #include "platform/text/numbers.h"
+#include "shell/carried_forward.h"
 #include "vouchers/voucher_book.h"
 #include "vouchers/voucher_texts.h"
 
@@ -103,6 +104,7 @@ bool is_plain_number(const QString& text) {
 }
 
 QString card_refusal(Connection& c, const CardEntry& e, const QString& own_code) {
+    if (shell::year_carried_forward(c)) return shell::kYearCarriedForwardMessage;
     if (e.months.trimmed() == QStringLiteral("0")) return QStringLiteral("剩余使用月份为0的固定资产不允许添加！");
     if (e.value.trimmed() == QStringLiteral("0")) return QStringLiteral("固定资产原值录入了0！");
     if (e.account.trimmed() == QStringLiteral("累计折旧"))
@@ -219,6 +221,10 @@ bool depreciation_due(Connection& c, int year, int month) {
 RunResult run_depreciation(Connection& c, int year, int month, const QString& preparer,
                            const std::function<void()>& before_commit) {
     RunResult result;
+    if (shell::year_carried_forward(c)) {
+        result.outcome = RunOutcome::year_closed;
+        return result;
+    }
     const QString due = period_code(year, month);
 
     // The expense lines: per account, the sum of its cards' monthly amounts,
@@ -301,10 +307,12 @@ RunResult run_depreciation(Connection& c, int year, int month, const QString& pr
 }
 
 bool pause_card(Connection& c, double code) {
+    if (shell::year_carried_forward(c)) return false;
     return c.execute(QStringLiteral("update 固定资产卡片 set 计提属性1=? where 编码=?"), {kPaused, code});
 }
 
 bool resume_card(Connection& c, double code, int year, int month) {
+    if (shell::year_carried_forward(c)) return false;
     // YYYYMM texts compare as their months.
     AssetCard card;
     const QString open = period_code(year, month);
@@ -314,6 +322,7 @@ bool resume_card(Connection& c, double code, int year, int month) {
 }
 
 bool delete_card(Connection& c, double code) {
+    if (shell::year_carried_forward(c)) return false;
     return c.execute(QStringLiteral("delete from 固定资产卡片 where 编码=?"), {code});
 }
 

@@ -75,7 +75,8 @@ CardFigures card_figures(double value, double rate, double accumulated, double m
 bool is_plain_number(const QString& text);
 
 // Checks of the card before anything is written; the message for each
-// refusal (empty when the card may be saved).
+// refusal (empty when the card may be saved). A year carried forward takes
+// no card (shell/carried_forward.h).
 // `own_code` is the code of the card being changed (empty for a new card).
 QString card_refusal(Connection& c, const CardEntry& entry, const QString& own_code);
 
@@ -116,7 +117,7 @@ bool card_finished(const AssetCard& card);
 // Whether any card is due in the month.
 bool depreciation_due(Connection& c, int year, int month);
 
-enum class RunOutcome { done, nothing_due, failed };
+enum class RunOutcome { done, nothing_due, failed, year_closed };
 struct RunResult {
     RunOutcome outcome = RunOutcome::failed;
     int number = 0;    // the voucher's 月编号
@@ -128,10 +129,12 @@ struct RunResult {
 // rounded to cents first), the credit line 累计折旧 with the total, seven lines
 // a page; then the due cards advance by their unrounded amount into the next
 // month and paused cards due this month move on. All in one transaction.
+// Refused (year_closed) while the year is carried forward.
 RunResult run_depreciation(Connection& c, int year, int month, const QString& preparer,
                            const std::function<void()>& before_commit = {});
 
-// The supervisor's changes of one card; false when the statement failed.
+// The supervisor's changes of one card; false when the statement failed, or
+// when the year is carried forward (nothing changes).
 bool pause_card(Connection& c, double code);
 // The card depreciates again, due in the open month, or later when it already
 // names a later month (so it is never depreciated twice in one month).

@@ -11,6 +11,7 @@
 #include "platform/db/recordset.h"
 #include "platform/text/exact_sum.h"
 #include "platform/text/numbers.h"
+#include "shell/carried_forward.h"
 #include "shell/globals.h"
 #include "vouchers/voucher_texts.h"
 
@@ -189,6 +190,10 @@ bool load_note(Connection& c, const StockMonth& m, int number, Note& out) {
 
 SaveResult save_note(Connection& c, const StockMonth& m, const Note& note, bool replace) {
     SaveResult r;
+    if (shell::year_carried_forward(c)) {
+        r.outcome = SaveOutcome::year_closed;
+        return r;
+    }
     if (note.lines.empty()) {
         r.outcome = SaveOutcome::incomplete;
         return r;
@@ -250,6 +255,7 @@ NoteVoucher voucher_of_note(Connection& c, const StockMonth& m, int note) {
 }
 
 DeleteOutcome delete_note(Connection& c, const StockMonth& m, int note, DeleteMode mode) {
+    if (shell::year_carried_forward(c)) return DeleteOutcome::year_closed;
     if (voucher_of_note(c, m, note).audited_or_posted) return DeleteOutcome::refused;
     Transaction t(c);
     const QVariantList in_month = month_params(m);
@@ -398,6 +404,10 @@ bool write_note_voucher(Connection& c, const StockMonth& m, int note, const Note
 
 GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m) {
     GenerationResult r;
+    if (shell::year_carried_forward(c)) {
+        r.year_closed = true;
+        return r;
+    }
     // The open notes, named as failed when nothing could be stored.
     auto all_open_failed = [&] {
         r.generated = 0;

@@ -63,12 +63,14 @@ enum class SaveOutcome {
     short_of_stock,  // a line asks for more than the account holds
     outside_month,   // the note's date is no day of the open month
     failed,          // a statement failed: nothing changed
+    year_closed,     // the year is carried forward: nothing changed
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::failed;
     int line = 0;           // the line that stopped the save (1-based)
     QString available;      // short_of_stock: the quantity the account holds
 };
+// Refused while the year is carried forward (shell/carried_forward.h).
 // Checks the note (every cell filled, at least one line; its date a day of
 // the open month; each line's quantity within the account's average-cost
 // quantity, lines compared one by one) and stores it: `replace` removes the
@@ -88,9 +90,10 @@ enum class DeleteMode {
     with_voucher,    // the note and its voucher's pages
     unlink_voucher,  // the note; its voucher stays with 出库单号 0
 };
-enum class DeleteOutcome { deleted, refused, failed };
+enum class DeleteOutcome { deleted, refused, failed, year_closed };
 // Deletes a note. A note whose voucher has a page audited or posted is
-// refused in every mode, and nothing changes.
+// refused in every mode, and nothing changes; so is every note of a year
+// carried forward (year_closed).
 DeleteOutcome delete_note(Connection& c, const StockMonth& m, int note, DeleteMode mode);
 
 // The month-end run: reprices every note line of the month at the average
@@ -99,12 +102,14 @@ DeleteOutcome delete_note(Connection& c, const StockMonth& m, int note, DeleteMo
 // the month's highest voucher number. Each note's voucher pages and its
 // generated mark are stored together or not at all (a note that fails is
 // left open, without voucher, and named); the whole run is one commit.
+// Nothing runs while the year is carried forward.
 struct GenerationResult {
     bool failed = false;         // the pricing or the commit failed: nothing was stored
     bool priced = false;         // the repricing was stored
     bool had_open_notes = false; // some note had no voucher yet
     int generated = 0;           // vouchers written
     QList<int> failed_notes;     // notes whose voucher could not be written
+    bool year_closed = false;    // the year is carried forward: nothing was done
 };
 GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m);
 

@@ -10,6 +10,7 @@
 #include "accounts/opening_balances.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
+#include "shell/carried_forward.h"
 #include "vouchers/voucher_texts.h"
 
 namespace vouchers {
@@ -414,6 +415,10 @@ QString account_outside_chart_message(const LineAccount& line) {
 
 SaveResult save_voucher(Connection& c, const SaveRequest& request) {
     SaveResult r;
+    if (shell::year_carried_forward(c)) {
+        r.outcome = SaveOutcome::year_closed;
+        return r;
+    }
     if (!voucher_complete(c, request.shown)) {
         r.outcome = SaveOutcome::incomplete;
         return r;

@@ -122,6 +122,7 @@ enum class SaveOutcome {
     changed_elsewhere,  // the stored voucher is no longer the one loaded
     failed,             // a statement failed: rolled back, the error box shows why
     not_reloaded,       // stored, but the buffer could not be refilled from what was stored
+    year_closed,        // the year is carried forward: nothing changed
 };
 
 struct SaveRequest {
@@ -146,6 +147,7 @@ struct SaveResult {
     LineAccount refused;        // not_in_chart: the first such line
 };
 
+// Refused while the year is carried forward (shell/carried_forward.h).
 // Checks the buffer's voucher (balance over every page; a date; an account on
 // the shown page; every line of every page with an account and an amount or
 // neither; every account a leaf account of 会计科目), puts the totals on the

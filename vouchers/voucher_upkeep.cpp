@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/db/recordset.h"
+#include "shell/carried_forward.h"
 #include "vouchers/voucher_texts.h"
 
 namespace vouchers {
@@ -78,6 +79,7 @@ int voucher_note_number(Connection& c, int year, int month, int number) {
 }
 
 DeleteOutcome delete_voucher(Connection& c, const DeleteRequest& q) {
+    if (shell::year_carried_forward(c)) return DeleteOutcome::year_closed;
     const MonthRange r = month_range(q.year, q.month);
     Transaction t(c);
     bool ok = false;
@@ -108,6 +110,7 @@ DeleteOutcome delete_voucher(Connection& c, const DeleteRequest& q) {
 }
 
 AuditOutcome set_voucher_audit(Connection& c, int year, int month, int number, const QString& auditor) {
+    if (shell::year_carried_forward(c)) return AuditOutcome::year_closed;
     const MonthRange r = month_range(year, month);
     Transaction t(c);
     Recordset rs(c);
@@ -147,6 +150,10 @@ int unbalanced_voucher_count(Connection& c, int year, int month) {
 MonthAuditResult set_month_audit(Connection& c, int year, int month, const QString& auditor) {
     const MonthRange r = month_range(year, month);
     MonthAuditResult out;
+    if (shell::year_carried_forward(c)) {
+        out.year_closed = true;
+        return out;
+    }
     Transaction t(c);
     // Vouchers with a posted page stay as they are.
     const QString unposted =
@@ -182,6 +189,10 @@ int RenumberResult::new_number(OleDate date, int before) const {
 RenumberResult renumber_month_vouchers(Connection& c, int year, int month, const std::function<void()>& before_commit) {
     const MonthRange r = month_range(year, month);
     RenumberResult out;
+    if (shell::year_carried_forward(c)) {
+        out.outcome = RenumberOutcome::year_closed;
+        return out;
+    }
     {
         Transaction t(c);
         bool ok = false;

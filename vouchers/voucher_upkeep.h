@@ -1,6 +1,7 @@
 #pragma once
 // Deleting a voucher, auditing and undoing the audit, renumbering a month by
-// date: plain functions over a connection. Each runs in one transaction, so
+// date: plain functions over a connection. Each refuses while the year is
+// carried forward (shell/carried_forward.h). Each runs in one transaction, so
 // the month is left as before or as after, never in between; every value
 // reaches SQL bound.
 #include <QString>
@@ -26,6 +27,7 @@ enum class DeleteOutcome {
     not_found,  // no stored voucher under that number: nothing changed
     audited,    // stored as audited or posted: nothing changed
     failed,     // a statement failed: rolled back, the error box shows why
+    year_closed,  // the year is carried forward: nothing changed
 };
 
 struct DeleteRequest {
@@ -46,6 +48,7 @@ enum class AuditOutcome {
     posted,      // posted: its mark stays
     unbalanced,  // the stored totals differ: nothing marked
     failed,
+    year_closed,  // the year is carried forward: nothing marked
 };
 
 // Marks every page of the voucher with `auditor` when its stored totals
@@ -56,6 +59,7 @@ AuditOutcome set_voucher_audit(Connection& c, int year, int month, int number, c
 struct MonthAuditResult {
     bool ok = false;     // false: a statement failed, rolled back
     int unbalanced = 0;  // vouchers of the month whose stored totals differ
+    bool year_closed = false;  // the year is carried forward: nothing marked (ok stays false)
 };
 
 // Marks every unposted voucher of the month whose stored totals agree with
@@ -70,6 +74,7 @@ enum class RenumberOutcome {
     done,
     refused,  // a voucher of the month is audited or posted: nothing changed
     failed,   // a statement failed: rolled back
+    year_closed,  // the year is carried forward: nothing changed
 };
 
 // One stored row's move: its date, the page, its number before and after.

@@ -222,6 +222,9 @@ bool save_account_change(QWidget* owner, Connection& c, const AccountChange& cha
     case ChangeResult::Outcome::failed:
         shell::store_and_inform(owner, QStringLiteral("科目修改没有完成，账簿中的科目没有任何改变！"));
         return false;
+    case ChangeResult::Outcome::later_year:
+        shell::store_and_inform(owner, later_year_rename_message(result.later_year));
+        return false;
     case ChangeResult::Outcome::saved:
         break;
     }

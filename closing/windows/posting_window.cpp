@@ -175,7 +175,9 @@ void apply(QPushButton* b, ButtonState state) {
     fill_profit_loss_list();
     g_carry_forward_two_vouchers =
         shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("结转损益只生成两张凭证"), true) ? 1 : 0;
-    if (period_month() == 12 && year_closed_rows(数据库连接1, g_current_period) > 0) 期末结账->setEnabled(false);
+    // A year carried forward takes no more posting, carrying forward or closing.
+    if (period_month() == 12 && year_closed_rows(数据库连接1, g_current_period) > 0)
+        for (QPushButton* b : {将已审核凭证按编号登账, 结转损益, 期末结账}) b->setEnabled(false);
 }
 
 凭证记账窗口::~凭证记账窗口() {
@@ -234,7 +236,7 @@ void 凭证记账窗口::post_audited_vouchers() {
         platform::ui::WaitCursor wait;
         result = closing::post_audited_vouchers(数据库连接1, run);
     }
-    if (result.outcome == PostingOutcome::Unaudited) {
+    if (result.outcome == PostingOutcome::Unaudited || result.outcome == PostingOutcome::YearClosed) {
         shell::store_and_inform(this, result.message);
         将已审核凭证按编号登账->setText(kPostCaption);
         按钮1->setEnabled(true);
@@ -291,6 +293,12 @@ void 凭证记账窗口::carry_forward() {
         g_last_message = result.message;
         platform::ui::show_error(this, result.message, QStringLiteral("信息"));
         return;
+    case CarryForwardOutcome::YearClosed:
+        结转损益->setEnabled(false);
+        按钮1->setEnabled(true);
+        busy_ = false;
+        shell::store_and_inform(this, result.message);
+        return;
     case CarryForwardOutcome::NoVouchers:
         结转损益->setEnabled(false);
         break;
@@ -346,7 +354,8 @@ void 凭证记账窗口::close_month() {
         platform::ui::end_program();
         return;
     }
-    if (result.outcome == ClosingOutcome::Unposted || result.outcome == ClosingOutcome::NotCarriedForward) {
+    if (result.outcome == ClosingOutcome::Unposted || result.outcome == ClosingOutcome::NotCarriedForward ||
+        result.outcome == ClosingOutcome::YearClosed) {
         shell::store_and_inform(this, result.message);
         return;
     }

@@ -241,7 +241,17 @@ const QString kVoucherWindow = QStringLiteral("凭证窗口");
 const QString kPostingWindow = QStringLiteral("凭证记账、结转损益、月末结账窗口");
 const QString kLedgerWindow = QStringLiteral("明细账窗口");
 
+// The commands that lead to writing vouchers, books, stock-out notes or
+// asset cards say so in a year carried forward instead of opening a window
+// that would write into it. When the books cannot be reached the window
+// opens as before and tells what is wrong itself.
+bool year_open(主窗口& w) {
+    if (!w.数据库连接1.is_open() && !w.connect_main_connection()) return true;
+    return !refuse_in_carried_forward_year(&w, w.数据库连接1);
+}
+
 void enter_vouchers(主窗口& w) {
+    if (!year_open(w)) return;
     g_voucher_new_entry_mode = 1;
     w.编制凭证按钮->setEnabled(false);
     g_voucher_window_hidden = 0;
@@ -249,6 +259,7 @@ void enter_vouchers(主窗口& w) {
     w.编制凭证按钮->setEnabled(true);
 }
 void audit_vouchers(主窗口& w) {
+    if (!year_open(w)) return;
     g_voucher_new_entry_mode = 0;
     g_voucher_unaudited_only = 1;
     g_audit_action = QStringLiteral("审核");
@@ -256,6 +267,7 @@ void audit_vouchers(主窗口& w) {
     open_modeless(kVoucherWindow, w);
 }
 void undo_audit(主窗口& w) {
+    if (!year_open(w)) return;
     g_voucher_new_entry_mode = 0;
     g_audit_action = QStringLiteral("撤销");
     g_voucher_window_hidden = 0;
@@ -264,14 +276,17 @@ void undo_audit(主窗口& w) {
 void browse_vouchers(主窗口& w) { open_modeless(QStringLiteral("查阅凭证"), w); }
 // The posting window, modal; carrying forward opens it without owner.
 void post_vouchers(主窗口& w) {
+    if (!year_open(w)) return;
     g_posting_window_mode = QStringLiteral("凭证登帐");
     open_window(kPostingWindow, &w, Modality::modal);
 }
-void carry_forward(主窗口&) {
+void carry_forward(主窗口& w) {
+    if (!year_open(w)) return;
     g_posting_window_mode = QStringLiteral("结转损益");
     open_window(kPostingWindow, nullptr, Modality::modal);
 }
 void close_period(主窗口& w) {
+    if (!year_open(w)) return;
     g_posting_window_mode = QStringLiteral("期末结账");
     open_window(kPostingWindow, &w, Modality::modal);
 }
@@ -298,17 +313,22 @@ void analysis(主窗口& w) { open_modeless(QStringLiteral("财务分析"), w); 
 void balance_sheet(主窗口& w) { open_modeless(QStringLiteral("资产负债表"), w); }
 void aging(主窗口& w) { open_modeless(QStringLiteral("说明：为简化核算，发生日为凭证日期"), w); }
 void asset_card(主窗口& w) {
+    if (!year_open(w)) return;
     g_card_edit_mode = 0;
     open_window(QStringLiteral("卡片"), &w, Modality::modal);
 }
 void depreciation(主窗口& w) { open_modeless(QStringLiteral("计提固定资产折旧"), w); }
-void stock_out(主窗口& w) { open_modeless(QStringLiteral("出库"), w); }
+void stock_out(主窗口& w) {
+    if (year_open(w)) open_modeless(QStringLiteral("出库"), w);
+}
 // Commands of the " 维护" menu run by the subsystem that owns them, installed
 // under their captions.
 void command_by_caption(主窗口& w, const QString& caption) { open_window(caption, &w); }
 void undo_posting(主窗口& w) { command_by_caption(w, QStringLiteral("反记账(撤销本月明细账并删除自动结转损益的凭证)")); }
 void undo_closing(主窗口& w) { command_by_caption(w, QStringLiteral("反结账(撤销本月总账并将会计期间返回到上月)")); }
-void renumber_month(主窗口& w) { command_by_caption(w, QStringLiteral("本月凭证按日期重新编号")); }
+void renumber_month(主窗口& w) {
+    if (year_open(w)) command_by_caption(w, QStringLiteral("本月凭证按日期重新编号"));
+}
 
 const Command kSeparator{QStringLiteral("-")};
 

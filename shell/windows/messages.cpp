@@ -1,6 +1,7 @@
 #include "shell/windows/messages.h"
 
 #include "platform/ui/ui.h"
+#include "shell/carried_forward.h"
 #include "shell/globals.h"
 #include "shell/windows/small_windows.h"
 
@@ -22,6 +23,12 @@ void store_and_show_info_window(QWidget* owner, const QString& text) {
 }
 
 void show_login_required_message(QWidget* owner) { store_and_inform(owner, QStringLiteral("请先选择套账并登陆！")); }
+
+bool refuse_in_carried_forward_year(QWidget* owner, platform::db::Connection& c) {
+    if (!year_carried_forward(c)) return false;
+    store_and_inform(owner, kYearCarriedForwardMessage);
+    return true;
+}
 
 bool require_login(QWidget* owner) {
     if (g_logged_in == 1) return true;

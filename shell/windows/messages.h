@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace platform::db {
+class Connection;
+}
+
 namespace shell {
 
 // Stores the text, then shows it with the information icon under "信息".
@@ -21,5 +25,10 @@ void show_login_required_message(QWidget* owner);
 // message. Commands that need an open account set start with
 //   if (!shell::require_login(this)) return;
 bool require_login(QWidget* owner);
+
+// Whether the year on `c` is carried forward (shell/carried_forward.h); when
+// it is, stores and shows its message. Commands that would write start with
+//   if (shell::refuse_in_carried_forward_year(this, connection)) return;
+bool refuse_in_carried_forward_year(QWidget* owner, platform::db::Connection& c);
 
 }  // namespace shell

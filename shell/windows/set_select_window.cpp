@@ -193,7 +193,9 @@ void prepare_after_login() {
     主窗口* w = 主窗口::instance();
     if (!w) return;
     refresh_flow_buttons();
-    w->编制凭证按钮->setEnabled(true);
+    // Entering vouchers is open after a login, except in a December whose
+    // year is carried forward, where the refresh has just closed it.
+    w->编制凭证按钮->setEnabled(g_year_carried_forward != 1);
     if (!w->数据库连接1.is_open()) w->connect_main_connection();
     execute_sql(w->数据库连接1, QStringLiteral("update  会计科目 set 上级科目='' where 上级科目 is null"));
 }

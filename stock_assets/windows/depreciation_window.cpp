@@ -39,6 +39,12 @@ QLabel* badge(QWidget* parent, const QString& name, const QString& text, const Q
     return l;
 }
 
+// The window may have been opened before the year end: a year carried
+// forward by now takes no depreciation and no change of a card.
+bool refused_in_closed_year(QWidget* owner) {
+    return shell::refuse_in_carried_forward_year(owner, shell::current_connection());
+}
+
 }  // namespace
 
 计提固定资产折旧::计提固定资产折旧(QWidget* owner) : QDialog(owner) {
@@ -135,6 +141,10 @@ void 计提固定资产折旧::depreciation_list_fill() {
 }
 
 void 计提固定资产折旧::depreciation_run_clicked() {
+    if (refused_in_closed_year(this)) {
+        for (QPushButton* b : {按钮1, 按钮2, 计提}) b->setVisible(false);
+        return;
+    }
     int year = 0, month = 0;
     open_period(year, month);
     RunResult r;
@@ -164,14 +174,14 @@ bool 计提固定资产折旧::selected_code(double& code) {
 
 void 计提固定资产折旧::depreciation_pause_clicked() {
     double code = 0;
-    if (g_user_role != 1 || !selected_code(code)) return;
+    if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     pause_card(shell::current_connection(), code);
     depreciation_list_fill();
 }
 
 void 计提固定资产折旧::depreciation_resume_clicked() {
     double code = 0;
-    if (g_user_role != 1 || !selected_code(code)) return;
+    if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     int year = 0, month = 0;
     open_period(year, month);
     resume_card(shell::current_connection(), code, year, month);
@@ -180,7 +190,7 @@ void 计提固定资产折旧::depreciation_resume_clicked() {
 
 void 计提固定资产折旧::depreciation_delete_clicked() {
     double code = 0;
-    if (g_user_role != 1 || !selected_code(code)) return;
+    if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     if (!platform::ui::confirm_ok_cancel(this, QStringLiteral("真的要删除吗？"))) return;
     delete_card(shell::current_connection(), code);
     depreciation_list_fill();

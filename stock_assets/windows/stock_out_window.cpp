@@ -18,6 +18,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/parameter_form.h"
@@ -219,6 +220,7 @@ void 出库::stock_out_clear_form() {
 bool 出库::stock_out_has_open_note() const { return !制单编辑框->text().isEmpty(); }
 
 void 出库::stock_out_new_clicked() {
+    if (shell::refuse_in_carried_forward_year(this, 数据库连接1)) return;
     stock_out_clear_form();
     g_stockout_new_note = 1;
     const StockMonth m = stock_month(g_current_period);
@@ -338,6 +340,9 @@ void 出库::stock_out_save_clicked() {
     case SaveOutcome::failed:
         platform::ui::show_plain(this, QStringLiteral("保存出库单失败，出库单未作改动！"));
         return;
+    case SaveOutcome::year_closed:
+        shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
+        return;
     case SaveOutcome::saved: break;
     }
     if (is_new) {
@@ -385,6 +390,7 @@ void 出库::stock_out_note_selected() {
 }
 
 void 出库::stock_out_delete_note_clicked() {
+    if (shell::refuse_in_carried_forward_year(this, 数据库连接1)) return;
     if (!stock_out_has_open_note()) {
         shell::store_and_show_info_window(this, kNoNoteMessage);
         return;
@@ -419,6 +425,7 @@ void 出库::stock_out_delete_note_clicked() {
     switch (delete_note(数据库连接1, m, n, mode)) {
     case DeleteOutcome::refused: platform::ui::show_plain(this, kRefusedDeleteMessage); return;
     case DeleteOutcome::failed: platform::ui::show_plain(this, QStringLiteral("删除出库单失败，出库单未作改动！")); return;
+    case DeleteOutcome::year_closed: shell::store_and_inform(this, shell::kYearCarriedForwardMessage); return;
     case DeleteOutcome::deleted: break;
     }
     platform::ui::show_plain(this, done);
@@ -442,6 +449,10 @@ void 出库::stock_out_generate_vouchers_clicked() {
     {
         platform::ui::WaitCursor wait;
         r = generate_stock_out_vouchers(数据库连接1, m);
+    }
+    if (r.year_closed) {
+        shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
+        return;
     }
     if (r.failed) {
         platform::ui::show_plain(this, kGenerationFailedMessage);

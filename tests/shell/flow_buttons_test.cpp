@@ -13,7 +13,7 @@ struct Case {
     int month;
     FlowButtons before;
     FlowButtons after;
-    int carried_after;  // g_year_carried_forward, starting from 7 (unchanged = 7)
+    int carried_after;  // g_year_carried_forward, starting from 7
 };
 
 // enter, audit, post, carry, close
@@ -22,15 +22,15 @@ constexpr FlowButtons kAllOff{};
 
 TEST(FlowButtonRules, FollowTheBooks) {
     const Case cases[] = {
-        {"no voucher", {false, 0, 0, 0, 0}, 3, kAllOff, {false, false, false, false, true}, 7},
-        {"no voucher, residue", {false, 10, 0, 0, 0}, 3, kAllOn, {true, false, false, false, true}, 7},
-        {"unaudited pages", {false, 0, 2, 0, 2}, 3, kAllOn, {true, true, false, false, false}, 7},
-        {"one of three posted", {false, 0, 3, 1, 0}, 3, kAllOn, {true, false, true, false, false}, 7},
-        {"all posted, residue 0.00000005", {false, 0.00000005, 3, 3, 0}, 3, kAllOff, {false, false, false, false, true}, 7},
-        {"all posted, residue 0.01", {false, 0.01, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 7},
-        {"all posted, residue -0.01", {false, -0.01, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 7},
-        {"all posted, residue 10", {false, 10, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 7},
-        {"all posted, residue -10", {false, -10, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 7},
+        {"no voucher", {false, 0, 0, 0, 0}, 3, kAllOff, {false, false, false, false, true}, 0},
+        {"no voucher, residue", {false, 10, 0, 0, 0}, 3, kAllOn, {true, false, false, false, true}, 0},
+        {"unaudited pages", {false, 0, 2, 0, 2}, 3, kAllOn, {true, true, false, false, false}, 0},
+        {"one of three posted", {false, 0, 3, 1, 0}, 3, kAllOn, {true, false, true, false, false}, 0},
+        {"all posted, residue 0.00000005", {false, 0.00000005, 3, 3, 0}, 3, kAllOff, {false, false, false, false, true}, 0},
+        {"all posted, residue 0.01", {false, 0.01, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 0},
+        {"all posted, residue -0.01", {false, -0.01, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 0},
+        {"all posted, residue 10", {false, 10, 3, 3, 0}, 3, kAllOff, {false, false, false, true, false}, 0},
+        {"all posted, residue -10", {false, -10, 3, 3, 0}, 3, kAllOn, {true, false, false, true, false}, 0},
         {"December carried forward", {true, 10, 3, 0, 3}, 12, kAllOn, kAllOff, 1},
         {"December open", {false, 0, 0, 0, 0}, 12, kAllOff, {true, false, false, false, true}, 0},
     };

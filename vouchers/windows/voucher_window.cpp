@@ -16,6 +16,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/login_context.h"
@@ -93,6 +94,14 @@ void style_quantity_box(QLineEdit* box) {
     }
     box->setPalette(palette);
     box->setAutoFillBackground(true);
+}
+
+// A year carried forward takes no voucher: the commands that would write
+// say so before anything else.
+bool refused_in_closed_year(QWidget* owner, platform::db::Connection& c) {
+    if (!shell::year_carried_forward(c)) return false;
+    shell::store_and_show_info_window(owner, shell::kYearCarriedForwardMessage);
+    return true;
 }
 
 }  // namespace
@@ -482,6 +491,7 @@ void 凭证窗口::next_page_clicked() {
 }
 
 void 凭证窗口::delete_page_clicked() {
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(period_message(g_current_period, QStringLiteral("修改")));
         return;
@@ -502,6 +512,7 @@ void 凭证窗口::delete_page_clicked() {
 
 void 凭证窗口::save_clicked() {
     if (other_year_) return;
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(period_message(g_current_period, QStringLiteral("保存")));
         return;
@@ -546,6 +557,10 @@ void 凭证窗口::save_clicked() {
         info(kSaveFailedMessage);
         g_voucher_filling = 0;
         return;
+    case SaveOutcome::year_closed:
+        info(shell::kYearCarriedForwardMessage);
+        g_voucher_filling = 0;
+        return;
     case SaveOutcome::saved:
     case SaveOutcome::not_reloaded:
         break;
@@ -564,6 +579,7 @@ void 凭证窗口::save_clicked() {
 }
 
 void 凭证窗口::new_voucher_clicked() {
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     图片框dz->hide();
     图片框sh->hide();
     时钟1->stop();
@@ -604,6 +620,7 @@ void 凭证窗口::new_voucher_clicked() {
 }
 
 void 凭证窗口::add_page_clicked() {
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(period_message(g_current_period, QStringLiteral("修改")));
         return;
@@ -758,6 +775,7 @@ void 凭证窗口::reload_signature() {
 
 void 凭证窗口::delete_voucher_clicked() {
     if (other_year_) return;
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(period_message(g_current_period, QStringLiteral("删除")));
         return;
@@ -800,6 +818,9 @@ void 凭证窗口::delete_voucher_clicked() {
     case DeleteOutcome::failed:
         info(QStringLiteral("删除凭证失败！"));
         return;
+    case DeleteOutcome::year_closed:
+        info(shell::kYearCarriedForwardMessage);
+        return;
     }
     g_voucher_just_deleted = 1;
     platform::ui::show_plain(this, QStringLiteral("已删除！"));
@@ -819,6 +840,7 @@ void 凭证窗口::after_audit(bool audited) {
 
 void 凭证窗口::audit_one_clicked() {
     if (other_year_) return;
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(audit_period_message());
         return;
@@ -862,6 +884,9 @@ void 凭证窗口::audit_one_clicked() {
     case AuditOutcome::not_found:
         info(nothing);
         break;
+    case AuditOutcome::year_closed:
+        info(shell::kYearCarriedForwardMessage);
+        break;
     case AuditOutcome::failed:
         break;
     }
@@ -874,6 +899,7 @@ void 凭证窗口::audit_one_clicked() {
 
 void 凭证窗口::audit_all_clicked() {
     if (other_year_) return;
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     if (!in_period()) {
         info(audit_period_message());
         return;
@@ -902,6 +928,8 @@ void 凭证窗口::audit_all_clicked() {
             info(QStringLiteral("本月有借、贷方不平的凭证【%1 】张,将无法通过审核！").arg(r.unbalanced));
         else
             info(audit ? QStringLiteral("本月记账凭证全部被【审核】全毕！") : QStringLiteral("本月记账凭证全部被【撤销】审核！"));
+    } else if (r.year_closed) {
+        info(shell::kYearCarriedForwardMessage);
     }
     apply_stamp_rule();
     for (QPushButton* b : {翻到上张, 翻到下张, 打印预览, 打印当前}) b->setEnabled(true);
@@ -911,6 +939,7 @@ void 凭证窗口::audit_all_clicked() {
 
 void 凭证窗口::renumber_clicked() {
     if (other_year_) return;
+    if (refused_in_closed_year(this, 数据库连接1)) return;
     int y, m, d;
     ymd_from_ole(g_current_period, y, m, d);
     RenumberResult r;
@@ -924,6 +953,9 @@ void 凭证窗口::renumber_clicked() {
         break;
     case RenumberOutcome::failed:
         info(QStringLiteral("重编凭证号失败！"));
+        break;
+    case RenumberOutcome::year_closed:
+        info(shell::kYearCarriedForwardMessage);
         break;
     case RenumberOutcome::done:
         info(QStringLiteral("重编凭证号完成."));

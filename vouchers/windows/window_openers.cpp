@@ -1,6 +1,7 @@
 #include "vouchers/windows/window_openers.h"
 
 #include "platform/ui/ui.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/windows/messages.h"
@@ -25,6 +26,9 @@ void renumber_month_vouchers_by_date(QWidget* owner) {
         break;
     case RenumberOutcome::failed:
         shell::store_and_inform(owner, QStringLiteral("重编凭证号失败！"));
+        break;
+    case RenumberOutcome::year_closed:
+        shell::store_and_inform(owner, shell::kYearCarriedForwardMessage);
         break;
     case RenumberOutcome::done:
         shell::store_and_inform(owner, QStringLiteral("重编凭证号完成."));

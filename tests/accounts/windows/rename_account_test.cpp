@@ -3,6 +3,7 @@
 
 #include "platform/db/sql_error_box.h"
 #include "platform/ui/script.h"
+#include "shell/login_context.h"
 #include "../rename_fixture.h"
 
 namespace accounts {
@@ -41,6 +42,28 @@ TEST_F(RenameTest, DuplicateNameIsRefusedWhileACodeOnlyChangeCarriesNothing) {
     EXPECT_TRUE(save_account_change(nullptr, db_, {"银行存款\\工行", "银行存款\\", "工行 ", "1002005", "贷"}));
     EXPECT_EQ(rows("select 科目代码,余额方向 from 会计科目 where 科目名称='银行存款\\工行'"), QStringList{"1002005|贷"});
     expect_books_hold({"银行存款\\工行"});
+}
+
+// The next year's books know the account by its old name: a new name is
+// refused while that year exists, a change of code alone is not.
+TEST_F(RenameTest, ANewNameIsRefusedWhileTheNextYearExists) {
+    add_account("1001001", "库存现金\\人民币", "库存现金", "资产类", 1);
+    name_in_every_column("库存现金\\人民币");
+    const int year = shell::year_of_folder(charttest::kFolder);
+    ASSERT_TRUE(run_dir_.make_year_folder(shell::year_folder(shell::set_name_of_folder(charttest::kFolder), year + 1)));
+    const QStringList before = everything();
+
+    const ChangeResult refused = change_account(db_, {"库存现金\\人民币", "库存现金\\", "现金", "1001001", "借"});
+    EXPECT_EQ(refused.outcome, ChangeResult::Outcome::later_year);
+    EXPECT_EQ(refused.later_year, year + 1);
+    platform::ui::Script ui;
+    EXPECT_FALSE(save_account_change(nullptr, db_, {"库存现金\\人民币", "库存现金\\", "现金", "1001001", "借"}));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, later_year_rename_message(year + 1));
+    EXPECT_EQ(everything(), before);
+
+    EXPECT_TRUE(save_account_change(nullptr, db_, {"库存现金\\人民币", "库存现金\\", "人民币", "1001009", "借"}));
+    EXPECT_EQ(rows("select 科目代码 from 会计科目 where 科目名称='库存现金\\人民币'"), QStringList{"1001009"});
 }
 
 TEST_F(RenameTest, MirrorWhoseNewNameIsTakenKeepsItsName) {

@@ -91,8 +91,7 @@ TEST_F(PostingWindow, CountsEnableTheOperations) {
         set_period(12);
         exec("insert into 总账库(凭证日期,摘要,科目,借方,贷方) values(#2015-12-31#,'结转下年','库存现金',2000,0)");
         凭证记账窗口 w;
-        EXPECT_TRUE(w.结转损益->isEnabled());
-        EXPECT_FALSE(w.期末结账->isEnabled());
+        for (QPushButton* b : {w.将已审核凭证按编号登账, w.结转损益, w.期末结账}) EXPECT_FALSE(b->isEnabled());
     }
     {
         SCOPED_TRACE("carry-forward already posted");

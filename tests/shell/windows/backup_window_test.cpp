@@ -22,6 +22,7 @@
 #include "platform/db/connection.h"
 #include "platform/text/dates.h"
 #include "platform/ui/script.h"
+#include "shell/carried_forward.h"
 #include "shell/backup.h"
 #include "shell/windows/backup_window.h"
 #include "shell/windows/elided_label.h"
@@ -31,6 +32,7 @@
 #include "../../platform/zip/test_files.h"
 
 using namespace shell;
+using platform::ui::Answer;
 using platform::ui::Script;
 namespace fs = std::filesystem;
 
@@ -286,6 +288,38 @@ TEST_F(BackupWindowTest, RestoreOfABackupPutsBackExactlyItsContent) {
     EXPECT_EQ(snapshot(set_dir()), backed_up);
     EXPECT_EQ(data_folders(), QStringList{kFolder});
     EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
+}
+
+// The next year's opening figures come from this year's last carry-over: a
+// restore of this year says before that they do not follow it, and after it
+// that they differ and how to renew them.
+TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresDoNotFollow) {
+    ASSERT_TRUE(books.open(QString::fromStdString((set_dir() / "vnzb.vk").string()), database_password()));
+    add_ledger_row("2015-12-31", "库存现金", 1000, 0, "结转下年");
+    books.close();
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    // Closed again later with 1,500 carried over: the next year opens with it.
+    make_year_folder("测试公司(2016)");
+    add_ledger_row("2016-01-01", "库存现金", 1500, 0, "年初余额");
+    books.close();
+    const QString warning = restore_later_year_warning(2016);
+
+    run("恢复");  // the warning answered No (the default): nothing restored
+    EXPECT_EQ(ui.boxes().at(0).text, warning);
+    EXPECT_EQ(g_last_message, "取消恢复操作!");
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_TRUE(ui.asked().empty()) << "no archive asked for";
+
+    ui.answer(Answer::yes);
+    ui.file_name(archive());
+    run("恢复");
+    QStringList texts;
+    for (size_t i = 2; i < ui.boxes().size(); ++i) texts << ui.boxes()[i].text;
+    CarriedComparison differing;
+    differing.read = differing.carried = true;
+    differing.differing = QStringList{"库存现金"};
+    EXPECT_EQ(texts, (QStringList{warning, kRestored, carried_figures_message(kFolder, 2016, differing)}));
+    EXPECT_TRUE(carried_figures_message(kFolder, 2016, differing).contains("重新期末结账"));
 }
 
 TEST_F(BackupWindowTest, ACancelledRestoreLeavesTheSetOpen) {

@@ -5,8 +5,10 @@
 #include "../books_fixture.h"
 #include "shell/windows/main_window.h"
 #include "platform/ui/script.h"
+#include "shell/carried_forward.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/flow_refresh.h"
+#include "shell/windows/window_openers.h"
 
 using namespace shell;
 
@@ -42,6 +44,58 @@ TEST_F(RefreshTest, DecemberCarriedForwardDisablesFiveButtons) {
     EXPECT_EQ(w.flow_buttons(), FlowButtons{});
     EXPECT_TRUE(w.固定资产折旧按钮->isEnabled());
     EXPECT_EQ(g_year_carried_forward, 1);
+}
+
+// The commands that lead to writing say so in a carried-forward December
+// rather than open their windows; the ledgers still open.
+TEST_F(RefreshTest, DecemberCarriedForwardCommandsThatWriteSaySoInsteadOfOpening) {
+    make_year_folder();
+    exec("insert into 总账库 (凭证日期, 摘要, 科目) values ('2015-12-31', '结转下年', '库存现金')");
+    主窗口 w;
+    log_in(2015, 12);
+    w.apply_user_role();
+    QStringList opened;
+    const QStringList windows = {"凭证窗口", "凭证记账、结转损益、月末结账窗口", "本月凭证按日期重新编号", "出库", "卡片",
+                                 "明细账窗口"};
+    for (const QString& name : windows)
+        set_window_opener(name, [&opened, name](QWidget*) { opened << name; });
+    QToolButton* card_button = nullptr;
+    for (QToolButton* b : w.图形按钮)
+        if (b && b->text() == "固定资产卡片") card_button = b;
+    ASSERT_TRUE(card_button);
+
+    const std::vector<std::pair<QString, std::function<void()>>> doors = {
+        {"编制凭证", [&] { w.menu_item("编制凭证")->trigger(); }},
+        {"审核凭证", [&] { w.menu_item("审核凭证")->trigger(); }},
+        {"凭证记账", [&] { w.menu_item("凭证记账")->trigger(); }},
+        {"结转损益", [&] { w.menu_item("结转损益")->trigger(); }},
+        {"期末结账", [&] { w.menu_item("期末结账")->trigger(); }},
+        {"撤销审核", [&] { w.menu_item("撤销审核")->trigger(); }},
+        {"本月凭证按日期重新编号", [&] { w.menu_item("本月凭证按日期重新编号")->trigger(); }},
+        {"出库单", [&] { w.toolbar_button("出库单")->trigger(); }},
+        {"固定资产卡片", [&] { card_button->click(); }},
+    };
+    for (const auto& [door, run] : doors) {
+        const size_t boxes = ui.boxes().size();
+        run();
+        ASSERT_EQ(ui.boxes().size(), boxes + 1) << door.toStdString();
+        EXPECT_EQ(ui.boxes().back().text, kYearCarriedForwardMessage) << door.toStdString();
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(',').toStdString();
+    w.menu_item("明细分类账")->trigger();
+    EXPECT_EQ(opened, QStringList{"明细账窗口"});
+    for (const QString& name : windows) set_window_opener(name, nullptr);
+}
+
+// January of the next year after a carried-forward December: the flag the
+// depreciation window reads is cleared by the refresh.
+TEST_F(RefreshTest, AMonthThatIsNoCarriedForwardDecemberClearsTheCarriedForwardFlag) {
+    make_year_folder();
+    主窗口 w;
+    log_in(2015, 1);
+    g_year_carried_forward = 1;  // what the December of the year before left
+    refresh_flow_buttons();
+    EXPECT_EQ(g_year_carried_forward, 0);
 }
 
 TEST_F(RefreshTest, WithNobodyLoggedInShowsTheMessageAndChangesNothing) {

@@ -69,6 +69,20 @@ TEST_F(SetsMainWindow, ALoginFillsTheStatusBarAndOpensTheMainConnection) {
     EXPECT_EQ(without_parent, 0);
 }
 
+// After the year end the year's December is carried forward: the login
+// leaves entering vouchers closed, as the refresh decided.
+TEST_F(SetsMainWindow, ALoginToACarriedForwardDecemberLeavesEnteringVouchersClosed) {
+    setstest::execute_on("abc(2015)", "update 基本信息 set 会计期间='2015-12-01'");
+    setstest::execute_on("abc(2015)", "insert into 总账库(凭证日期,摘要,科目) values('2015-12-31','结转下年','库存现金')");
+    Script ui;
+    主窗口 w;
+    log_in(w, 0, "pw");
+    ASSERT_EQ(g_logged_in, 1);
+    EXPECT_EQ(g_year_carried_forward, 1);
+    EXPECT_FALSE(w.编制凭证按钮->isEnabled());
+    EXPECT_TRUE(w.固定资产折旧按钮->isEnabled());
+}
+
 TEST_F(SetsMainWindow, AnOrdinaryUserGetsNoSupervisorItems) {
     Script ui;
     主窗口 w;

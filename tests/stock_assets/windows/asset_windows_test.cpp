@@ -13,6 +13,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/windows/listview_colors.h"
@@ -204,6 +205,34 @@ TEST_F(AssetWindows, RunFromTheWindowAndTheSupervisorsButtons) {
     EXPECT_EQ(ui.boxes().size(), boxes);
     EXPECT_TRUE(ui.dialogs().isEmpty());
     EXPECT_EQ(query("select 计提属性1 from 固定资产卡片 order by 编码"), (QStringList{"正常计提", "暂停计提"}));
+}
+
+// Windows opened in December before the year end: once the year is carried
+// forward the card is not saved, and neither depreciation nor a change of a
+// card is made, though the windows still show their buttons.
+TEST_F(AssetWindows, AfterTheYearEndCardsAndDepreciationAreRefused) {
+    set_period(12);
+    card("201512001", QStringLiteral("管理费用\\办公费"), 100, 10, QStringLiteral("正常计提"), QStringLiteral("201512"));
+    计提固定资产折旧 depreciation;
+    卡片 card_window;
+    ASSERT_TRUE(depreciation.计提->isEnabled());
+    card_window.按钮1->click();
+    card_window.组合框1->setCurrentText(QStringLiteral("电子设备类"));
+    card_window.编辑框2->setText(QStringLiteral("电脑"));
+    card_window.编辑框5->setText(QStringLiteral("财务部"));
+    card_window.编辑框4->setText(QStringLiteral("7200"));
+    card_window.编辑框6->setText(QStringLiteral("管理费用\\办公费"));
+    exec("insert into 总账库(凭证日期,摘要,科目) values('2015-12-31','结转下年','库存现金')");
+    const QStringList before = query("select * from 固定资产卡片") + query("select * from 凭证库");
+
+    depreciation.计提->click();
+    select_row(depreciation.折旧列表框, 0);
+    depreciation.depreciation_pause_clicked();
+    card_window.按钮2->click();
+    EXPECT_EQ(ui.boxes().size(), 3u);
+    for (const auto& box : ui.boxes()) EXPECT_EQ(box.text, shell::kYearCarriedForwardMessage);
+    EXPECT_TRUE(shown({depreciation.计提, depreciation.按钮1, depreciation.按钮2}).isEmpty());
+    EXPECT_EQ(query("select * from 固定资产卡片") + query("select * from 凭证库"), before);
 }
 
 TEST_F(AssetWindows, ClosedYearDoubleClickAndExport) {

@@ -16,6 +16,7 @@
 #include "platform/grid/print_capture.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/script.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
@@ -106,6 +107,25 @@ TEST_F(StockOutWindowTest, OpensByNameAndStartsWithNoNote) {
     w->按钮1->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
+}
+
+// The window left open across the year end: the closed December takes no
+// note, no change of one and no voucher.
+TEST_F(StockOutWindowTest, AfterTheYearEndNotesAndTheirVouchersAreRefused) {
+    set_period(12);
+    open();
+    Script ui;
+    new_note(ui, "31");
+    fill_row(1, "销售出库", "库存商品", "5", "主营业务成本");
+    exec("insert into 总账库(凭证日期,摘要,科目) values('2015-12-31','结转下年','库存商品')");
+    const int dialogs = ui.dialogs().size();
+    w->保存按钮->click();
+    w->生成凭证按钮->click();
+    w->新增按钮->click();
+    EXPECT_EQ(texts(ui), QStringList(3, shell::kYearCarriedForwardMessage));
+    EXPECT_EQ(ui.dialogs().size(), dialogs) << "no day dialog for a new note";
+    EXPECT_TRUE(note_rows().isEmpty());
+    EXPECT_TRUE(generated_pages().isEmpty());
 }
 
 TEST_F(StockOutWindowTest, NewNoteTakesTheNextNumberThePreparerAndTheDay) {

@@ -18,6 +18,7 @@
 #include "../voucher_fixture.h"
 #include "platform/ui/script.h"
 #include "support/hover_help_check.h"
+#include "shell/carried_forward.h"
 #include "shell/settings.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/main_window.h"
@@ -104,6 +105,30 @@ TEST_F(VoucherWindowTest, NewEntryModeShowsNoVoucher) {
     EXPECT_EQ(w->帮助编辑框->x(), 710);
     EXPECT_EQ(w->单位标签->text(), "单位：测试公司");
     EXPECT_EQ(w->科目[2]->geometry(), QRect(173, 157, 239, 35));
+}
+
+// After the year end December still passes the month test, but the closed
+// year takes no voucher: each command that writes refuses before anything
+// else, and the books stay as they were.
+TEST_F(VoucherWindowTest, ACarriedForwardDecemberTakesNoVoucher) {
+    log_in(2015, 12);
+    store_voucher("2015-12-31", 1);
+    exec("insert into 总账库(凭证日期,摘要,科目) values('2015-12-31','结转下年','库存现金')");
+    const QStringList before = stored("*");
+    open_audit();
+    ASSERT_EQ(w->月编号编辑框->text(), "1");
+    type_line(1, "库存现金", "200", "");
+    type_line(2, "银行存款", "", "200");
+    for (QPushButton* b : {w->保存, w->审核或撤销, w->审撤全部, w->删除凭证, w->删除页按钮, w->添加页, w->新建凭证}) {
+        g_last_message.clear();
+        emit b->clicked();  // disabled or not, as a command reaches it
+        EXPECT_EQ(g_last_message, shell::kYearCarriedForwardMessage) << b->objectName().toStdString();
+    }
+    emit w->按日期排序本月凭证->clicked();
+    EXPECT_EQ(g_last_message, shell::kYearCarriedForwardMessage);
+    EXPECT_EQ(ui.dialogs().count("凭证日期窗口"), 0) << "no day for a new voucher";
+    EXPECT_TRUE(ui.asked().empty());
+    EXPECT_EQ(stored("*"), before);
 }
 
 TEST_F(VoucherWindowTest, AuditOpeningsThatFindNothing) {

@@ -1,0 +1,51 @@
+#pragma once
+// A year whose December is closed and carried forward (总账库 holds December
+// "结转下年" rows) is finished: its figures are the next year's opening
+// figures, and nothing written into it would ever reach the next year. So
+// every command that writes books, vouchers, stock-out notes or asset cards
+// asks this first and refuses with the one message below; undoing December's
+// posting (反记账) takes the year back and opens it again.
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+class Connection;
+}
+
+namespace shell {
+
+inline const QString kYearCarriedForwardMessage =
+    QStringLiteral("年度已结账（12月已结转下年），不能再编制、审核、记账或修改凭证、出库单和固定资产卡片！"
+                   "如需修改，请先反记账。");
+
+// Whether the year of the data set on `c` is carried forward: 总账库 holds
+// December rows with the summary "结转下年". A failing query counts as not
+// carried forward (it goes to the SQL error box).
+bool year_carried_forward(platform::db::Connection& c);
+
+// The next year of the data set on `c` when that year's data set exists
+// beside it (the folder "<name>(<yyyy + 1>)" next to the connection's own
+// folder), else 0.
+int later_year_of(platform::db::Connection& c);
+// The same for the year data set `folder` ("<name>(<yyyy>)") under Kvdata/data.
+int later_year_of_folder(const QString& folder);
+
+// A restore of a year whose next year exists gives back that year as it was
+// backed up, while the next year keeps the opening figures of the year as it
+// was last carried forward.
+QString restore_later_year_warning(int later_year);
+
+// The carry-over of the year `folder` (its "结转下年" rows in 明细账) beside
+// the next year's opening figures (its "年初余额" rows): per account the net
+// amount and the net quantity.
+struct CarriedComparison {
+    bool read = false;      // both years could be read
+    bool carried = false;   // the year holds carry-over rows
+    QStringList differing;  // accounts whose figures differ, in name order
+};
+CarriedComparison compare_carried_figures(const QString& folder, int later_year);
+// What to tell after a restore whose carried figures and the next year's
+// opening figures differ (`comparison` read and not in agreement).
+QString carried_figures_message(const QString& folder, int later_year, const CarriedComparison& comparison);
+
+}  // namespace shell
