@@ -2,6 +2,7 @@
 
 #include "accounts/account_codes.h"
 #include "platform/text/names.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/mnemonic.h"
 
@@ -75,6 +76,10 @@ AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mir
                    account.account_class, account.direction, account.level,
                    account.quantity,  shell::account_mnemonic_code(QString(part.trimmed() + name))};
     AddResult result;
+    if (shell::year_carried_forward(c)) {
+        result.outcome = AddResult::Outcome::year_closed;
+        return result;
+    }
     if (account_exists(c, row.name)) {
         result.outcome = AddResult::Outcome::duplicate;
         return result;

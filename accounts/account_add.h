@@ -79,6 +79,7 @@ struct AddResult {
     enum class Outcome {
         added,
         duplicate,  // an account of the full name exists: nothing written
+        year_closed,  // the year is carried forward: its chart stays as the next year took it
         failed,     // a statement failed (shown in the SQL error box): nothing written
     } outcome = Outcome::failed;
     // Full names of the mirrors not made because an account of that name exists.

@@ -5,6 +5,7 @@
 
 #include "accounts/account_names.h"
 #include "platform/text/names.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
 
@@ -196,6 +197,7 @@ DeleteOutcome delete_account(Connection& c, const QString& name) {
     // The guards read inside the scope, so nothing can slip in between them
     // and the change; leaving early rolls back what little was done.
     platform::db::Transaction txn(c);
+    if (shell::year_carried_forward(c)) return DeleteOutcome::year_closed;
     for (const Guard& guard : kGuards) {
         const std::optional<int> n = count_of(c, QString::fromUtf8(guard.sql), QVariantList(guard.name_uses, name));
         if (!n) return DeleteOutcome::check_failed;
@@ -227,6 +229,8 @@ QString delete_outcome_message(DeleteOutcome outcome, const QString& name) {
         return name + "科目有年初余额数！无法删除！";
     case DeleteOutcome::on_vouchers:
         return name + "科目本月有凭证发生额！无法删除！";
+    case DeleteOutcome::year_closed:
+        return shell::kYearCarriedForwardMessage;
     case DeleteOutcome::check_failed:
     case DeleteOutcome::not_found:
     case DeleteOutcome::failed:

@@ -101,6 +101,7 @@ enum class DeleteOutcome {
     check_failed,      // a guard could not be read (the error box tells why)
     not_found,         // no account of that name
     failed,            // the change failed and was rolled back
+    year_closed,       // the year is carried forward: its chart stays as the next year took it
 };
 DeleteOutcome delete_account(Connection& c, const QString& name);
 // The message that reports an outcome; empty when the error box has already

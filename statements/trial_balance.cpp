@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include "platform/text/dates.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 
@@ -202,14 +203,6 @@ QStringList classes_from_path(const QString& class_path) {
     return out;
 }
 
-bool year_carried_forward(Connection& c) {
-    shell::Recordset rs(c);
-    shell::open_recordset_sql(rs, QStringLiteral("select count(*) as 条数 from 总账库 where 摘要='结转下年'"));
-    int n = 0;
-    rs.read_int(QStringLiteral("条数"), n);
-    return n > 0;
-}
-
 void build_statement_trial_balance(Connection& c, int year, int month, const BalanceFilter& filter) {
     // The analysis lists must not take this table for their build.
     g_analysis_trial_balance_built = 0;
@@ -244,7 +237,7 @@ void build_analysis_trial_balance(Connection& c, int year, int month) {
     // on, so while it is open no rows match and the year to date stays 0.
     int closed = month - 1;
     if (month == 1) closed = 1;
-    else if (month == 12) closed = year_carried_forward(c) ? 12 : 11;
+    else if (month == 12) closed = shell::year_carried_forward(c) ? 12 : 11;
     read_year_to_date(c, year, closed);
     compute_month_end(c);
     });
@@ -255,7 +248,7 @@ void build_analysis_trial_balance(Connection& c, int year, int month) {
 void add_open_month_receivable_payable_lines(Connection& c, int year, int month) {
     if (g_analysis_open_month_added == 1) return;
     if (month < 1 || month > 12) return;
-    if (month == 12 && year_carried_forward(c)) return;
+    if (month == 12 && shell::year_carried_forward(c)) return;
     const QString subs = QStringLiteral("(%1 like '预付账款\\%' or %1 like '应付账款\\%' or %1 like '预收账款\\%' or "
                                         "%1 like '应收账款\\%')");
     as_one_change(c, [&] {

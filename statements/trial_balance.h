@@ -55,9 +55,6 @@ void build_analysis_trial_balance(platform::db::Connection& c, int year, int mon
 // month is open (a December with "结转下年" rows is closed).
 void add_open_month_receivable_payable_lines(platform::db::Connection& c, int year, int month);
 
-// Whether the year of the data set is closed: any "结转下年" row in 总账库.
-bool year_carried_forward(platform::db::Connection& c);
-
 // The figure lookup of the formulas over 试算平衡表 on `c` (which must
 // outlive the lookup).
 FigureLookup trial_balance_lookup(platform::db::Connection& c);

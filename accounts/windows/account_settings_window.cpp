@@ -1,5 +1,7 @@
 #include "accounts/windows/account_settings_window.h"
 
+#include "shell/carried_forward.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -181,6 +183,10 @@ bool 科目设置窗口::save_new_account() {
     const AddResult result = add_account(connection_, account, mirrors);
     if (result.outcome == AddResult::Outcome::duplicate) {
         shell::store_and_inform(this, QStringLiteral("输入的科目名称和已有科目相同 ！请更改"));
+        return false;
+    }
+    if (result.outcome == AddResult::Outcome::year_closed) {
+        shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
         return false;
     }
     for (const QString& name : result.skipped_mirrors)

@@ -17,6 +17,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -274,7 +275,7 @@ void StatementsWindow::statements_generate_clicked() {
     GenerateRequest request{年份编辑框->text(), 月份编辑框->text(), g_report_name, g_report_generated == 1,
                             g_report_last_name, g_report_last_year, g_report_last_month};
     const GenerateCheck check =
-        check_generate(request, g_current_period, g_start_date, [&] { return year_carried_forward(c); });
+        check_generate(request, g_current_period, g_start_date, [&] { return shell::year_carried_forward(c); });
     if (check.verdict != GenerateVerdict::Generate) {
         图片框3->hide();
         if (check.information) shell::store_and_inform(this, check.message);

@@ -1,6 +1,8 @@
 // A year carried forward takes no write: after the year end every routine
 // that writes vouchers or books refuses in the closed December and leaves
 // both years as they were; undoing December's posting opens the year again.
+#include "accounts/account_add.h"
+#include "accounts/chart.h"
 #include "vouchers/voucher_book.h"
 #include "vouchers/voucher_upkeep.h"
 #include "shell/carried_forward.h"
@@ -12,7 +14,8 @@ class CarriedForwardYear : public yearend::YearBooks {
 protected:
     // Both years' books, to compare before and after.
     QStringList both_years() {
-        return dump() + next_query("select * from 明细账 order by 编号") + next_query("select * from 总账库 order by 编号");
+        return dump() + next_query("select * from 明细账 order by 编号") + next_query("select * from 总账库 order by 编号") +
+               query("select 科目名称 from 会计科目 order by 科目名称");
     }
     // A voucher that one of the doors of an older program let into the
     // closed December: audited, not posted.
@@ -65,6 +68,12 @@ TEST_F(CarriedForwardYear, EveryWriteOfVouchersAndBooksIsRefused) {
     deletion.month = 12;
     deletion.number = 3;
     EXPECT_EQ(vouchers::delete_voucher(window, deletion), vouchers::DeleteOutcome::year_closed);
+    // Nor does its chart change: the next year took it as it stood.
+    EXPECT_EQ(accounts::add_account(window, {"100102", "库存现金", "零钱", "资产类", "借", 1, false}, {}).outcome,
+              accounts::AddResult::Outcome::year_closed);
+    EXPECT_EQ(accounts::delete_account(window, "管理费用\\办公费"), accounts::DeleteOutcome::year_closed);
+    EXPECT_EQ(accounts::delete_outcome_message(accounts::DeleteOutcome::year_closed, "x"),
+              shell::kYearCarriedForwardMessage);
 
     EXPECT_EQ(both_years(), before);
 
