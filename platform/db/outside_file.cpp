@@ -59,6 +59,7 @@ public:
 
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
+    void keep_error() { error_ = QString::fromUtf8(sqlite3_errmsg(db_)); }
     bool out_of_time() const { return budget_ && budget_->exceeded(); }
     sqlite3* handle() const { return db_; }
 
@@ -101,24 +102,122 @@ private:
     bool ok_ = false;
 };
 
+// SQLite compares the names of tables, columns, indexes and collations
+// without regard to case in ASCII letters only: "É" and "é" are two names to
+// it, as are "GBK" and "GB\u212A" (a Kelvin sign), which a Unicode folding
+// would take for one.
+QString key_of(const QString& name) {
+    QString key = name;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+}
+bool same_name(const QString& a, const QString& b) { return key_of(a) == key_of(b); }
+
+// What SQLite builds from a row of sqlite_schema. It reads the row's
+// statement, not its type text (a trigger typed "TRIGGER" is loaded and
+// fires all the same); a row without a statement is an index that a
+// table's constraint made.
+enum class Kind { Table, VirtualTable, Index, View, Trigger, Unknown };
+
 struct SchemaObject {
-    QString type;  // table, index, view, trigger
+    Kind kind;
+    QString name;  // SQLite loads a row only when its statement gives this name
     QString sql;
 };
 
-// SQLite compares names without regard to ASCII case.
-QString key_of(const QString& name) { return name.toLower(); }
+// The words of a statement as SQLite's tokenizer splits them: white space
+// and both kinds of comment between words skipped, a word running over
+// letters, digits, "_", "$" and every byte of a non-ASCII character.
+class Words {
+public:
+    explicit Words(QByteArray text) : s_(std::move(text)) {}
 
-std::optional<QHash<QString, SchemaObject>> schema_of(Reader& r) {
-    const auto rows = r.rows("SELECT type, name, coalesce(sql, '') FROM sqlite_schema");
-    if (!rows) return std::nullopt;
-    QHash<QString, SchemaObject> objects;
-    for (const QStringList& row : *rows) objects.insert(key_of(row[1]), {row[0], row[2]});
+    // The next word in ASCII lower case; empty when the next token is no
+    // word or the text ends.
+    QByteArray next() {
+        skip_blanks();
+        const qsizetype start = at_;
+        while (at_ < s_.size() && word_byte(static_cast<unsigned char>(s_[at_]))) ++at_;
+        QByteArray word = s_.mid(start, at_ - start);
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return word;
+    }
+
+private:
+    static bool word_byte(unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+               c >= 0x80;
+    }
+    void skip_blanks() {
+        while (at_ < s_.size()) {
+            const char c = s_[at_];
+            if (c == ' ' || (c >= '\t' && c <= '\r')) {
+                ++at_;
+            } else if (s_.mid(at_, 2) == "--") {
+                const qsizetype end = s_.indexOf('\n', at_);
+                at_ = end < 0 ? s_.size() : end + 1;
+            } else if (s_.mid(at_, 2) == "/*") {
+                const qsizetype end = s_.indexOf("*/", at_ + 2);
+                at_ = end < 0 ? s_.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    QByteArray s_;
+    qsizetype at_ = 0;
+};
+
+// The kind of object a schema statement makes: the word after CREATE, past
+// TEMP or TEMPORARY. SQLite refuses to load a file one of whose statements
+// it cannot parse, so every row that is read was parsed as such a statement.
+Kind kind_of(const QByteArray& sql) {
+    if (sql.isEmpty()) return Kind::Index;
+    Words words(sql);
+    if (words.next() != "create") return Kind::Unknown;
+    QByteArray word = words.next();
+    if (word == "temp" || word == "temporary") word = words.next();
+    if (word == "table") return Kind::Table;
+    if (word == "virtual") return Kind::VirtualTable;
+    if (word == "index" || word == "unique") return Kind::Index;
+    if (word == "view") return Kind::View;
+    if (word == "trigger") return Kind::Trigger;
+    return Kind::Unknown;
+}
+
+// Every row of sqlite_schema on its own, in the file's order: none is merged
+// with another by its name, whatever the rows' names.
+std::optional<std::vector<SchemaObject>> schema_of(Reader& r) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(r.handle(), "SELECT name, sql FROM sqlite_schema", -1, &st, nullptr) != SQLITE_OK) {
+        r.keep_error();
+        return std::nullopt;
+    }
+    std::vector<SchemaObject> objects;
+    int rc = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // Read as SQLite hands the statement to its parser: up to a NUL.
+        const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        objects.push_back({kind_of(sql), QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                           QString::fromUtf8(sql)});
+    }
+    if (rc != SQLITE_DONE) r.keep_error();
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
     return objects;
 }
 
-bool is_virtual(const SchemaObject& o) {
-    return o.sql.simplified().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive);
+// The statement of the index SQLite calls `name`; nothing unless exactly
+// one row declares it.
+std::optional<QString> index_sql(const std::vector<SchemaObject>& schema, const QString& name) {
+    std::optional<QString> sql;
+    int found = 0;
+    for (const SchemaObject& o : schema)
+        if (o.kind == Kind::Index && same_name(o.name, name) && ++found == 1) sql = o.sql;
+    return found == 1 ? sql : std::nullopt;
 }
 
 std::optional<QSet<QString>> columns_of(Reader& r, const QString& table) {
@@ -148,7 +247,7 @@ std::optional<QSet<QString>> columns_of(Reader& r, const QString& table) {
 // The collations every connection of the program has.
 bool known_collation(const QString& name) {
     static const QStringList known = {"BINARY", "NOCASE", "RTRIM", "GBK"};
-    return known.contains(name, Qt::CaseInsensitive);
+    return std::any_of(known.begin(), known.end(), [&](const QString& k) { return same_name(k, name); });
 }
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -159,9 +258,9 @@ struct Column {
     int autoincrement = 0;
 
     bool same_as(const Column& o) const {
-        return name.compare(o.name, Qt::CaseInsensitive) == 0 && type.compare(o.type, Qt::CaseInsensitive) == 0 &&
-               default_value == o.default_value && default_value.isNull() == o.default_value.isNull() &&
-               collation.compare(o.collation, Qt::CaseInsensitive) == 0 && not_null == o.not_null &&
+        return same_name(name, o.name) && same_name(type, o.type) && default_value == o.default_value &&
+               default_value.isNull() == o.default_value.isNull() && same_name(collation, o.collation) &&
+               not_null == o.not_null &&
                primary_key == o.primary_key && hidden == o.hidden && autoincrement == o.autoincrement;
     }
 };
@@ -208,8 +307,9 @@ std::optional<QStringList> table_kind(Reader& r, const QString& table) {
 }
 
 struct Index {
-    QString name, sql;
-    QStringList shape;  // unique, origin, partial, then each key column's cid, order and collation
+    QString name;
+    std::optional<QString> sql;  // nothing when no single row declares it
+    QStringList shape;           // unique, origin, partial, then each key column's cid, order and collation
 
     bool harmless() const {
         if (shape.value(0) != u"0" || shape.value(1) != u"c" || shape.value(2) != u"0") return false;
@@ -218,21 +318,21 @@ struct Index {
         return true;
     }
     bool same_as(const Index& o) const {
-        return key_of(name) == key_of(o.name) && sql == o.sql && shape == o.shape;
+        return same_name(name, o.name) && sql && o.sql && *sql == *o.sql && shape == o.shape;
     }
 };
 
 std::optional<std::vector<Index>> table_indexes(Reader& r, const QString& table,
-                                                const QHash<QString, SchemaObject>& schema) {
+                                                const std::vector<SchemaObject>& schema) {
     const auto list = r.rows("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", table);
     if (!list) return std::nullopt;
     std::vector<Index> out;
     for (const QStringList& row : *list) {
-        Index index{row[0], schema.value(key_of(row[0])).sql, {row[1], row[2].toLower(), row[3]}};
+        Index index{row[0], index_sql(schema, row[0]), {row[1], row[2].toLower(), row[3]}};
         const auto keys =
             r.rows("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", row[0]);
         if (!keys) return std::nullopt;
-        for (const QStringList& key : *keys) index.shape << key[0] << key[1] << key[2].toUpper();
+        for (const QStringList& key : *keys) index.shape << key[0] << key[1] << key_of(key[2]);
         out.push_back(std::move(index));
     }
     return out;
@@ -277,8 +377,8 @@ std::optional<QStringList> write_checks(Reader& r, const QString& table, const s
 // Whether the file's `table` means to SQLite what the template's does; its
 // columns beyond the template's are refused when `exact` (the table is
 // copied whole into another).
-bool same_table(Reader& file, Reader& model, const QString& table, const QHash<QString, SchemaObject>& theirs,
-                const QHash<QString, SchemaObject>& ours, const std::vector<Column>& want, bool exact) {
+bool same_table(Reader& file, Reader& model, const QString& table, const std::vector<SchemaObject>& theirs,
+                const std::vector<SchemaObject>& ours, const std::vector<Column>& want, bool exact) {
     const auto have = table_columns(file, table);
     if (!have || have->size() < want.size() || (exact && have->size() != want.size())) return false;
     for (size_t i = 0; i < want.size(); ++i)
@@ -320,59 +420,68 @@ bool numbers_used_up(Reader& file, const QString& table, const std::vector<Colum
     return !rows || rows->size() != 1 || rows->front().value(0) != u"0";
 }
 
+// Whether SQLite reads `name` in the file as an ordinary table (not a view,
+// a virtual table or a virtual table's shadow).
+bool ordinary_table(Reader& file, const QString& name) {
+    const auto kind = table_kind(file, name);
+    return kind && kind->value(0) == u"table";
+}
+
 QString schema_problem(Reader& file, Reader& model) {
     const auto theirs = schema_of(file);
     if (!theirs) return QStringLiteral("不是可读的数据库文件：") + file.error();
     const auto ours = schema_of(model);
     if (!ours) return QStringLiteral("无法读取模板数据库：") + model.error();
 
-    const auto verifier = theirs->constFind(key_of(kVerifierTable));
-    if (verifier == theirs->cend() || verifier->type != QLatin1String("table") || is_virtual(*verifier))
-        return QStringLiteral("密码校验表 %1 不是数据表").arg(kVerifierTable);
+    if (!ordinary_table(file, kVerifierTable)) return QStringLiteral("密码校验表 %1 不是数据表").arg(kVerifierTable);
 
-    for (auto it = theirs->cbegin(); it != theirs->cend(); ++it) {
-        const SchemaObject& o = it.value();
-        const auto same = ours->constFind(it.key());
-        const bool in_template = same != ours->cend() && same->type == o.type && same->sql == o.sql;
-        if (o.type == QLatin1String("trigger") && !in_template)
-            return QStringLiteral("含有模板没有的触发器 ") + it.key();
-        if (o.type == QLatin1String("view") && !in_template) return QStringLiteral("含有模板没有的视图 ") + it.key();
-        if (o.type == QLatin1String("table") && is_virtual(o)) return QStringLiteral("含有虚拟表 ") + it.key();
+    // The template has no trigger and no view, and the program uses none:
+    // any in the file is refused, whatever its name or case.
+    for (const SchemaObject& o : *theirs) {
+        switch (o.kind) {
+        case Kind::Trigger: return QStringLiteral("含有触发器 ") + o.name;
+        case Kind::View: return QStringLiteral("含有视图 ") + o.name;
+        case Kind::VirtualTable: return QStringLiteral("含有虚拟表 ") + o.name;
+        case Kind::Unknown: return QStringLiteral("含有无法识别的对象 ") + o.name;
+        case Kind::Table:
+        case Kind::Index: break;
+        }
     }
+
+    // The template's tables, by the names SQLite gives them.
+    QStringList template_tables;
+    for (const SchemaObject& o : *ours)
+        if (o.kind == Kind::Table && !key_of(o.name).startsWith(QLatin1String("sqlite_"))) template_tables << o.name;
 
     // Tables the template declares alike are copied into each other whole
     // ("insert into … select *"): a column more in one breaks the copy.
     QHash<QString, std::vector<Column>> model_columns;
     QHash<QString, QStringList> alike;
-    for (auto it = ours->cbegin(); it != ours->cend(); ++it) {
-        if (it.value().type != QLatin1String("table") || it.key().startsWith(QLatin1String("sqlite_"))) continue;
-        const auto columns = table_columns(model, it.key());
+    for (const QString& table : std::as_const(template_tables)) {
+        const auto columns = table_columns(model, table);
         if (!columns) return QStringLiteral("无法读取模板数据库：") + model.error();
         QStringList signature;
-        for (const Column& c : *columns) signature << key_of(c.name) << c.type.toLower();
-        alike[signature.join(u'\x1f')] << it.key();
-        model_columns.insert(it.key(), *columns);
+        for (const Column& c : *columns) signature << key_of(c.name) << key_of(c.type);
+        alike[signature.join(u'\x1f')] << table;
+        model_columns.insert(table, *columns);
     }
     QSet<QString> copied_whole;
     for (const QStringList& tables : std::as_const(alike))
         if (tables.size() > 1)
             for (const QString& t : tables) copied_whole.insert(t);
 
-    for (auto it = ours->cbegin(); it != ours->cend(); ++it) {
-        if (it.value().type != QLatin1String("table") || it.key().startsWith(QLatin1String("sqlite_"))) continue;
-        const auto table = theirs->constFind(it.key());
-        if (table == theirs->cend() || table->type != QLatin1String("table"))
-            return QStringLiteral("缺少数据表 ") + it.key();
-        const auto want = columns_of(model, it.key());
-        const auto have = columns_of(file, it.key());
+    for (const QString& table : std::as_const(template_tables)) {
+        if (!ordinary_table(file, table)) return QStringLiteral("缺少数据表 ") + table;
+        const auto want = columns_of(model, table);
+        const auto have = columns_of(file, table);
         if (!want) return QStringLiteral("无法读取模板数据库：") + model.error();
-        if (!have) return QStringLiteral("无法读取数据表 ") + it.key() + QStringLiteral("：") + file.error();
+        if (!have) return QStringLiteral("无法读取数据表 ") + table + QStringLiteral("：") + file.error();
         for (const QString& column : *want)
-            if (!have->contains(column)) return QStringLiteral("数据表 %1 缺少列 %2").arg(it.key(), column);
-        const std::vector<Column>& columns = model_columns[it.key()];
-        if (!same_table(file, model, it.key(), *theirs, *ours, columns, copied_whole.contains(it.key())))
-            return QStringLiteral("数据表 %1 的定义与模板不同").arg(it.key());
-        if (numbers_used_up(file, it.key(), columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(it.key());
+            if (!have->contains(column)) return QStringLiteral("数据表 %1 缺少列 %2").arg(table, column);
+        const std::vector<Column>& columns = model_columns[table];
+        if (!same_table(file, model, table, *theirs, *ours, columns, copied_whole.contains(table)))
+            return QStringLiteral("数据表 %1 的定义与模板不同").arg(table);
+        if (numbers_used_up(file, table, columns)) return QStringLiteral("数据表 %1 的编号已用尽").arg(table);
     }
     return {};
 }
@@ -416,7 +525,11 @@ QString outside_database_problem(const QString& path, const QString& template_pa
 
     QString problem = schema_problem(file, model);
     if (problem.isEmpty()) {
-        const auto check = file.rows("PRAGMA quick_check");
+        // integrity_check, unlike quick_check, also compares every index
+        // with its table: an index left stale (its entries rewritten apart
+        // from the rows) gives the ledger rows the table no longer holds,
+        // and a later delete of such a row fails as a malformed file.
+        const auto check = file.rows("PRAGMA integrity_check");
         if (!check)
             problem = QStringLiteral("数据库文件无法检查：") + file.error();
         else if (check->size() != 1 || check->front().value(0) != QLatin1String("ok"))
