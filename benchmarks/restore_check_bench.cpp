@@ -1,8 +1,9 @@
 // The restore's check of a year data set of 1,000,000 ledger rows: the check
-// of the file's pages alone (quick_check, what the restore ran before), the
-// same with every index compared with its table (integrity_check, what it
-// runs now), the whole check of the file against the template, and the
-// whole restore of a backup of the set.
+// of the file's pages (quick_check), SQLite's own comparison of every index
+// with its table by a lookup per row and index (integrity_check, for
+// comparison), the whole check of the file against the template (which
+// compares the indexes by reading each once), and the whole restore of a
+// backup of the set.
 //   build/bin/restore_check_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -74,7 +75,7 @@ struct Books {
         std::mt19937 random(42);
         for (int i = 0; i < kLedgerRows; ++i) {
             char day[16];
-            std::snprintf(day, sizeof day, "2015-%02u-%02u", 1 + random() % 12, 1 + random() % 28);
+            std::snprintf(day, sizeof day, "2015-%02u-%02u", unsigned(1 + random() % 12), unsigned(1 + random() % 28));
             const std::string summary = "收到客户" + std::to_string(random() % 300) + "货款";
             const std::string account = "应收账款\\客户" + std::to_string(random() % 2000);
             const double amount = double(random() % 10000000) / 100;
@@ -149,6 +150,6 @@ void BM_RestoreSet(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PagesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PagesAndIndexes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PagesAndIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholeCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreSet)->Unit(benchmark::kMillisecond)->Iterations(3);

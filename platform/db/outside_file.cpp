@@ -1,5 +1,6 @@
 #include "platform/db/outside_file.h"
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <QFile>
@@ -10,9 +11,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/db/jet_functions.h"
@@ -486,6 +490,257 @@ QString schema_problem(Reader& file, Reader& model) {
     return {};
 }
 
+// ---- indexes against their tables ----
+//
+// An index must hold its table's rows: one entry per row with the row's key
+// columns and rowid, in the index's order. A stale index (rows changed while
+// it was out of the schema) passes quick_check, and the books then read
+// through it rows the table no longer holds. integrity_check finds that by
+// looking every row up in every index, some 20 s on a ledger of 1,000,000
+// rows; here each index and its table are read once instead: the entries
+// and the rows, each as its columns and rowid, are counted and hashed with a
+// key drawn for this check (SipHash, so a crafted file cannot aim at a
+// collision) and summed, and the entries must come in the index's order
+// under its collations. Indexes read otherwise (over expressions, partial,
+// with a collation of another program, or of a table without rowid, all
+// only possible in tables the template lacks) leave their table to
+// integrity_check alone.
+
+// The index_entries(order, rowid, key...) aggregate: "<count> <sum>" of the
+// rows it saw, or "disorder" when `order` (a collation and a direction per
+// key, "GBK+ BINARY-") is given and a row did not come after the one before.
+struct EntryKey {
+    unsigned char bytes[crypto_shorthash_KEYBYTES];
+};
+
+// A value kept from one row to the next without SQLite's allocations.
+struct Kept {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string bytes;
+
+    void keep(sqlite3_value* v) {
+        type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) i = sqlite3_value_int64(v);
+        else if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
+        else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+            bytes.assign(static_cast<const char*>(p), size_t(sqlite3_value_bytes(v)));
+        }
+    }
+};
+
+struct Entries {
+    std::uint64_t count = 0, sum = 0;
+    bool disorder = false;
+    bool started = false;
+    std::vector<QByteArray> collations;  // of each key, when the order is checked
+    std::vector<bool> descending;
+    std::vector<Kept> previous;    // rowid, then the keys
+    std::string bytes;             // the row being hashed
+};
+
+int compare_text(const QByteArray& collation, const char* a, size_t la, const char* b, size_t lb) {
+    if (collation == "gbk") return gbk_collation(nullptr, int(la), a, int(lb), b);
+    if (collation == "rtrim") {
+        while (la > 0 && a[la - 1] == ' ') --la;
+        while (lb > 0 && b[lb - 1] == ' ') --lb;
+    }
+    const bool nocase = collation == "nocase";
+    const size_t n = std::min(la, lb);
+    for (size_t k = 0; k < n; ++k) {
+        int x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+        if (nocase) {
+            if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        }
+        if (x != y) return x - y;
+    }
+    return la < lb ? -1 : la > lb;
+}
+
+// SQLite's order of a kept value and a value: NULL, numbers, texts (under
+// the collation), blobs.
+int compare_values(const Kept& a, sqlite3_value* b, const QByteArray& collation) {
+    const auto rank = [](int type) {
+        return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1;
+    };
+    const int tb = sqlite3_value_type(b);
+    if (rank(a.type) != rank(tb)) return rank(a.type) - rank(tb);
+    switch (rank(a.type)) {
+    case 0: return 0;
+    case 1: {
+        if (a.type == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const sqlite3_int64 y = sqlite3_value_int64(b);
+            return a.i < y ? -1 : a.i > y;
+        }
+        const long double x = a.type == SQLITE_INTEGER ? (long double)a.i : a.d;
+        const long double y = tb == SQLITE_INTEGER ? (long double)sqlite3_value_int64(b) : sqlite3_value_double(b);
+        return x < y ? -1 : x > y;
+    }
+    case 2:
+        return compare_text(collation, a.bytes.data(), a.bytes.size(), reinterpret_cast<const char*>(sqlite3_value_text(b)),
+                            size_t(sqlite3_value_bytes(b)));
+    default: {
+        const size_t lb = size_t(sqlite3_value_bytes(b));
+        const int c = lb == 0 || a.bytes.empty() ? 0 : std::memcmp(a.bytes.data(), sqlite3_value_blob(b), std::min(a.bytes.size(), lb));
+        return c != 0 ? c : a.bytes.size() < lb ? -1 : a.bytes.size() > lb;
+    }
+    }
+}
+
+// A value as bytes for the hash: numbers by their value (an index may hold
+// as an integer what the table gives as a real), texts and blobs whole.
+void append_value(std::string& out, sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        const bool whole = sqlite3_value_type(v) == SQLITE_INTEGER ||
+                           (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && std::trunc(d) == d);
+        const std::int64_t i = sqlite3_value_type(v) == SQLITE_INTEGER ? sqlite3_value_int64(v) : std::int64_t(d);
+        out += whole ? 'i' : 'r';
+        if (whole) out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        else out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        return;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+        const void* p = text ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const int n = sqlite3_value_bytes(v);
+        out += text ? 't' : 'b';
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (n > 0) out.append(static_cast<const char*>(p), size_t(n));
+        return;
+    }
+    default:
+        out += 'n';
+    }
+}
+
+void entries_step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto** slot = static_cast<Entries**>(sqlite3_aggregate_context(ctx, sizeof(Entries*)));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) *slot = new Entries;
+    Entries& e = **slot;
+    if (!e.started) {
+        const QByteArray order(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        if (!order.isEmpty())
+            for (const QByteArray& k : order.split(' ')) {
+                e.collations.push_back(k.chopped(1));
+                e.descending.push_back(k.endsWith('-'));
+            }
+        e.started = true;
+    }
+    if (!e.collations.empty() && argc >= 2) {
+        if (!e.disorder && !e.previous.empty()) {
+            // Keys in their order and direction, then the rowid: strictly after.
+            int c = 0;
+            for (size_t k = 0; c == 0 && k < e.collations.size() && int(k) + 2 < argc; ++k) {
+                c = compare_values(e.previous[k + 1], argv[k + 2], e.collations[k]);
+                if (e.descending[k]) c = -c;
+            }
+            static const QByteArray binary("binary");
+            if (c == 0) c = compare_values(e.previous[0], argv[1], binary);
+            if (c >= 0) e.disorder = true;
+        }
+        e.previous.resize(size_t(argc - 1));
+        for (int i = 1; i < argc; ++i) e.previous[size_t(i - 1)].keep(argv[i]);
+    }
+    e.bytes.clear();
+    for (int i = 1; i < argc; ++i) append_value(e.bytes, argv[i]);
+    std::uint64_t hash = 0;
+    crypto_shorthash(reinterpret_cast<unsigned char*>(&hash), reinterpret_cast<const unsigned char*>(e.bytes.data()),
+                     static_cast<unsigned long long>(e.bytes.size()),
+                     static_cast<const EntryKey*>(sqlite3_user_data(ctx))->bytes);
+    e.sum += hash;
+    ++e.count;
+}
+
+void entries_final(sqlite3_context* ctx) {
+    auto** slot = static_cast<Entries**>(sqlite3_aggregate_context(ctx, 0));
+    Entries* e = slot ? *slot : nullptr;
+    const QByteArray text = e && e->disorder ? QByteArray("disorder")
+                                             : QByteArray::number(e ? e->count : 0) + ' ' + QByteArray::number(e ? e->sum : 0);
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    delete e;
+}
+
+// The index of a table read by its entries: its key columns' names and
+// the "order" argument, or nothing when it is read otherwise.
+struct ReadableIndex {
+    QString name;
+    QStringList columns;
+    QString order;
+};
+
+// Why an index of the file disagrees with its table, or the empty text.
+QString index_problem(Reader& file) {
+    if (sodium_init() < 0) return QStringLiteral("无法比较索引");
+    EntryKey key;
+    randombytes_buf(key.bytes, sizeof key.bytes);
+    if (sqlite3_create_function_v2(file.handle(), "index_entries", -1, SQLITE_UTF8, &key, nullptr, entries_step,
+                                   entries_final, nullptr) != SQLITE_OK)
+        return QStringLiteral("无法比较索引");
+    const auto tables = file.rows("SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND type = 'table'");
+    const auto encoding = file.rows("PRAGMA encoding");
+    if (!tables || !encoding) return QStringLiteral("无法比较索引：") + file.error();
+    // Texts are compared here as UTF-8: BINARY orders UTF-16 otherwise.
+    const bool utf8 = encoding->size() == 1 && encoding->front().value(0) == u"UTF-8";
+    for (const QStringList& table : *tables) {
+        const QString& t = table[0];
+        const auto indexes = file.rows("SELECT name, partial FROM pragma_index_list(?)", t);
+        const auto columns = file.rows("SELECT name FROM pragma_table_xinfo(?)", t);
+        if (!indexes || !columns) return QStringLiteral("无法比较索引：") + file.error();
+        if (indexes->empty()) continue;
+        // "rowid" must name the row's number, not a column.
+        bool readable = utf8 && table[1] == u"0";
+        for (const QStringList& c : *columns)
+            for (const char* alias : {"rowid", "_rowid_", "oid"})
+                if (same_name(c[0], QString::fromLatin1(alias))) readable = false;
+        std::vector<ReadableIndex> read;
+        for (const QStringList& index : *indexes) {
+            const auto keys = file.rows("SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno",
+                                        index[0]);
+            if (!keys) return QStringLiteral("无法比较索引：") + file.error();
+            ReadableIndex r{index[0], {}, {}};
+            QStringList order;
+            bool plain = index[1] == u"0";
+            for (const QStringList& k : *keys) {
+                plain = plain && k[0].toInt() >= 0 && known_collation(k[3]);
+                r.columns << quoted(k[1]);
+                order << key_of(k[3]) + (k[2] == u"1" ? u'-' : u'+');
+            }
+            r.order = order.join(u' ');
+            if (!plain) readable = false;
+            read.push_back(std::move(r));
+        }
+        if (!readable) {
+            const auto check = file.rows(QStringLiteral("PRAGMA integrity_check(%1)").arg(quoted(t)));
+            if (!check) return QStringLiteral("数据库文件无法检查：") + file.error();
+            if (check->size() != 1 || check->front().value(0) != u"ok")
+                return QStringLiteral("数据库文件已损坏：") + (check->empty() ? QString() : check->front().value(0));
+            continue;
+        }
+        QStringList sums;
+        for (const ReadableIndex& r : read)
+            sums << QStringLiteral("index_entries('', rowid, %1)").arg(r.columns.join(u','));
+        const auto rows = file.rows(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(sums.join(u','), quoted(t)));
+        if (!rows || rows->size() != 1) return QStringLiteral("数据库文件无法检查：") + file.error();
+        for (size_t i = 0; i < read.size(); ++i) {
+            const ReadableIndex& r = read[i];
+            const auto entries = file.rows(QStringLiteral("SELECT index_entries('%1', rowid, %2) FROM %3 INDEXED BY %4")
+                                               .arg(r.order, r.columns.join(u','), quoted(t), quoted(r.name)));
+            if (!entries || entries->size() != 1) return QStringLiteral("数据库文件无法检查：") + file.error();
+            if (entries->front().value(0) != rows->front().value(qsizetype(i)))
+                return QStringLiteral("数据库文件已损坏：索引 %1 与数据表 %2 不符").arg(r.name, t);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 StatementBudget::StatementBudget(sqlite3* db, std::chrono::milliseconds limit)
@@ -525,15 +780,13 @@ QString outside_database_problem(const QString& path, const QString& template_pa
 
     QString problem = schema_problem(file, model);
     if (problem.isEmpty()) {
-        // integrity_check, unlike quick_check, also compares every index
-        // with its table: an index left stale (its entries rewritten apart
-        // from the rows) gives the ledger rows the table no longer holds,
-        // and a later delete of such a row fails as a malformed file.
-        const auto check = file.rows("PRAGMA integrity_check");
+        const auto check = file.rows("PRAGMA quick_check");
         if (!check)
             problem = QStringLiteral("数据库文件无法检查：") + file.error();
         else if (check->size() != 1 || check->front().value(0) != QLatin1String("ok"))
             problem = QStringLiteral("数据库文件已损坏：") + (check->empty() ? QString() : check->front().value(0));
+        else
+            problem = index_problem(file);
     }
     if (file.out_of_time() || model.out_of_time()) return QStringLiteral("检查数据库文件超时");
     return problem;

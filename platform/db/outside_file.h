@@ -30,8 +30,9 @@
 //   uses none), and no virtual table: what each row of sqlite_schema is
 //   comes from its statement, as SQLite reads it, never from its type text
 //   or from a name folded by rules other than SQLite's;
-// - PRAGMA integrity_check finds nothing wrong: the pages, and every index
-//   against its table.
+// - PRAGMA quick_check finds nothing wrong in the pages, and every index
+//   holds its table's rows in its order (each index and its table read
+//   once, compared by keyed hashes; see index_problem in the source).
 //
 // The check reads the file with trusted_schema off, triggers and views
 // disabled, and every statement bounded by a StatementBudget, so a hostile
@@ -66,8 +67,8 @@ private:
 };
 
 // The time the check of a file of `bytes` bytes may take: a base for the
-// schema plus what integrity_check needs to read the whole file at a slow
-// disk's pace.
+// schema plus what the checks of pages and indexes need to read the whole
+// file at a slow disk's pace.
 std::chrono::milliseconds outside_check_budget(std::uint64_t bytes);
 
 // Why the database file at `path` may not be opened as a year data set of
