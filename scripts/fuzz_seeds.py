@@ -126,6 +126,16 @@ def connection_seeds(texts):
         put(folder, "X %s\n%sP insert into 明细账(借方) values(?)\ti-9223372036854775808\n" % (ddl, post))
     put(folder, "X alter table 科目余额表 add column 附注 TEXT\nX insert into 账务初始化(科目) values('1001')\n"
                 "B\nX delete from 科目余额表\nX insert into 科目余额表 select * from 账务初始化\nK\n")
+    # Triggers and views, which the check refuses whatever their names: one
+    # whose name a later table's folds onto outside ASCII, one that
+    # multiplies what is posted, a view over the chart; an added column that
+    # may not be null but whose conflict clause drops the row.
+    put(folder, "X create trigger \"É\" after insert on 凭证库 begin delete from 会计科目; end\n"
+                "X create table \"é\"(x)\n" + voucher)
+    put(folder, "X create trigger 乘十 after insert on 明细账 begin update 明细账 set 借方 = 借方 * 10 "
+                "where 编号 = new.编号; end\n" + post)
+    put(folder, "X create view 科目视图 as select * from 会计科目\n" + voucher)
+    put(folder, "X alter table 明细账 add column 附注 TEXT NOT NULL ON CONFLICT IGNORE DEFAULT ''\n" + post)
 
 
 def grd_seeds():

@@ -59,10 +59,19 @@ QString error_of(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 // journal in the file's folder (backups copy the one file), full syncs.
 // Reading the journal mode also reads the file header, so a file that is not
 // a database fails here.
+// The books have no trigger and no view and the program uses none, so no
+// trigger of the file fires on the program's writes and no view is read,
+// and functions the schema calls must be harmless: whatever a file from
+// elsewhere declares, even what a check of it missed, never runs.
+// (Temporary triggers and views, which only the connection itself can make,
+// still work.)
 bool configure(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return register_jet_functions(db) &&
            sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) ==

@@ -44,7 +44,10 @@ public:
     // A missing file, a file that is not a database of this program or a
     // wrong password fail, and no file is ever created. Failures are not
     // reported to the error box: the window that connects reports them;
-    // error_list() tells why.
+    // error_list() tells why. The file's triggers and views are off on the
+    // connection, and its schema untrusted (functions it calls must be
+    // harmless ones): the books have none, so nothing a file from elsewhere
+    // declares runs on the program's writes.
     bool open(const QString& path, const QString& password, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool is_open() const { return db_ != nullptr; }

@@ -1,12 +1,13 @@
 #pragma once
 // Database files that come from outside the program (a restored backup, any
 // file the user points at) are checked before any connection opens them.
-// The program's own connections trust what a file declares: its triggers
-// run, its views are read, and the password check reads the verifier table.
-// A crafted file could use that to change the books on the first write (a
-// trigger that deletes 会计科目) or to make opening it never end (the
-// verifier as a recursive view). So such a file must have the template's
-// shape before it may take a year data set's place:
+// The program's own connections run no trigger and read no view of a file
+// (connection.h), but trust the rest of what it declares: a CHECK, a NOT
+// NULL or an index of a table, and the verifier table the password check
+// reads. A crafted file could use that to make every later voucher or
+// posting fail, or drop their rows silently, or to give the ledger rows the
+// table no longer holds (a stale index). So such a file must have the
+// template's shape before it may take a year data set's place:
 //
 // - `__password_verifier` is an ordinary table;
 // - every table of the template is there, as an ordinary table, with every
@@ -25,9 +26,13 @@
 //   plain columns with those collations that are neither unique nor partial;
 // - no table that never reuses a row's number has given out numbers near
 //   the largest integer (SQLite would refuse every new row);
-// - no trigger and no view that the template lacks (with the same text);
-// - no virtual table;
-// - PRAGMA quick_check finds nothing wrong.
+// - no trigger and no view at all (the template has none and the program
+//   uses none), and no virtual table: what each row of sqlite_schema is
+//   comes from its statement, as SQLite reads it, never from its type text
+//   or from a name folded by rules other than SQLite's;
+// - PRAGMA quick_check finds nothing wrong in the pages, and every index
+//   holds its table's rows in its order (each index and its table read
+//   once, compared by keyed hashes; see index_problem in the source).
 //
 // The check reads the file with trusted_schema off, triggers and views
 // disabled, and every statement bounded by a StatementBudget, so a hostile
@@ -62,8 +67,8 @@ private:
 };
 
 // The time the check of a file of `bytes` bytes may take: a base for the
-// schema plus what quick_check needs to read the whole file at a slow disk's
-// pace.
+// schema plus what the checks of pages and indexes need to read the whole
+// file at a slow disk's pace.
 std::chrono::milliseconds outside_check_budget(std::uint64_t bytes);
 
 // Why the database file at `path` may not be opened as a year data set of

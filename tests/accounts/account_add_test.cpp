@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "chart_fixture.h"
+#include "support/planted_triggers.h"
 
 namespace accounts {
 namespace {
@@ -109,6 +110,7 @@ TEST_F(AccountAddTest, MirrorOfAnExistingFullNameIsSkippedAndNamed) {
 
 TEST_F(AccountAddTest, AccountAndMirrorsAreWrittenWholeOrNotAtAll) {
     // The stock mirror's insert fails: neither the account nor its cost mirror stays.
+    testsupport::allow_triggers(db_.handle());
     ASSERT_EQ(sqlite3_exec(db_.handle(),
                            "create trigger refuse_stock before insert on 会计科目 when new.上级科目 = '库存商品' "
                            "begin select raise(abort, 'refused'); end",

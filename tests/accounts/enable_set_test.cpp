@@ -5,6 +5,7 @@
 #include "opening_fixture.h"
 #include "platform/text/dates.h"
 #include "shell/globals.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TEST_F(EnableSet, ABalanceThatNetsToNothingIsLevel) {
 // One change: when any statement fails nothing is enabled and no table changes.
 TEST_F(EnableSet, AFailureEnablesNothing) {
     const OpeningRows rows = saved_rows();
+    testsupport::allow_triggers(c_.handle());
     ASSERT_EQ(sqlite3_exec(c_.handle(),
                            "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 基本信息 BEGIN SELECT RAISE(ABORT,'refused'); END",
                            nullptr, nullptr, nullptr),

@@ -4,6 +4,7 @@
 
 #include "opening_fixture.h"
 #include "platform/db/sql_error_box.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ TEST_F(OpeningBalancesDb, SaveKeepsOnlyRowsWithFigures) {
 // Delete and inserts are one change: a failing insert leaves the table as it was.
 TEST_F(OpeningBalancesDb, AFailedSaveChangesNothing) {
     exec("insert into 账务初始化(科目,年初余额,方向年初) values('银行存款\\工行',9,'借')");
+    testsupport::allow_triggers(c_.handle());
     ASSERT_EQ(sqlite3_exec(c_.handle(),
                            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON 账务初始化 WHEN NEW.科目='短期借款' "
                            "BEGIN SELECT RAISE(ABORT,'refused'); END",

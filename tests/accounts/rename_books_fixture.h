@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "chart_fixture.h"
+#include "support/planted_triggers.h"
 
 namespace bookstest {
 
@@ -62,6 +63,7 @@ protected:
     // Statements of one kind fail from now on, as a full disk or a broken
     // file would make them fail: "update of 科目7 on 凭证库", "delete on 总账库".
     void make_fail(const char* event) {
+        testsupport::allow_triggers(db_.handle());
         const std::string sql = std::string("create temp trigger fail before ") + event +
                                 " begin select raise(abort, 'disk I/O error'); end";
         ASSERT_EQ(sqlite3_exec(db_.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

@@ -9,6 +9,7 @@
 #include "support/fixture_books.h"
 #include "support/ledger_invariants.h"
 #include "vouchers/voucher_book.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ TEST_F(CarryForward, AFailingRunLeavesNoVoucher) {
     ASSERT_EQ(post().outcome, closing::PostingOutcome::Posted);
     const QStringList before = dump();
     // The second voucher's page fails after the first was written.
+    testsupport::allow_triggers(c_.handle());
     raw("CREATE TEMP TRIGGER fail_page BEFORE INSERT ON 凭证库 WHEN NEW.月编号=6 "
         "BEGIN SELECT RAISE(ABORT,'injected'); END");
     const closing::CarryForwardResult r = carry();

@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "support/fixture_books.h"
 #include "support/ledger_invariants.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ TEST_F(MonthClose, AFailingClosingChangesNothingAndAStaleRunLeavesNoSecondRows) 
     post();
     carry();
     const QStringList before = everything();
+    testsupport::allow_triggers(c_.handle());
     raw("CREATE TEMP TRIGGER fail_general BEFORE INSERT ON 总账库 WHEN NEW.摘要='本年累计' "
         "BEGIN SELECT RAISE(ABORT,'injected'); END");
     const closing::ClosingResult r = close();

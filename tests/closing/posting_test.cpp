@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "support/books_generator.h"
 #include "support/ledger_invariants.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ TEST_F(Posting, AFailingInsertRollsTheWholeRunBack) {
     add_january_vouchers();
     const QStringList before = dump();
     // Aborts the third voucher's first posted row, after two vouchers' rows.
+    testsupport::allow_triggers(c_.handle());
     raw("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON 明细账 WHEN NEW.凭证编号=3 "
         "BEGIN SELECT RAISE(ABORT,'injected'); END");
     const closing::PostingResult r = post();

@@ -9,6 +9,7 @@
 
 #include "shell/db_access.h"
 #include "year_end_support.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ TEST_F(YearEnd, FailureInTheCopyLeavesNoFolderBehind) {
     carry();
     // The closed year's balance table refuses its rebuild: the closing fails
     // after the copy was staged and attached.
+    testsupport::allow_triggers(c_.handle());
     ASSERT_EQ(sqlite3_exec(c_.handle(),
                            "create trigger refuse before insert on 科目余额表 begin select raise(abort,'refused'); end",
                            nullptr, nullptr, nullptr),
@@ -183,6 +185,8 @@ TEST_F(YearEnd, FailureInTheRenewalLeavesBothYearsUnchanged) {
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }
+    // It runs on the books' connection, which attaches the next year.
+    testsupport::allow_triggers(c_.handle());
     const QStringList next_before = next_query("select * from 明细账") + next_query("select * from 科目余额表") +
                                     next_query("select * from 基本信息");
     const QStringList before = dump() + query("select 会计期间 from 基本信息");

@@ -7,6 +7,7 @@
 #include "ledger_books.h"
 #include "statements/statements_generation.h"
 #include "statements/trial_balance.h"
+#include "support/planted_triggers.h"
 
 using namespace stmttest;
 using namespace statements;
@@ -144,6 +145,7 @@ TEST_F(PurgeTest, AFailingStatementChangesNothing) {
     books_.post(3, 5, {{QStringLiteral("银行存款\\工行"), 10, 0}, {QStringLiteral("银行存款"), 0, 10}});
     ASSERT_TRUE(db_.execute(QStringLiteral("insert into 清理临时表 (科目) values ('上次的科目')")));
     // Past the program's SQL dialect, which has no triggers.
+    testsupport::allow_triggers(db_.handle());
     ASSERT_EQ(sqlite3_exec(db_.handle(),
                            "create temp trigger 不许删除 before delete on 明细账 begin select raise(abort, '不许删除'); end",
                            nullptr, nullptr, nullptr),

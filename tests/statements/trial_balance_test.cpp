@@ -9,6 +9,7 @@
 
 #include "ledger_books.h"
 #include "statements/trial_balance.h"
+#include "support/planted_triggers.h"
 
 using namespace stmttest;
 using statements::BalanceFilter;
@@ -309,6 +310,7 @@ TEST_F(TrialBalanceTest, FailedBuildLeavesTheTableEmpty) {
     statements::build_statement_trial_balance(db_, 2015, 1);
     ASSERT_FALSE(accounts().isEmpty());
     char* err = nullptr;
+    testsupport::allow_triggers(db_.handle());
     ASSERT_EQ(sqlite3_exec(db_.handle(),
                            "CREATE TRIGGER 拒绝 BEFORE UPDATE OF 本月发生借方 ON 试算平衡表 "
                            "BEGIN SELECT RAISE(ABORT, '拒绝'); END",

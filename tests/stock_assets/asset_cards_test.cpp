@@ -5,6 +5,7 @@
 #include "platform/text/numbers.h"
 #include "stock_assets/asset_cards.h"
 #include "support/fixture_books.h"
+#include "support/planted_triggers.h"
 
 using namespace stock_assets;
 using fixturebooks::FixtureBooks;
@@ -129,6 +130,7 @@ TEST_F(AssetCards, ChangingACardReplacesItOrKeepsItWhole) {
     taken.code = "201503002";
     EXPECT_EQ(save_card(c_, taken, "201503001", 2015, 3, today()).outcome, CardSave::refused);
     const QStringList before = cards();
+    testsupport::allow_triggers(c_.handle());
     raw("CREATE TEMP TRIGGER refuse BEFORE INSERT ON 固定资产卡片 BEGIN SELECT RAISE(ABORT,'injected'); END");
     EXPECT_EQ(save_card(c_, changed, "201503001", 2015, 3, today()).outcome, CardSave::failed);
     EXPECT_EQ(cards(), before);  // the old card was not lost
@@ -199,6 +201,7 @@ TEST_F(AssetCards, AFailedRunChangesNothing) {
     card(201503002, "b", 20);
     const QStringList before = cards();
     const RunResult r = run_depreciation(c_, 2015, 3, "x", [&] {
+        testsupport::allow_triggers(c_.handle());
         raw("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 固定资产卡片 BEGIN SELECT RAISE(ABORT,'injected'); END");
         c_.execute("update 固定资产卡片 set 资产名称='y'");
     });

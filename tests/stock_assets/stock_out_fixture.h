@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "stock_assets/stock_out_notes.h"
 #include "support/fixture_books.h"
+#include "support/planted_triggers.h"
 
 namespace stocktest {
 
@@ -54,8 +55,10 @@ protected:
 
     // Statements of one kind fail from now on ("insert on 凭证库",
     // "update of 已生成凭证 on 出库单"): on this connection, or on every
-    // connection to the file (a window's own) when `everywhere`.
+    // connection to the file that allows triggers (a window's own, once the
+    // test turned them on for it) when `everywhere`.
     void make_fail(const char* event, bool everywhere = false) {
+        testsupport::allow_triggers(c_.handle());
         const std::string sql = std::string(everywhere ? "create trigger fail before " : "create temp trigger fail before ") + event +
                                 " begin select raise(abort, 'disk I/O error'); end";
         ASSERT_EQ(sqlite3_exec(c_.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

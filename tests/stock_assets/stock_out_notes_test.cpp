@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stock_out_fixture.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -299,7 +300,10 @@ TEST_F(GenerateTest, ARunThatCannotBeStoredChangesNothingAndSaysSo) {
             if (!open_note) exec("update 出库单 set 已生成凭证=true");
             const QStringList notes = note_rows(), vouchers = query("select * from 凭证库 order by 月编号,页号");
             if (pricing) make_fail("update on 出库单");
-            else ASSERT_EQ(sqlite3_exec(c_.handle(), break_commit, nullptr, nullptr, nullptr), SQLITE_OK);
+            else {
+                testsupport::allow_triggers(c_.handle());
+                ASSERT_EQ(sqlite3_exec(c_.handle(), break_commit, nullptr, nullptr, nullptr), SQLITE_OK);
+            }
             const GenerationResult r = generate_stock_out_vouchers(c_, month_);
             if (pricing) stop_failing();
             else ASSERT_EQ(sqlite3_exec(c_.handle(), mend_commit, nullptr, nullptr, nullptr), SQLITE_OK);

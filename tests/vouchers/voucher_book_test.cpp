@@ -10,6 +10,7 @@
 #include "platform/db/sql_error_box.h"
 #include "vouchers/voucher_texts.h"
 #include "voucher_fixture.h"
+#include "support/planted_triggers.h"
 
 using namespace vouchers;
 using testsupport::StoredLine;
@@ -366,6 +367,7 @@ TEST_F(VoucherBookTest, AReloadThatFailsAfterTheSaveIsReported) {
     request.shown = shown;
     request.new_voucher = true;
     request.before_commit = [this] {
+        testsupport::allow_triggers(window.handle());
         ASSERT_EQ(sqlite3_exec(window.handle(),
                                "create temp trigger refuse before insert on 凭证临时 "
                                "begin select raise(abort, 'refused'); end",
@@ -383,6 +385,8 @@ TEST_F(VoucherBookTest, AReloadThatFailsAfterTheSaveIsReported) {
 TEST_F(VoucherBookTest, FailedSaveLeavesTheVoucherAsBefore) {
     store_page("2015-03-05", 1, 1, 1, {{"库存现金", 5, 0}, {"银行存款", 0, 5}});
     const QByteArray loaded = open_voucher(day(2015, 3, 5), 1);
+    // Planted in the file; the window's connection saves, and runs it.
+    testsupport::allow_triggers(window.handle());
     ASSERT_EQ(sqlite3_exec(books.handle(),
                            "create trigger refuse before insert on 凭证库 begin select raise(abort, 'refused'); end",
                            nullptr, nullptr, nullptr),

@@ -18,6 +18,7 @@
 #include "shell/windows/main_window.h"
 #include "support/fixture_books.h"
 #include "support/ledger_invariants.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST_F(MonthEndWindow, RefusedAndFailedClosingsLeaveThePeriod) {
             carry.结转损益->click();
         }
         const size_t pauses = ui.pauses().size();
+        testsupport::allow_triggers(w.数据库连接1.handle());
         ASSERT_EQ(sqlite3_exec(w.数据库连接1.handle(),
                                "CREATE TEMP TRIGGER fail_general BEFORE INSERT ON 总账库 "
                                "BEGIN SELECT RAISE(ABORT,'injected'); END",

@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST_F(PostingWindow, RefusedAndFailedRunsSay) {
     }
     {
         SCOPED_TRACE("a failing insert");
+        testsupport::allow_triggers(w.数据库连接1.handle());
         ASSERT_EQ(sqlite3_exec(w.数据库连接1.handle(),
                                "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON 明细账 "
                                "WHEN NEW.凭证编号=3 BEGIN SELECT RAISE(ABORT,'injected'); END",

@@ -5,6 +5,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/batch_insert.h"
+#include "support/planted_triggers.h"
 
 namespace dbtest {
 namespace {
@@ -33,6 +34,7 @@ TEST_F(BatchInsertTest, WritesEveryRowInOrderAcrossFullAndPartialBatches) {
 }
 
 TEST_F(BatchInsertTest, AFailedBatchStopsTheRest) {
+    testsupport::allow_triggers(c.handle());
     ASSERT_EQ(sqlite3_exec(c.handle(),
                            "CREATE TRIGGER stop BEFORE INSERT ON 明细账 WHEN NEW.科目='stop' "
                            "BEGIN SELECT RAISE(ABORT, 'stop'); END",

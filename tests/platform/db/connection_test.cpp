@@ -13,6 +13,8 @@
 #include "platform/db/sql_text.h"
 #include "support/file_bytes.h"
 #include "support/journal_files.h"
+#include "support/planted_triggers.h"
+#include "platform/db/jet_functions.h"
 
 using testsupport::read_all;
 
@@ -219,6 +221,7 @@ TEST_F(ConnectionTest, PartsOfATransactionFailAloneAndOneCommitStoresTheRest) {
 }
 
 TEST_F(ConnectionTest, ScopeEndedByTheEngineRunsNothingMore) {
+    testsupport::allow_triggers(c.handle());
     ASSERT_EQ(sqlite3_exec(c.handle(),
                            "CREATE TRIGGER boom BEFORE INSERT ON 明细账 WHEN NEW.科目='boom' "
                            "BEGIN SELECT RAISE(ROLLBACK, 'boom'); END",
@@ -240,6 +243,35 @@ TEST_F(ConnectionTest, ScopeEndedByTheEngineRunsNothingMore) {
         EXPECT_TRUE(t.commit());
     }
     EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"c"});
+}
+
+// What a file from elsewhere declares beyond its tables and indexes never
+// runs on the program's writes: its triggers do not fire, its views are not
+// read. A temporary trigger that the connection makes itself still fires.
+TEST_F(ConnectionTest, AFilesTriggersAndViewsNeverRun) {
+    c.close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &db), SQLITE_OK);
+    sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, platform::db::gbk_collation);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "insert into 辅助(名称) values('留着');"
+                           "create trigger 清空 after insert on 明细账 begin delete from 辅助; end;"
+                           "create view 视图 as select 名称 from 辅助;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(c.open(file(), kPassword));
+    EXPECT_TRUE(exec("insert into 明细账(科目) values('库存现金')"));
+    EXPECT_EQ(query("select 名称 from 辅助"), QStringList{"留着"});
+    EXPECT_EQ(query("select 名称 from 视图"), QStringList{"<failed>"});
+    ASSERT_EQ(sqlite3_exec(c.handle(),
+                           "create temp trigger 记下 after insert on 明细账 "
+                           "begin insert into 辅助(名称) values('记下'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(exec("insert into 明细账(科目) values('库存现金')"));
+    EXPECT_EQ(query("select count(*) as n from 辅助"), QStringList{"2"});
 }
 
 // A process killed in the middle of a change over several tables leaves the

@@ -166,6 +166,24 @@ TEST_F(OutsideFileTest, DamagedAndForeignFilesAreRefused) {
     d.write(QByteArray(2 * 4096, '\x5a'));
     d.close();
     EXPECT_FALSE(outside_database_problem(damaged, template_file()).isEmpty());
+
+    // Every row in the ledger's indexes, but sorted by another program's
+    // "GBK": a lookup through them misses rows, and nothing in the pages
+    // tells.
+    const QString sorted_otherwise = dir.filePath("sorted otherwise.vk");
+    ASSERT_TRUE(QFile::copy(template_file(), sorted_otherwise));
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(sorted_otherwise).constData(), &db), SQLITE_OK);
+    sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+        return -gbk_collation(nullptr, la, a, lb, b);
+    });
+    EXPECT_EQ(sqlite3_exec(db,
+                           "insert into 明细账(凭证日期, 摘要, 科目) values ('2015-01-05', '甲', '库存现金'), "
+                           "('2015-01-06', '乙', '银行存款'), ('2015-01-07', '丙', '应收账款')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QString disorder = outside_database_problem(sorted_otherwise, template_file());
+    EXPECT_TRUE(disorder.contains("数据库文件已损坏")) << disorder.toStdString();
 }
 
 // A statement that would never end stops when the budget is spent.

@@ -4,6 +4,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/statement.h"
+#include "support/planted_triggers.h"
 
 namespace dbtest {
 namespace {
@@ -65,6 +66,7 @@ TEST_F(StatementTest, ReadsColumnsAsTheRecordsetDoes) {
 }
 
 TEST_F(StatementTest, FailureFailsTheScopeAndNothingRunsAfterTheEngineEndedIt) {
+    testsupport::allow_triggers(c.handle());
     ASSERT_EQ(sqlite3_exec(c.handle(),
                            "CREATE TRIGGER boom BEFORE INSERT ON 明细账 WHEN NEW.科目='boom' "
                            "BEGIN SELECT RAISE(ROLLBACK, 'boom'); END; "

@@ -25,6 +25,7 @@
 #include "statements/windows/statements_window.h"
 #include "statements/windows/window_openers.h"
 #include "support/contrast.h"
+#include "support/planted_triggers.h"
 #include "support/workbook_cells.h"
 
 using namespace stmttest;
@@ -169,6 +170,7 @@ TEST_F(StatementsWindowTest, AFailedPurgeIsTold) {
     ASSERT_TRUE(db().execute(QStringLiteral(
         "insert into 明细账 (凭证日期,凭证编号,摘要,科目,借方,贷方) values ('2015-01-01',9999,'年初余额','银行存款',9000,0)")));
     // Past the program's SQL dialect, which has no triggers.
+    testsupport::allow_triggers(db().handle());
     ASSERT_EQ(sqlite3_exec(db().handle(),
                            "create temp trigger 不许删除 before delete on 明细账 begin select raise(abort, '不许删除'); end",
                            nullptr, nullptr, nullptr),

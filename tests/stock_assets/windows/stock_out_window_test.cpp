@@ -23,6 +23,7 @@
 #include "stock_assets/windows/stock_out_window.h"
 #include "stock_assets/windows/window_openers.h"
 #include "../stock_out_fixture.h"
+#include "support/planted_triggers.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ TEST_F(StockOutWindowTest, AGenerationThatStoresNothingSaysItFailed) {
         open();
         if (open_note) choose_note(1);
         make_fail("update on 出库单", true);
+        testsupport::allow_triggers(w->数据库连接1.handle());
         Script ui;
         w->生成凭证按钮->click();
         stop_failing();
@@ -514,6 +516,7 @@ TEST_F(StockOutWindowTest, AFailedGenerationNamesTheNotes) {
     note_row(1, 5, 1, "一", "库存商品", "主营业务成本", 2);
     open();
     make_fail("insert on 凭证库", true);
+    testsupport::allow_triggers(w->数据库连接1.handle());
     Script ui;
     w->生成凭证按钮->click();
     stop_failing();

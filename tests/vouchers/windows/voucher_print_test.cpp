@@ -25,6 +25,7 @@
 #include "vouchers/windows/voucher_print.h"
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
+#include "support/planted_triggers.h"
 
 using namespace vouchers;
 using platform::grid::CapturePrinting;
@@ -97,6 +98,7 @@ TEST_F(VoucherPrintTest, AFailedWriteBackPrintsNothing) {
     store_voucher7(2);
     open7();
     w->摘要[0]->setText("改过的");
+    testsupport::allow_triggers(w->pages().handle());
     ASSERT_EQ(sqlite3_exec(w->pages().handle(),
                            "create temp trigger refuse before insert on 凭证临时 "
                            "begin select raise(abort, 'disk I/O error'); end",

@@ -28,6 +28,7 @@
 #include "vouchers/windows/voucher_day_dialog.h"
 #include "vouchers/windows/voucher_window.h"
 #include "vouchers/windows/window_openers.h"
+#include "support/planted_triggers.h"
 
 using namespace vouchers;
 using testsupport::StoredLine;
@@ -445,6 +446,7 @@ TEST_F(VoucherWindowTest, AFailedWriteBackStopsTheCommand) {
         w->摘要[0]->setText("改过的");
         const QString page = page_label();
         const QStringList before = stored("月编号,页号,摘要1,科目7");
+        testsupport::allow_triggers(w->pages().handle());
         ASSERT_EQ(sqlite3_exec(w->pages().handle(),
                                "create temp trigger refuse before insert on 凭证临时 "
                                "begin select raise(abort, 'disk I/O error'); end",
@@ -472,6 +474,7 @@ TEST_F(VoucherWindowTest, ASaveWhoseReloadFailsIsToldApart) {
     type_line(1, "库存现金", "100", "");
     type_line(2, "银行存款", "", "100");
     // The buffer takes the typed page; once a voucher is stored, no row of it comes in.
+    testsupport::allow_triggers(w->pages().handle());
     ASSERT_EQ(sqlite3_exec(w->pages().handle(),
                            "create temp trigger refuse before insert on 凭证临时 when exists(select 1 from 凭证库) "
                            "begin select raise(abort, 'disk I/O error'); end",
