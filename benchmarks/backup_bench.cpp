@@ -17,6 +17,7 @@
 #include "platform/text/dates.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
+#include "bench_ledger_set.h"
 
 namespace fs = std::filesystem;
 
@@ -28,54 +29,18 @@ const QString kFolder = QStringLiteral("测试公司(2015)");
 // A run folder holding one year data set made from the template, with a
 // year's detail ledger of varied accounts, summaries and amounts.
 struct Books {
-    fs::path root = fs::temp_directory_path() / "varnel_backup_bench";
-    QString backup_folder;
+    LedgerSet ledger{"varnel_backup_bench", kFolder, kLedgerRows, 300};
+    const fs::path& root = ledger.root;
+    const fs::path& set = ledger.set;
+    QString backup_folder = QString::fromStdString((root / "备份").string());
     QString archive;
-    fs::path set;
     fs::path tool_archive = root / "tool.zip";
     platform::text::OleDate day = 0;
 
     Books() {
-        fs::remove_all(root);
-        fs::create_directories(root / "Kvdata/sys");
-        fs::create_directories(root / "Kvdata/data");
-        platform::set_run_dir_override(QString::fromStdString(root.string()) + '/');
-        set = fs::path(shell::set_folder_path(kFolder).toStdString());
-        fs::create_directories(set);
-        // The template stays in the run folder too: a restore checks the
-        // archive's database against it.
-        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", root / "Kvdata/sys/sysvnzb.vk");
-        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", set / "vnzb.vk");
-        fill(QString::fromStdString((set / "vnzb.vk").string()));
         platform::text::ole_from_ymd(2015, 11, 6, day);
-        backup_folder = QString::fromStdString((root / "备份").string());
         archive = shell::backup_archive_path(backup_folder, kFolder, day);
         run("zip -qr '" + tool_archive.string() + "' .", set);
-        state_line();
-    }
-    ~Books() { fs::remove_all(root); }
-
-    static void fill(const QString& db) {
-        platform::db::Connection c;
-        if (!c.open(db, shell::database_password())) std::abort();
-        std::mt19937 random(42);
-        platform::db::Transaction t(c);
-        for (int i = 0; i < kLedgerRows; ++i) {
-            const QString day = QStringLiteral("2015-%1-%2").arg(1 + random() % 12, 2, 10, QChar('0')).arg(
-                1 + random() % 28, 2, 10, QChar('0'));
-            const double amount = double(random() % 10000000) / 100;
-            const bool debit = random() % 2;
-            c.execute(QStringLiteral("insert into 明细账 (凭证日期, 凭证编号, 摘要, 科目, 借方, 贷方, 方向, 余额) "
-                                     "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {day, int(1 + random() % 400), QStringLiteral("收到客户%1货款").arg(random() % 300),
-                       QStringLiteral("应收账款\\客户%1").arg(random() % 300), debit ? amount : 0.0,
-                       debit ? 0.0 : amount, debit ? QStringLiteral("借") : QStringLiteral("贷"),
-                       double(random() % 100000000) / 100});
-        }
-        if (!t.commit()) std::abort();
-    }
-
-    void state_line() const {
         std::printf("database: %d ledger rows, %.1f MB\n", kLedgerRows,
                     double(fs::file_size(set / "vnzb.vk")) / (1 << 20));
     }

@@ -18,8 +18,8 @@
 
 #include "platform/db/jet_functions.h"
 #include "platform/db/outside_file.h"
-#include "platform/paths.h"
 #include "platform/text/dates.h"
+#include "bench_ledger_set.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
 
@@ -30,70 +30,21 @@ namespace {
 constexpr int kLedgerRows = 1000000;
 const QString kFolder = QStringLiteral("测试公司(2015)");
 
-// A run folder with the template and one year data set made from it, whose
-// ledger holds a year of rows over 2,000 accounts and 300 summaries.
+// The set, and a backup of it made by the program.
 struct Books {
-    fs::path root = fs::temp_directory_path() / "varnel_restore_check_bench";
-    fs::path set;
-    QString database;
-    QString template_database;
-    QString backup_folder;
+    LedgerSet ledger{"varnel_restore_check_bench", kFolder, kLedgerRows, 2000};
+    QString database = ledger.database;
+    QString template_database = shell::template_database_path();
+    QString backup_folder = QString::fromStdString((ledger.root / "备份").string());
     QString archive;
 
     Books() {
-        fs::remove_all(root);
-        fs::create_directories(root / "Kvdata/sys");
-        fs::create_directories(root / "Kvdata/data");
-        platform::set_run_dir_override(QString::fromStdString(root.string()) + '/');
-        set = fs::path(shell::set_folder_path(kFolder).toStdString());
-        fs::create_directories(set);
-        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", root / "Kvdata/sys/sysvnzb.vk");
-        fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", set / "vnzb.vk");
-        database = QString::fromStdString((set / "vnzb.vk").string());
-        template_database = shell::template_database_path();
-        fill(database);
         platform::text::OleDate day = 0;
         platform::text::ole_from_ymd(2015, 11, 6, day);
-        backup_folder = QString::fromStdString((root / "备份").string());
         if (!shell::back_up_set(kFolder, backup_folder, day)) std::abort();
         archive = shell::backup_archive_path(backup_folder, kFolder, day);
         std::printf("database: %d ledger rows, %.1f MB; archive %.1f MB\n", kLedgerRows,
-                    double(fs::file_size(set / "vnzb.vk")) / (1 << 20), double(QFile(archive).size()) / (1 << 20));
-    }
-    ~Books() { fs::remove_all(root); }
-
-    static void fill(const QString& path) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) std::abort();
-        sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, platform::db::gbk_collation);
-        sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "insert into 明细账(凭证日期, 凭证编号, 摘要, 科目, 借方, 贷方, 方向, 余额) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?)",
-                           -1, &st, nullptr);
-        std::mt19937 random(42);
-        for (int i = 0; i < kLedgerRows; ++i) {
-            char day[16];
-            std::snprintf(day, sizeof day, "2015-%02u-%02u", unsigned(1 + random() % 12), unsigned(1 + random() % 28));
-            const std::string summary = "收到客户" + std::to_string(random() % 300) + "货款";
-            const std::string account = "应收账款\\客户" + std::to_string(random() % 2000);
-            const double amount = double(random() % 10000000) / 100;
-            const bool debit = random() % 2;
-            sqlite3_bind_text(st, 1, day, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, int(1 + random() % 400));
-            sqlite3_bind_text(st, 3, summary.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 4, account.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 5, debit ? amount : 0.0);
-            sqlite3_bind_double(st, 6, debit ? 0.0 : amount);
-            sqlite3_bind_text(st, 7, debit ? "借" : "贷", -1, SQLITE_STATIC);
-            sqlite3_bind_double(st, 8, double(random() % 100000000) / 100);
-            if (sqlite3_step(st) != SQLITE_DONE) std::abort();
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-        sqlite3_close(db);
+                    double(fs::file_size(ledger.set / "vnzb.vk")) / (1 << 20), double(QFile(archive).size()) / (1 << 20));
     }
 };
 
