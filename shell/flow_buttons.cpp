@@ -27,11 +27,6 @@ platform::text::OleDate first_of_month(int year, int month) {
     return d;
 }
 
-
-}  // namespace
-
-namespace {
-
 double period_residue(platform::db::Connection& c, int y, int m) {
     return query_number(
         c,

@@ -540,7 +540,9 @@ std::optional<std::vector<Item>> read_items(const Archive& archive, std::string*
 
 std::optional<std::vector<Item>> open_items(const fs::path& path, Archive& archive, std::string* error) {
     struct stat st {};
-    archive.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO or a terminal chosen as the archive
+    // would otherwise hold the restore until someone wrote to it.
+    archive.file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (archive.file.fd < 0 || ::fstat(archive.file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         fail(error, "不是完整的ZIP压缩文件：" + path.string());
         return std::nullopt;

@@ -18,6 +18,7 @@
 #include "platform/zip/zip.h"
 #include "crafted_archives.h"
 #include "test_files.h"
+#include "support/bounded_child.h"
 
 namespace fs = std::filesystem;
 using testfiles::read_file;
@@ -283,6 +284,15 @@ TEST_F(ZipTest, DamagedArchivesAreRefusedAndTheTargetIsUntouched) {
     }
     EXPECT_TRUE(inspect(corrupt)) << "the directory of the corrupt archive is intact";
     EXPECT_TRUE(extract_to_folder(good, target));
+
+    // A FIFO in the archive's place is refused at once; it never holds the
+    // restore until someone writes into it.
+    const fs::path fifo = root() / "fifo.zip";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const boundedchild::Outcome outcome = boundedchild::run(
+        [&] { return inspect(fifo) || extract_to_folder(fifo, target) ? 1 : 0; }, 256 << 20,
+        std::chrono::seconds(20));
+    EXPECT_TRUE(outcome.ok()) << outcome.what();
 }
 
 TEST_F(ZipTest, ArchivesFromWindowsToolsAreRead) {
