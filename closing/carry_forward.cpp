@@ -204,6 +204,9 @@ CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwa
     CarryForwardResult result;
     const QString failed = QStringLiteral("结转损益失败，没有生成凭证，账簿没有改变。");
     const Month m = month_of(run.year, run.month);
+    // The month's vouchers, its balances and the numbers are read inside the
+    // run's transaction, so a run made meanwhile by another writer counts.
+    shell::Transaction change(c);
     if (shell::year_carried_forward(c)) {
         result.outcome = CarryForwardOutcome::YearClosed;
         result.message = shell::kYearCarriedForwardMessage;
@@ -225,8 +228,14 @@ CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwa
         }
         rs.read_int(QStringLiteral("ybh"), base);
     }
+    OleDate first = 0;
+    platform::text::ole_from_ymd(run.year, run.month, 1, first);
+    if (shell::month_in_books(c, first) == shell::MonthInBooks::closed) {
+        result.outcome = CarryForwardOutcome::MonthClosed;
+        result.message = shell::month_closed_message(first);
+        return result;
+    }
 
-    shell::Transaction change(c);
     bool ok = fill_profit_loss_balances(c, run.year, run.month);
     Generator generator(c, run, base, m);
     const QString kind_of = QStringLiteral(" and 科目 in (select 科目名称 from 会计科目 where 科目分类='损益类' and 余额方向=?)");

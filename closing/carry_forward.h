@@ -98,6 +98,7 @@ enum class CarryForwardOutcome {
     NoVouchers,  // the month has no voucher at all: nothing done
     Failed,      // a statement failed: rolled back, nothing changed
     YearClosed,  // the year is carried forward: nothing done
+    MonthClosed, // the stored books have closed the month: nothing done
 };
 struct CarryForwardResult {
     CarryForwardOutcome outcome = CarryForwardOutcome::Failed;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/db/batch_insert.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/db/statement.h"
 #include "platform/text/exact_sum.h"
 #include "platform/text/gb18030.h"
@@ -420,32 +422,44 @@ bool rebuild_account_balance_table(Connection& c, int year, int month, const Clo
     return ok;
 }
 
-ClosingResult close_month(Connection& c, const ClosingRun& run) {
-    ClosingResult result;
+namespace {
+
+// What the closing relies on, read again inside its transaction: another
+// writer (a voucher saved on a set in a shared folder, another tool) may have
+// changed the books since the first look. Refused: the outcome and message
+// are set and false returned.
+bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result) {
     int year = 0, month = 0, day = 0;
     ymd_from_ole(run.dates.period, year, month, day);
-    const OleDate end = month_end(year, month);
-    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(end + 1);
-    const QString end_text = ole_to_iso(end);
-
-    // Guards: the year still open; every voucher posted; profit and loss
-    // carried forward.
+    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(month_end(year, month) + 1);
+    // Guards: the month still the open one; the year still open; every
+    // voucher posted; profit and loss carried forward.
+    OleDate stored = 0;
+    if (!shell::read_stored_period(c, stored)) {
+        result.message = kClosingFailedMessage;
+        return false;
+    }
+    if (stored != run.dates.period) {
+        result.outcome = ClosingOutcome::PeriodMoved;
+        result.message = kPeriodMovedMessage;
+        return false;
+    }
     if (shell::year_carried_forward(c)) {
         result.outcome = ClosingOutcome::YearClosed;
         result.message = shell::kYearCarriedForwardMessage;
-        return result;
+        return false;
     }
     bool ok = true;
     const int unposted = count_of(
         c, QStringLiteral("select count(*) as zs from 凭证库 where 日期>=? and 日期<? and 登账='-'"), {first, next}, ok);
     if (!ok) {
         result.message = kClosingFailedMessage;
-        return result;
+        return false;
     }
     if (unposted >= 1) {
         result.outcome = ClosingOutcome::Unposted;
         result.message = kUnpostedMessage;
-        return result;
+        return false;
     }
     // Profit and loss is carried forward when the month has posted
     // carry-forward lines on its accounts (found through the index on 摘要),
@@ -463,7 +477,7 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
                        {first, next, kCarryForwardSummary}, ok);
     if (!ok) {
         result.message = kClosingFailedMessage;
-        return result;
+        return false;
     }
     // A profit-and-loss posting after the carry-forward leaves a residue that
     // would stay in the year's profit for good.
@@ -471,8 +485,25 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     if ((postings >= 1 && carried == 0) || std::fabs(residue) > kAmountTolerance) {
         result.outcome = ClosingOutcome::NotCarriedForward;
         result.message = kNotCarriedForwardMessage;
-        return result;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+ClosingResult close_month(Connection& c, const ClosingRun& run) {
+    ClosingResult result;
+    int year = 0, month = 0, day = 0;
+    ymd_from_ole(run.dates.period, year, month, day);
+    const OleDate end = month_end(year, month);
+    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(end + 1);
+    const QString end_text = ole_to_iso(end);
+
+    // A first look refuses before anything is shown or staged; the closing's
+    // transaction looks again before it writes.
+    if (!month_may_close(c, run, result)) return result;
+    bool ok = true;
 
     // The year end is decided, shown and staged before anything changes.
     YearEnd ye;
@@ -483,7 +514,9 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
             result.message = start == YearEndStart::CannotAttach ? kNextYearConnectFailure
                              : start == YearEndStart::NotAFolder
                                  ? kNextYearBlockedMessage.arg(ye.next_folder)
-                                 : kClosingFailedMessage;
+                             : start == YearEndStart::HeldElsewhere
+                                 ? shell::kNextYearHeldElsewhereMessage.arg(ye.next_folder)
+                                 : platform::db::with_failure_words(kClosingFailedMessage, ye.failure_reason);
             result.next_year_folder = ye.next_folder;
             result.next_year_unreachable = start == YearEndStart::CannotAttach;
             return result;
@@ -493,6 +526,7 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     const ClosingProgress& progress = run.progress;
     int n = 0;
     OleDate next_period = 0;
+    ClosingResult refusal;
     // December's rows and the next year commit together.
     const bool committed = [&] {
         progress.show(kLedgerPhase);
@@ -500,6 +534,9 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         // indexes; they stay in memory until the commit.
         platform::db::CacheScope cache(c, kClosingCacheMiB);
         shell::Transaction change(c);
+        // Vouchers saved, or the period moved, while the year end waited or
+        // staged its copy count here.
+        if (!month_may_close(c, run, refusal)) return false;
         // Month rows an interrupted or undone closing left in this month.
         ok = c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
                                       "and 凭证日期>=? and 凭证日期<?"),
@@ -540,8 +577,9 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     }();
     if (!committed) {
         if (year_end) abandon_year_end(c, ye);
+        if (refusal.outcome != ClosingOutcome::Failed) return refusal;
         result = {};
-        result.message = kClosingFailedMessage;
+        result.message = platform::db::with_failure_words(kClosingFailedMessage, platform::db::last_sql_failure_words());
         return result;
     }
     if (year_end) {

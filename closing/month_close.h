@@ -16,6 +16,8 @@ namespace closing {
 
 inline const QString kUnpostedMessage = QStringLiteral("还有凭证未记账,不能结账!");
 inline const QString kNotCarriedForwardMessage = QStringLiteral("结转损益还没有做,不能结账!");
+inline const QString kPeriodMovedMessage =
+    QStringLiteral("这个月已经结账（或结账已被撤销），可能是在另一个程序中。请退出后重新登录再结账。");
 inline const QString kClosingFailedMessage = QStringLiteral("结账失败，账簿和会计期间都没有改变。");
 // %1: the next year's folder name, taken by something that is no data set folder.
 inline const QString kNextYearBlockedMessage =
@@ -55,6 +57,7 @@ enum class ClosingOutcome {
     NotCarriedForward,  // profit and loss not (or no longer) carried forward: nothing done
     Failed,             // a statement failed: rolled back, nothing changed
     YearClosed,         // the year is already carried forward: nothing done
+    PeriodMoved,        // the stored books are no longer at run.dates.period: nothing done
 };
 struct ClosingResult {
     ClosingOutcome outcome = ClosingOutcome::Failed;

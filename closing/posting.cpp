@@ -97,9 +97,20 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
     PostingResult result;
     const MonthRange r = month_range(run.dates.period);
     const QString failed = QStringLiteral("记账失败，账簿没有改变。");
+    // A month of rows changes pages all over the ledger's indexes; they stay
+    // in memory until the commit.
+    platform::db::CacheScope cache(c, kPostingCacheMiB);
+    // What the posting relies on is read inside its transaction: a voucher
+    // saved or a month closed meanwhile by another writer counts.
+    shell::Transaction change(c);
     if (shell::year_carried_forward(c)) {
         result.outcome = PostingOutcome::YearClosed;
         result.message = shell::kYearCarriedForwardMessage;
+        return result;
+    }
+    if (shell::month_in_books(c, run.dates.period) == shell::MonthInBooks::closed) {
+        result.outcome = PostingOutcome::MonthClosed;
+        result.message = shell::month_closed_message(run.dates.period);
         return result;
     }
     {
@@ -115,10 +126,6 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
         }
     }
 
-    // A month of rows changes pages all over the ledger's indexes; they stay
-    // in memory until the commit.
-    platform::db::CacheScope cache(c, kPostingCacheMiB);
-    shell::Transaction change(c);
     // The whole month's pages are read before any line is posted.
     std::vector<Page> pages;
     {

@@ -48,6 +48,7 @@ enum class PostingOutcome {
     NumberTooLarge, // a voucher numbered 9999 or more: nothing done
     Failed,         // a statement failed: rolled back, nothing changed
     YearClosed,     // the year is carried forward: nothing done
+    MonthClosed,    // the stored books have closed the month: nothing done
 };
 struct PostingResult {
     PostingOutcome outcome = PostingOutcome::Failed;

@@ -1,10 +1,12 @@
 #include "closing/year_end.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include "platform/db/failure_words.h"
 #include "platform/zip/staging.h"
 #include "shell/account_sets.h"
 #include "shell/db_access.h"
@@ -203,6 +205,11 @@ YearEndStart begin_year_end(Connection& c, const QString& folder, int year, cons
     ye = {};
     ye.year = year;
     ye.next_folder = shell::year_folder(shell::set_name_of_folder(folder), year + 1);
+    ye.next_hold = std::make_shared<shell::ProgramHold>(ye.next_folder);
+    if (ye.next_hold->result() == shell::HoldResult::held_elsewhere) {
+        ye.next_hold.reset();
+        return YearEndStart::HeldElsewhere;
+    }
     const fs::path target = shell::set_folder_path(ye.next_folder).toStdString();
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
@@ -221,9 +228,10 @@ YearEndStart begin_year_end(Connection& c, const QString& folder, int year, cons
         ye.branch = YearEndBranch::Copy;
         if (hooks.sleep_ms) hooks.sleep_ms(3000);
         ye.staging = platform::zip::create_sibling(target, shell::kYearEndCopyTag, true);
-        if (ye.staging.empty()) return YearEndStart::CannotStage;
-        if (!stage_copy(ye.staging)) {
+        if (ye.staging.empty() || !stage_copy(ye.staging)) {
             remove_staging(ye);
+            ye.failure_reason = platform::db::folder_write_problem(shell::data_folder_path(),
+                                                            QFileInfo(shell::template_database_path()).size());
             return YearEndStart::CannotStage;
         }
         file = QString::fromStdString((ye.staging / "vnzb.vk").string());
@@ -252,6 +260,7 @@ bool finish_year_end(Connection& c, YearEnd& ye) {
     if (fs::exists(fs::symlink_status(target, ec))) return false;
     if (!platform::zip::replace_folder(ye.staging, target, &error)) return false;
     ye.staging.clear();
+    ye.next_hold.reset();
     return true;
 }
 
@@ -259,6 +268,7 @@ void abandon_year_end(Connection& c, YearEnd& ye) {
     if (ye.attached) raw(c, QStringLiteral("detach database %1").arg(kSchema));
     ye.attached = false;
     remove_staging(ye);
+    ye.next_hold.reset();
 }
 
 }  // namespace closing

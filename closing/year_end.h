@@ -19,8 +19,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "closing/ledger_rows.h"
+#include "shell/set_hold.h"
 
 namespace closing {
 
@@ -40,6 +42,12 @@ struct YearEnd {
     YearEndBranch branch = YearEndBranch::Copy;
     std::filesystem::path staging;  // the copy branch's staging folder
     bool attached = false;
+    // The next year's books are this program's from the start of the year
+    // end to its finish: no other program renews, restores or opens them
+    // meanwhile.
+    std::shared_ptr<shell::ProgramHold> next_hold;
+    // CannotStage: why, in words ("" when nothing more is known).
+    QString failure_reason;
 };
 
 enum class YearEndStart {
@@ -47,6 +55,7 @@ enum class YearEndStart {
     NotAFolder,    // something other than a folder stands under the next year's name
     CannotStage,   // the staging folder or its database could not be made
     CannotAttach,  // the next year's file could not be attached
+    HeldElsewhere, // another program has the next year's books open
 };
 
 // The renewal message naming the existing set and the year.
@@ -55,7 +64,8 @@ QString renewal_message(const QString& next_folder, int next_year);
 // Before the closing's transaction: decides the branch for closing `year` of
 // the data set `folder`, shows the renewal message and takes the waits,
 // stages the copy, and attaches the next year's file to `c`. Nothing is
-// changed in either year. After a failure nothing is left behind.
+// changed in either year. After a failure nothing is left behind. Refused
+// while another program has the next year open.
 YearEndStart begin_year_end(Connection& c, const QString& folder, int year, const YearEndHooks& hooks, YearEnd& ye);
 
 // Inside the closing's transaction, after December's rows, general ledger

@@ -16,6 +16,7 @@
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/db_access.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -184,6 +185,11 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
 
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
                  QString* error) {
+    // Another program working on the year would go on writing into the old
+    // file once it is replaced. The hold stays this program's until the
+    // restore is done, even when before_swap logs out of the set.
+    ProgramHold hold(set_folder);
+    if (hold.result() == HoldResult::held_elsewhere) return fail(error, hold.refusal());
     // A hostile archive may ask for more than there is; that is a refusal
     // like any other, never an exception out of the restore.
     try {

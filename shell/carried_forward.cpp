@@ -22,6 +22,40 @@ bool year_carried_forward(platform::db::Connection& c) {
     return rows > 0;
 }
 
+namespace {
+
+// The stored period; 0 when the books hold none (a set not yet set up).
+// False when the query failed.
+bool query_stored_period(platform::db::Connection& c, platform::text::OleDate& period) {
+    platform::db::Recordset rs(c);
+    period = 0;
+    if (!rs.open(QStringLiteral("select 会计期间 from 基本信息"))) return false;
+    if (!rs.eof()) rs.read_date(QStringLiteral("会计期间"), period);
+    return true;
+}
+
+}  // namespace
+
+bool read_stored_period(platform::db::Connection& c, platform::text::OleDate& period) {
+    return query_stored_period(c, period) && period != 0;
+}
+
+MonthInBooks month_in_books(platform::db::Connection& c, platform::text::OleDate date) {
+    platform::text::OleDate period = 0;
+    if (!query_stored_period(c, period)) return MonthInBooks::unreadable;
+    int y = 0, m = 0, d = 0, py = 0, pm = 0;
+    platform::text::ymd_from_ole(date, y, m, d);
+    platform::text::ymd_from_ole(period, py, pm, d);
+    if (period != 0 && y * 12 + m < py * 12 + pm) return MonthInBooks::closed;
+    return year_carried_forward(c) ? MonthInBooks::closed : MonthInBooks::open;
+}
+
+QString month_closed_message(platform::text::OleDate date) {
+    int y = 0, m = 0, d = 0;
+    platform::text::ymd_from_ole(date, y, m, d);
+    return kMonthClosedMessage.arg(y).arg(m);
+}
+
 int later_year_of(platform::db::Connection& c) {
     const QDir own = QFileInfo(c.path()).dir();
     const int year = year_of_folder(own.dirName());

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/text/dates.h"
+
 namespace platform::db {
 class Connection;
 }
@@ -22,6 +24,24 @@ inline const QString kYearCarriedForwardMessage =
 // December rows with the summary "结转下年". A failing query counts as not
 // carried forward (it goes to the SQL error box).
 bool year_carried_forward(platform::db::Connection& c);
+
+// The open month as the stored books have it (基本信息.会计期间); false when
+// it cannot be read. A program reads the period at login, but the month may
+// have been closed since (or the closing undone) by another writer.
+bool read_stored_period(platform::db::Connection& c, platform::text::OleDate& period);
+
+// Whether vouchers dated in the month of `date` may still be written, as the
+// stored books have it: the month is not before the stored open month (books
+// without one close no month), and the year is not carried forward. Writers
+// ask it inside their transaction.
+enum class MonthInBooks { open, closed, unreadable };
+MonthInBooks month_in_books(platform::db::Connection& c, platform::text::OleDate date);
+
+// %1 year, %2 month.
+inline const QString kMonthClosedMessage =
+    QStringLiteral("%1年%2月已经结账（可能是在另一个程序中），这个月不能再写入凭证，什么也没有保存。"
+                   "请退出后重新登录，在当前的会计期间编制。");
+QString month_closed_message(platform::text::OleDate date);
 
 // The next year of the data set on `c` when that year's data set exists
 // beside it (the folder "<name>(<yyyy + 1>)" next to the connection's own

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
+#include "shell/set_hold.h"
 
 namespace shell {
 
@@ -194,7 +197,22 @@ bool remove_if_orphan(const fs::path& data_dir, const fs::path& super) {
 }  // namespace
 
 QStringList finish_interrupted_work(const QString& data_dir) {
-    const std::vector<Leftover> found = leftovers(data_dir);
+    // What another running program is in the middle of (a restore, a year
+    // end, a deletion, a transaction's journals) is no interrupted work: the
+    // folders it holds are left to it. The ones this start handles are held
+    // meanwhile, so no program logs in to them half-repaired.
+    std::map<QString, std::unique_ptr<SetHold>> holds;
+    auto ours = [&](const QString& folder) {
+        auto it = holds.find(folder);
+        if (it == holds.end()) {
+            auto hold = std::make_unique<SetHold>();
+            const bool free = hold->take(folder, data_dir) != HoldResult::held_elsewhere;
+            it = holds.emplace(folder, free ? std::move(hold) : nullptr).first;
+        }
+        return it->second != nullptr;
+    };
+    std::vector<Leftover> found = leftovers(data_dir);
+    std::erase_if(found, [&](const Leftover& l) { return !ours(l.folder); });
     const fs::path dir = to_path(data_dir);
     QStringList handled;
     // A folder moved aside whose replacement never arrived goes back first.
@@ -230,6 +248,7 @@ QStringList finish_interrupted_work(const QString& data_dir) {
     std::error_code ec;
     for (const auto& folder : fs::directory_iterator(dir, ec)) {
         if (!folder.is_directory(ec) || folder.path().filename().string().starts_with('.')) continue;
+        if (!ours(to_qstring(folder.path().filename()))) continue;
         for (const auto& file : fs::directory_iterator(folder.path(), ec))
             if (file.is_regular_file(ec) && super_journal_name().match(to_qstring(file.path().filename())).hasMatch())
                 supers.push_back(file.path());

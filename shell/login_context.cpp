@@ -5,6 +5,7 @@
 
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/set_hold.h"
 
 namespace shell {
 namespace {
@@ -92,6 +93,7 @@ void set_year_chain(const QString& folder) {
 }
 
 void clear_login_context() {
+    release_login_set();
     g_logged_in = 0;
     g_user_role = 0;
     g_company_name.clear();

@@ -14,6 +14,7 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -29,6 +30,8 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
     const QFileInfo info(data_folder_path() + folder);
     if (!is_plain_folder_name(folder) || !info.isDir() || info.isSymLink()) return YearDeletion::odd_folder;
     const std::filesystem::path path = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    ProgramHold hold(folder);
+    if (hold.result() == HoldResult::held_elsewhere) return YearDeletion::held_elsewhere;
 
     const QString archive = deleted_archive_path(backup_folder, folder);
     const QString archive_folder = QFileInfo(archive).absolutePath();
@@ -56,6 +59,8 @@ QString year_deletion_failure_text(YearDeletion result, const QString& folder, c
     case YearDeletion::folder_not_removed:
         return QStringLiteral("【") + folder + QStringLiteral("】的账簿数据已备份到") +
                deleted_archive_path(backup_folder, folder) + QStringLiteral("，但文件夹没能完全删除！");
+    case YearDeletion::held_elsewhere:
+        return kSetHeldElsewhereMessage + QStringLiteral("【") + folder + QStringLiteral("】的账簿数据没有删除！");
     case YearDeletion::deleted:
         break;
     }

@@ -15,9 +15,11 @@ enum class YearDeletion {
     odd_folder,           // not one plain folder inside Kvdata/data: nothing touched
     archive_not_written,  // the archive could not be written: the folder stays
     folder_not_removed,   // archived, but the folder could not be removed (wholly)
+    held_elsewhere,       // another program has the year open: nothing touched
 };
 // Archives, then removes Kvdata/data/<folder>, then deletes its last-backup
-// date (settings 账套备份, key = the folder). No connection may hold its database.
+// date (settings 账套备份, key = the folder). No connection may hold its database,
+// and refused while another program has the year open (shell/set_hold.h).
 YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder);
 
 // The message for a deletion that did not complete.

@@ -221,11 +221,27 @@ bool depreciation_due(Connection& c, int year, int month) {
 RunResult run_depreciation(Connection& c, int year, int month, const QString& preparer,
                            const std::function<void()>& before_commit) {
     RunResult result;
+    const QString due = period_code(year, month);
+    OleDate last_day = 0;
+    ole_from_ymd(year, month, vouchers::month_length(year, month), last_day);
+
+    // The due cards and the month are read inside the run's transaction: a
+    // run made meanwhile by another writer has moved the cards on, and a
+    // month closed meanwhile takes no voucher.
+    Transaction t(c);
     if (shell::year_carried_forward(c)) {
         result.outcome = RunOutcome::year_closed;
         return result;
     }
-    const QString due = period_code(year, month);
+    switch (shell::month_in_books(c, last_day)) {
+    case shell::MonthInBooks::open:
+        break;
+    case shell::MonthInBooks::closed:
+        result.outcome = RunOutcome::month_closed;
+        return result;
+    case shell::MonthInBooks::unreadable:
+        return result;
+    }
 
     // The expense lines: per account, the sum of its cards' monthly amounts,
     // each rounded to cents first; accounts in the chart's order of names.
@@ -260,12 +276,9 @@ RunResult run_depreciation(Connection& c, int year, int month, const QString& pr
     const int line_count = static_cast<int>(lines.size()) + 1;
     result.pages = (line_count + vouchers::kLinesPerPage - 1) / vouchers::kLinesPerPage;
 
-    OleDate last_day = 0;
-    ole_from_ymd(year, month, vouchers::month_length(year, month), last_day);
     const QString date = ole_to_iso(last_day);
     const QString summary = QStringLiteral("计提折旧");
 
-    Transaction t(c);
     result.number = vouchers::next_voucher_number(c, year, month);
     for (int p = 1, next = 0; p <= result.pages; ++p) {
         QString columns = QStringLiteral("月编号,附件数,页号,总页号,日期,编制,审核,登账");

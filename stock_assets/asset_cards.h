@@ -117,7 +117,7 @@ bool card_finished(const AssetCard& card);
 // Whether any card is due in the month.
 bool depreciation_due(Connection& c, int year, int month);
 
-enum class RunOutcome { done, nothing_due, failed, year_closed };
+enum class RunOutcome { done, nothing_due, failed, year_closed, month_closed };
 struct RunResult {
     RunOutcome outcome = RunOutcome::failed;
     int number = 0;    // the voucher's 月编号
@@ -128,8 +128,10 @@ struct RunResult {
 // line per expense account (the sum of its due cards' monthly amounts, each
 // rounded to cents first), the credit line 累计折旧 with the total, seven lines
 // a page; then the due cards advance by their unrounded amount into the next
-// month and paused cards due this month move on. All in one transaction.
-// Refused (year_closed) while the year is carried forward.
+// month and paused cards due this month move on. All in one transaction,
+// which also reads the due cards. Refused (year_closed) while the year is
+// carried forward, and (month_closed) when the stored books have closed the
+// month.
 RunResult run_depreciation(Connection& c, int year, int month, const QString& preparer,
                            const std::function<void()>& before_commit = {});
 

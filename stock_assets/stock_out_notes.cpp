@@ -404,10 +404,9 @@ bool write_note_voucher(Connection& c, const StockMonth& m, int note, const Note
 
 GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m) {
     GenerationResult r;
-    if (shell::year_carried_forward(c)) {
-        r.year_closed = true;
-        return r;
-    }
+    // The notes without a voucher, the month and the year are all read inside
+    // the run's one transaction (below): a run made meanwhile by another
+    // writer has marked its notes, and a closed month takes no voucher.
     // The open notes, named as failed when nothing could be stored.
     auto all_open_failed = [&] {
         r.generated = 0;
@@ -425,6 +424,21 @@ GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m)
     // One commit for the whole run; each note's voucher is a part of it that
     // stands or fails alone.
     Transaction t(c);
+    if (shell::year_carried_forward(c)) {
+        r.year_closed = true;
+        return r;
+    }
+    OleDate first = 0;
+    ole_from_ymd(m.year, m.month, 1, first);
+    switch (shell::month_in_books(c, first)) {
+    case shell::MonthInBooks::open:
+        break;
+    case shell::MonthInBooks::closed:
+        r.month_closed = true;
+        return r;
+    case shell::MonthInBooks::unreadable:
+        return all_open_failed();
+    }
     if (!price_month(c, m, notes)) {
         t.commit();
         return all_open_failed();

@@ -110,6 +110,7 @@ struct GenerationResult {
     int generated = 0;           // vouchers written
     QList<int> failed_notes;     // notes whose voucher could not be written
     bool year_closed = false;    // the year is carried forward: nothing was done
+    bool month_closed = false;   // the stored books have closed the month: nothing was done
 };
 GenerationResult generate_stock_out_vouchers(Connection& c, const StockMonth& m);
 

@@ -436,6 +436,14 @@ SaveResult save_voucher(Connection& c, const SaveRequest& request) {
     month_range(date, first, last);
     {
         Transaction t(c);
+        // The month may have been closed since the window read the period.
+        const shell::MonthInBooks state = shell::month_in_books(c, date);
+        if (state != shell::MonthInBooks::open) {
+            r.outcome = state == shell::MonthInBooks::closed ? SaveOutcome::month_closed : SaveOutcome::failed;
+            if (state == shell::MonthInBooks::closed && shell::year_carried_forward(c))
+                r.outcome = SaveOutcome::year_closed;
+            return r;  // the scope rolls back
+        }
         const QByteArray stored = stored_voucher_signature(c, date, number);
         if (request.new_voucher) {
             if (!stored.isEmpty()) {

@@ -123,6 +123,7 @@ enum class SaveOutcome {
     failed,             // a statement failed: rolled back, the error box shows why
     not_reloaded,       // stored, but the buffer could not be refilled from what was stored
     year_closed,        // the year is carried forward: nothing changed
+    month_closed,       // the voucher's month is closed in the stored books: nothing changed
 };
 
 struct SaveRequest {
@@ -147,7 +148,9 @@ struct SaveResult {
     LineAccount refused;        // not_in_chart: the first such line
 };
 
-// Refused while the year is carried forward (shell/carried_forward.h).
+// Refused while the year is carried forward (shell/carried_forward.h), and
+// when the voucher's month is closed in the stored books, whatever period the
+// window read at login (both looked at again inside the save's transaction).
 // Checks the buffer's voucher (balance over every page; a date; an account on
 // the shown page; every line of every page with an account and an amount or
 // neither; every account a leaf account of 会计科目), puts the totals on the

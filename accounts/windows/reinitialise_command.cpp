@@ -1,12 +1,18 @@
 #include "accounts/windows/reinitialise_command.h"
 
 #include "platform/ui/ui.h"
+#include "shell/globals.h"
+#include "shell/set_hold.h"
 #include "shell/windows/messages.h"
 
 namespace accounts {
 
 void reinitialise_account_set(QWidget* owner, Connection& main_connection) {
     if (!shell::require_login(owner)) return;
+    if (shell::held_by_another_program(g_set_folder)) {
+        shell::store_and_inform(owner, shell::kSetHeldElsewhereMessage);
+        return;
+    }
     if (!shell::store_and_ask(
             owner, QStringLiteral("套账启用后一般不能再更改初始化数据！重新初始化将删除所有账簿数据,但会保留你辛苦录入的凭证"
                                   "（不含自动结转损益的凭证）及初始化时录入的数据,你可通过『凭证记账+结转损益+期末结账』"

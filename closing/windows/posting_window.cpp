@@ -236,7 +236,8 @@ void 凭证记账窗口::post_audited_vouchers() {
         platform::ui::WaitCursor wait;
         result = closing::post_audited_vouchers(数据库连接1, run);
     }
-    if (result.outcome == PostingOutcome::Unaudited || result.outcome == PostingOutcome::YearClosed) {
+    if (result.outcome == PostingOutcome::Unaudited || result.outcome == PostingOutcome::YearClosed ||
+        result.outcome == PostingOutcome::MonthClosed) {
         shell::store_and_inform(this, result.message);
         将已审核凭证按编号登账->setText(kPostCaption);
         按钮1->setEnabled(true);
@@ -294,6 +295,7 @@ void 凭证记账窗口::carry_forward() {
         platform::ui::show_error(this, result.message, QStringLiteral("信息"));
         return;
     case CarryForwardOutcome::YearClosed:
+    case CarryForwardOutcome::MonthClosed:
         结转损益->setEnabled(false);
         按钮1->setEnabled(true);
         busy_ = false;
@@ -354,13 +356,17 @@ void 凭证记账窗口::close_month() {
         platform::ui::end_program();
         return;
     }
-    if (result.outcome == ClosingOutcome::Unposted || result.outcome == ClosingOutcome::NotCarriedForward ||
-        result.outcome == ClosingOutcome::YearClosed) {
+    const bool refused = result.outcome == ClosingOutcome::Unposted ||
+                         result.outcome == ClosingOutcome::NotCarriedForward ||
+                         result.outcome == ClosingOutcome::YearClosed || result.outcome == ClosingOutcome::PeriodMoved;
+    if (refused && !started) {
         shell::store_and_inform(this, result.message);
         return;
     }
     透明标签3->clear();
-    if (result.outcome == ClosingOutcome::Failed) {
+    // A refusal the closing's transaction found (the books changed by another
+    // writer after the first look) undoes the window's start like a failure.
+    if (result.outcome == ClosingOutcome::Failed || refused) {
         // Nothing changed: the period, its label and the pictures stay.
         透明标签2->setText(QStringLiteral(" "));
         进度条1->setValue(0);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/db/failure_words.h"
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/side_files.h"
@@ -239,9 +240,11 @@ void Connection::close() {
 QString Connection::sqlite_error() const { return db_ ? error_of(db_) : QString(); }
 
 void Connection::fail(const QString& shown, const QString& errors) {
-    error_list_ = errors;
+    // The engine's own text comes after what it means for the person.
+    const QString words = db_ && errors == error_of(db_) ? sqlite_failure_words(db_, path_) : QString();
+    error_list_ = words.isEmpty() ? errors : words + QStringLiteral("\r\n") + errors;
     if (txn_depth_ > 0) txn_failed_ = true;
-    report_sql_failure(shown, errors);
+    report_sql_failure(shown, error_list_, words);
 }
 
 bool Connection::exec_plain(const char* sql) {

@@ -6,6 +6,7 @@ namespace {
 struct Box {
     SqlErrorSink sink;
     QString text;
+    QString words;
 };
 Box& box() {
     static Box b;
@@ -18,15 +19,23 @@ void set_sql_error_sink(SqlErrorSink sink) { box().sink = std::move(sink); }
 
 QString last_sql_error_text() { return box().text; }
 
-void clear_sql_error_text() { box().text.clear(); }
+void clear_sql_error_text() {
+    box().text.clear();
+    box().words.clear();
+}
+
+QString last_sql_failure_words() { return box().words; }
+
+void clear_sql_failure_words() { box().words.clear(); }
 
 QString sql_error_prompt() {
     // No support address exists: the user's supplier is the one to write to.
     return QStringLiteral("数据库操作出错。请将屏幕上的内容复制下来，发送给为您提供本软件的技术支持，以便尽快修正。出错的语句：");
 }
 
-void report_sql_failure(const QString& sql, const QString& error_list) {
+void report_sql_failure(const QString& sql, const QString& error_list, const QString& words) {
     Box& b = box();
+    b.words = words;
     b.text = sql_error_prompt() + sql + QStringLiteral("\r\n") + error_list;
     if (b.sink) b.sink(b.text);
 }

@@ -23,7 +23,14 @@ void clear_sql_error_text();
 QString sql_error_prompt();
 
 // Writes prompt + the SQL text exactly as the program built it + CR LF +
-// the error list, and hands it to the sink.
-void report_sql_failure(const QString& sql, const QString& error_list);
+// the error list, and hands it to the sink. `words`: what the failure means
+// for the person (platform/db/failure_words.h), "" when nothing more is known.
+void report_sql_failure(const QString& sql, const QString& error_list, const QString& words = {});
+
+// The words of the last failure ("" when it had none, and after
+// clear_sql_error_text); a window adds them to its own message.
+QString last_sql_failure_words();
+// Forgets the words alone, before an operation whose message adds them.
+void clear_sql_failure_words();
 
 }  // namespace platform::db

@@ -2,6 +2,7 @@
 #include "shell/windows/external_programs.h"
 #include "shell/backup.h"
 #include "shell/set_delete.h"
+#include "shell/set_hold.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,17 @@ void 登陆::login_clicked() {
     g_operator_name = user.name;
     g_user_role = user.role;
     if (password_accepted(user)) {
+        // Another program working on the same year would write past this
+        // one's checks: the year's books are open in one program at a time.
+        const QString refusal = hold_login_set(g_set_folder_copy);
+        if (!refusal.isEmpty()) {
+            wait.reset();
+            store_and_inform(this, refusal);
+            g_logged_in = 0;
+            main_window_link::disable_after_wrong_password();
+            main_window_link::apply_role();
+            return;
+        }
         write_setting(kOtherSection, kRememberedKey,
                       选择框1->isChecked() ? login_token(g_chosen_set_name, user.name, user.password) : QString());
         g_voucher_window_hidden = 0;

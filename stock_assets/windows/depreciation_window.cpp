@@ -9,6 +9,7 @@
 #include "platform/text/dates.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -154,6 +155,13 @@ void 计提固定资产折旧::depreciation_run_clicked() {
     }
     if (r.outcome == RunOutcome::nothing_due) {
         platform::ui::show_plain(this, QStringLiteral("本月无固定资产折旧可提或已计提！"));
+        return;
+    }
+    if (r.outcome == RunOutcome::month_closed || r.outcome == RunOutcome::year_closed) {
+        platform::text::OleDate first = 0;
+        platform::text::ole_from_ymd(year, month, 1, first);
+        shell::store_and_inform(this, r.outcome == RunOutcome::year_closed ? shell::kYearCarriedForwardMessage
+                                                                           : shell::month_closed_message(first));
         return;
     }
     // A failed run is rolled back and shown in the error box; either way the

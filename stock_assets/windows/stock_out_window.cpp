@@ -454,6 +454,10 @@ void 出库::stock_out_generate_vouchers_clicked() {
         shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
         return;
     }
+    if (r.month_closed) {
+        shell::store_and_inform(this, shell::month_closed_message(g_current_period));
+        return;
+    }
     if (r.failed) {
         platform::ui::show_plain(this, kGenerationFailedMessage);
         return;

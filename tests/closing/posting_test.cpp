@@ -271,8 +271,9 @@ TEST_F(Posting, GeneratedMonthPostsEveryLineAndBalances) {
 
 // The checker itself finds what it is for.
 TEST_F(Posting, InvariantCheckerFindsBrokenBooks) {
-    open_books(1, 3, january_openings());
+    open_books(1, 1, january_openings());
     add_january_vouchers();
+    set_period(3);
     exec("update 凭证库 set 日期=#2015-3-5# where 月编号=1");
     exec("update 凭证库 set 日期=#2015-3-10# where 月编号=2");
     exec("update 凭证库 set 日期=#2015-3-15# where 月编号=3");

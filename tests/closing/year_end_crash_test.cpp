@@ -148,9 +148,12 @@ TEST_F(YearEndCrash, KillBetweenCommitAndMoveIsFinishedByTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(put_back(pristine));
     // The detach after the commit is the last statement.
     ASSERT_EQ(testsupport::run_killed_at(path(), password, statements, close_december), testsupport::CrashEnd::killed);
+    // The killed program left its copy, and the file of its hold on the next
+    // year (its lock went with it).
     const QStringList before_start = entries();
-    ASSERT_EQ(before_start.size(), 2);
+    ASSERT_EQ(before_start.size(), 3) << before_start.join(' ').toStdString();
     EXPECT_TRUE(before_start.value(0).startsWith(".测试(2016).copy-")) << before_start.join(' ').toStdString();
+    EXPECT_EQ(before_start.value(1), ".测试(2016).hold");
     EXPECT_FALSE(QFileInfo::exists(next_path()));
     EXPECT_EQ(state(), complete);
     EXPECT_EQ(entries(), (QStringList{"测试(2015)", "测试(2016)"}));

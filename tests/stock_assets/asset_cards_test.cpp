@@ -1,6 +1,8 @@
 // Fixed-asset cards and the monthly depreciation: the window-free functions.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/text/numbers.h"
 #include "stock_assets/asset_cards.h"
@@ -206,6 +208,50 @@ TEST_F(AssetCards, AFailedRunChangesNothing) {
         c_.execute("update 固定资产卡片 set 资产名称='y'");
     });
     EXPECT_EQ(r.outcome, RunOutcome::failed);
+    EXPECT_EQ(cards(), before);
+    EXPECT_EQ(query("select count(*) from 凭证库"), QStringList{"0"});
+}
+
+// Two programs run the month's depreciation at once. The other one, in a
+// process of its own, is inside its run when this one starts: this run waits
+// for it, then finds the cards moved on. One voucher of 7,830.00, the cards
+// advanced once.
+TEST_F(AssetCards, TwoRunsAtOnceMakeOneVoucher) {
+    card(201503001, QStringLiteral("管理费用\\办公费"), 7830);
+    const QString path = c_.path();
+    int inside[2];
+    ASSERT_EQ(pipe(inside), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(inside[0]);
+        shell::Connection o;
+        if (!o.open(path, shell::database_password())) _exit(2);
+        platform::db::Transaction run(o);
+        if (run_depreciation(o, 2015, 3, QStringLiteral("甲")).outcome != RunOutcome::done) _exit(3);
+        if (write(inside[1], "r", 1) != 1) _exit(4);
+        usleep(400 * 1000);
+        _exit(run.commit() ? 0 : 5);
+    }
+    close(inside[1]);
+    char told = 0;
+    ASSERT_EQ(read(inside[0], &told, 1), 1);
+    close(inside[0]);
+    const RunResult mine = run_depreciation(c_, 2015, 3, QStringLiteral("乙"));
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(mine.outcome, RunOutcome::nothing_due);
+    EXPECT_EQ(query("select 月编号,编制,贷方金额2 from 凭证库 where 摘要1='计提折旧'"), QStringList{"1|甲|7830"});
+    EXPECT_EQ(cards(), QStringList{"201503001|7830|92170|9|正常计提|201504"});
+}
+
+// A month the stored books have closed (another program's month end) takes
+// no depreciation voucher, and the cards stay.
+TEST_F(AssetCards, AMonthClosedElsewhereTakesNoRun) {
+    card(201503001, "a", 10);
+    set_period(4);
+    const QStringList before = cards();
+    EXPECT_EQ(run_depreciation(c_, 2015, 3, "x").outcome, RunOutcome::month_closed);
     EXPECT_EQ(cards(), before);
     EXPECT_EQ(query("select count(*) from 凭证库"), QStringList{"0"});
 }

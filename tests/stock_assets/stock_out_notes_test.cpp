@@ -42,7 +42,7 @@ TEST_F(CostTest, AverageOfCarriedBalanceAndTheMonthsDebitLines) {
              receipt(4, 1, goods, 1e-8, 5);
              receipt(5, 2, goods, -1e-7, 5);
              add_page(3, 6, 3, {{"出库", "主营业务成本", 500, 0, 0}, {"出库", goods, 0, 500, 5}}, 1, 1, false);
-             receipt(7, 1, goods, 800, 8, 2);
+             receipt(7, 1, goods, 800, 8, 4);
              // An account the chart does not hold, as an older file may have it.
              store_raw_page(3, 8, 4, {{"购入", goods + "\\甲", 800, 0, 8}, {"购入", "银行存款", 0, 800, 0}}, 1, 1,
                             false);

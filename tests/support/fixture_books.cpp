@@ -122,10 +122,12 @@ void FixtureBooks::save_entered_voucher() {
     shell::Connection window;
     ASSERT_TRUE(window.open(c_.path(), shell::database_password())) << window.error_list().toStdString();
     ASSERT_TRUE(vouchers::create_page_buffer(window) && vouchers::clear_page_buffer(window));
+    int year = 2015, m = 0, d = 0;
+    if (g_current_period != 0) platform::text::ymd_from_ole(g_current_period, year, m, d);
     vouchers::PageTexts shown;
     for (int p = 1; p <= v.pages; ++p) {
         shown = vouchers::PageTexts{};
-        shown.date = QStringLiteral("2015年%1月%2日").arg(v.month).arg(v.day);
+        shown.date = QStringLiteral("%1年%2月%3日").arg(year).arg(v.month).arg(v.day);
         shown.number = QString::number(v.number);
         shown.page = p;
         shown.page_count = v.pages;
@@ -147,7 +149,7 @@ void FixtureBooks::save_entered_voucher() {
         << " not saved (the window refuses it: store_raw_page stores such rows) " << window.error_list().toStdString();
     ASSERT_EQ(saved.number, v.number) << "month " << v.month << " already has a voucher " << v.number;
     if (v.audited) {
-        ASSERT_EQ(vouchers::set_voucher_audit(window, 2015, v.month, v.number, kAuditor), vouchers::AuditOutcome::done)
+        ASSERT_EQ(vouchers::set_voucher_audit(window, year, v.month, v.number, kAuditor), vouchers::AuditOutcome::done)
             << window.error_list().toStdString();
     }
 }

@@ -45,7 +45,8 @@ protected:
     // The openings of the January example: cash 2,000, bank 100,000, stock
     // 2,000 for 20 units, capital 104,000.
     static accounts::OpeningRows january_openings();
-    // One page of voucher `number` of `month` 2015, entered by "张会计" in the
+    // One page of voucher `number` of `month` of the open year (the year of
+    // g_current_period; 2015 before one is set), entered by "张会计" in the
     // voucher window: the page goes into the window's page buffer, and the
     // voucher's last page (`page` = `pages`) saves the whole voucher as a new
     // one under that number, its totals on the last page; then, unless

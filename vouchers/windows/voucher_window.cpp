@@ -1,5 +1,8 @@
 #include "vouchers/windows/voucher_window.h"
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -539,6 +542,7 @@ void 凭证窗口::save_clicked() {
     request.shown = shown_page();
     request.new_voucher = !voucher_stored_;
     request.loaded = loaded_;
+    platform::db::clear_sql_failure_words();
     const SaveResult r = save_voucher(*pages_, request);
     switch (r.outcome) {
     case SaveOutcome::incomplete:
@@ -554,13 +558,20 @@ void 凭证窗口::save_clicked() {
         g_voucher_filling = 0;
         return;
     case SaveOutcome::failed:
-        info(kSaveFailedMessage);
+        info(platform::db::with_failure_words(kSaveFailedMessage, platform::db::last_sql_failure_words()));
         g_voucher_filling = 0;
         return;
     case SaveOutcome::year_closed:
         info(shell::kYearCarriedForwardMessage);
         g_voucher_filling = 0;
         return;
+    case SaveOutcome::month_closed: {
+        platform::text::OleDate date = 0;
+        platform::text::date_text_to_ole(request.shown.date, date);
+        info(shell::month_closed_message(date));
+        g_voucher_filling = 0;
+        return;
+    }
     case SaveOutcome::saved:
     case SaveOutcome::not_reloaded:
         break;

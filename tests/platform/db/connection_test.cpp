@@ -7,8 +7,15 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "db_fixture.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/db/password.h"
 #include "platform/db/sql_text.h"
 #include "support/file_bytes.h"
@@ -391,6 +398,68 @@ TEST_F(ConnectionTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
     ASSERT_TRUE(c.open(file(), kPassword));
     EXPECT_FALSE(c.is_read_only());
     EXPECT_TRUE(exec("insert into 辅助(名称) values('乙')"));
+}
+
+// A person reads why a write failed in words, before the engine's English:
+// the books held by another program, a full disk, a file that may not be
+// written, a file replaced underneath the connection. A mistake in a
+// statement keeps the engine's text alone.
+TEST_F(ConnectionTest, FailuresSayWhyInWords) {
+    const QString folder = QFileInfo(file()).absolutePath();
+    auto failure = [](Connection& on, const QString& sql) {
+        platform::db::clear_sql_failure_words();
+        EXPECT_FALSE(on.execute(sql));
+        return std::make_pair(on.error_list(), platform::db::last_sql_failure_words());
+    };
+    struct Case {
+        const char* label;
+        std::function<std::pair<QString, QString>()> fail;
+        QString words;
+        const char* engine;  // the engine's text that follows the words
+    };
+    Connection other;
+    ASSERT_TRUE(other.open(file(), kPassword));
+    Connection ro;
+    ASSERT_TRUE(ro.open(file(), kPassword, platform::db::OpenMode::ReadOnly));
+    const std::vector<Case> cases = {
+        {"held",
+         [&] {
+             Transaction writing(other);
+             EXPECT_TRUE(other.execute("insert into 辅助(名称) values('甲')"));
+             return failure(c, "insert into 辅助(名称) values('乙')");
+         },
+         platform::db::kHeldWords, "database is locked"},
+        {"full",
+         [&] {
+             EXPECT_TRUE(exec("PRAGMA max_page_count=1"));
+             auto r = failure(c, "insert into 辅助(名称) values(hex(zeroblob(100000)))");
+             EXPECT_TRUE(exec("PRAGMA max_page_count=1073741823"));
+             return r;
+         },
+         platform::db::kDiskFullWords.arg(folder), "database or disk is full"},
+        {"read-only", [&] { return failure(ro, "delete * from 辅助"); }, platform::db::kNotWritableWords.arg(folder),
+         "attempt to write a readonly database"},
+        {"replaced",
+         [&] {
+             // Another program's restore puts a new file in place.
+             EXPECT_TRUE(QFile::copy(file(), file() + ".new"));
+             EXPECT_EQ(::rename(QFile::encodeName(file() + ".new").constData(), QFile::encodeName(file()).constData()), 0);
+             return failure(other, "insert into 辅助(名称) values('丙')");
+         },
+         platform::db::kFileReplacedWords.arg(file()), "attempt to write a readonly database"},
+        {"mistake", [&] { return failure(c, "select 不存在列 from 会计科目"); }, QString(), "no such column"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const auto [errors, words] = k.fail();
+        EXPECT_EQ(words, k.words);
+        EXPECT_TRUE(errors.startsWith(k.words)) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(k.engine))) << errors.toStdString();
+        EXPECT_TRUE(platform::db::last_sql_error_text().contains(errors)) << platform::db::last_sql_error_text().toStdString();
+    }
+    EXPECT_EQ(platform::db::with_failure_words("保存失败", platform::db::kHeldWords),
+              "保存失败\n" + platform::db::kHeldWords);
+    EXPECT_EQ(platform::db::with_failure_words("保存失败", {}), "保存失败");
 }
 
 TEST(SqlText, QuotesAndEscapesUserTexts) {

@@ -1,0 +1,103 @@
+#pragma once
+// One program at a time on a year's books.
+//
+// A program that logs in to a year data set holds it until it logs out or
+// ends, and no other program may log in to it, restore it, delete it,
+// reinitialise it or renew it at a year end meanwhile. The hold is a lock
+// (flock) on a small file beside the year folders,
+// Kvdata/data/.<folder>.hold: the system drops it with the holding process,
+// however that process ends (a crash, a kill, a power cut), so no file ever
+// needs removing by hand. The holder removes the file when it lets go; one a
+// killed holder left is simply taken again. The file lies outside the year
+// folder, so a restore or a deletion that replaces or removes the folder
+// keeps the hold.
+//
+// Within one program every window and connection works on the books it
+// holds; the hold only keeps other programs out. Each SetHold is a hold of
+// its own, so two of them on one folder in one process refuse each other the
+// way two programs do (tests stand two programs up that way).
+#include <QString>
+
+namespace shell {
+
+inline const QString kSetHeldElsewhereMessage =
+    QStringLiteral("该账套（年度）正在另一个程序中使用，请先在那里退出。");
+// %1: the year folder. What another program holding the next year's books
+// tells a year end.
+inline const QString kNextYearHeldElsewhereMessage =
+    QStringLiteral("下一年度的账套 %1 正在另一个程序中使用，请先在那里退出。结账失败，账簿和会计期间都没有改变。");
+// %1: the data folder, %2: the system's reason.
+inline const QString kHoldNotWritableMessage =
+    QStringLiteral("无法在文件夹 %1 中写入账套的使用标记（%2），请确认该文件夹可以写入。");
+
+enum class HoldResult {
+    taken,           // held now
+    held_elsewhere,  // another program holds it
+    failed,          // the hold's file could not be made or locked (failure_reason() says why)
+};
+
+// The refusal of a hold that was not taken, in words ("" for `taken`).
+QString hold_refusal_message(HoldResult result, const QString& folder);
+
+// The file whose lock is the hold of the year folder `folder` of the data
+// folder `data_dir` (Kvdata/data when empty).
+QString hold_file_path(const QString& folder, const QString& data_dir = {});
+
+class SetHold {
+public:
+    SetHold() = default;
+    ~SetHold();
+    SetHold(const SetHold&) = delete;
+    SetHold& operator=(const SetHold&) = delete;
+
+    // Takes the hold on <data_dir>/<folder> (Kvdata/data when empty) without
+    // waiting, releasing one held before.
+    HoldResult take(const QString& folder, const QString& data_dir = {});
+    // Ends the hold and removes its file.
+    void release();
+    bool held() const { return fd_ >= 0; }
+    const QString& folder() const { return folder_; }
+    // Why the last take failed (the system's words), "" otherwise.
+    const QString& failure_reason() const { return reason_; }
+
+private:
+    int fd_ = -1;
+    QString folder_;
+    QString path_;
+    QString reason_;
+};
+
+// The program's own holds, counted per folder: the first takes the hold, the
+// last release ends it, and every window of the program shares it.
+class ProgramHold {
+public:
+    // Joins the program's hold on `folder`, taking it when the program has
+    // none yet.
+    explicit ProgramHold(const QString& folder);
+    ~ProgramHold();
+    ProgramHold(const ProgramHold&) = delete;
+    ProgramHold& operator=(const ProgramHold&) = delete;
+
+    HoldResult result() const { return result_; }
+    bool ok() const { return result_ == HoldResult::taken; }
+    // The refusal in words ("" when held).
+    QString refusal() const;
+
+private:
+    QString folder_;
+    QString key_;  // the hold's file when it was taken
+    HoldResult result_ = HoldResult::failed;
+    QString reason_;
+};
+
+// Whether this program holds `folder` now.
+bool program_holds(const QString& folder);
+// Whether another program holds `folder` now (false when this program does).
+bool held_by_another_program(const QString& folder);
+
+// The logged-in set: login takes its hold, logging out (and a new login)
+// ends it. The refusal in words when it was not taken ("" when held).
+QString hold_login_set(const QString& folder);
+void release_login_set();
+
+}  // namespace shell

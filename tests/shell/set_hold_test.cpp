@@ -1,0 +1,184 @@
+// One program at a time on a year's books: a second program is refused the
+// year another holds, by its own process or by another hold standing for
+// one; a killed holder frees it; restore, deletion and the start-up repair
+// leave a year held elsewhere alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/zip/staging.h"
+#include "platform/zip/zip.h"
+#include "sets_test_support.h"
+#include "shell/backup.h"
+#include "shell/db_access.h"
+#include "shell/interrupted_work.h"
+#include "shell/login_context.h"
+#include "shell/set_delete.h"
+#include "shell/set_hold.h"
+#include "support/test_env.h"
+
+namespace {
+
+using shell::HoldResult;
+using shell::ProgramHold;
+using shell::SetHold;
+
+class SetHoldTest : public testsupport::RunDirTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(run_dir_.ok());
+        folder_ = setstest::make_set(QStringLiteral("启航"), 2026);
+    }
+    void TearDown() override { shell::release_login_set(); }
+
+    // The data folder's entries, hidden ones too.
+    static QStringList data_entries() {
+        return QDir(shell::data_folder_path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // A child process that takes the hold of `folder` and keeps it until it
+    // is killed; returns once it holds (or has failed to).
+    pid_t holding_child(const QString& folder) {
+        int ready[2];
+        if (pipe(ready) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            SetHold hold;
+            const char state = hold.take(folder) == HoldResult::taken ? 'y' : 'n';
+            if (write(ready[1], &state, 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char state = 0;
+        const bool told = read(ready[0], &state, 1) == 1;
+        close(ready[0]);
+        EXPECT_TRUE(told && state == 'y');
+        return child;
+    }
+    static void kill_child(pid_t child) {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+
+    QString folder_;
+};
+
+TEST_F(SetHoldTest, ASecondProgramIsRefusedUntilTheFirstLetsGo) {
+    // Another program (its own hold, as a second process would have).
+    SetHold other;
+    ASSERT_EQ(other.take(folder_), HoldResult::taken);
+    EXPECT_TRUE(QFileInfo::exists(shell::hold_file_path(folder_)));
+
+    const QString refusal = shell::hold_login_set(folder_);
+    EXPECT_TRUE(refusal.contains(shell::kSetHeldElsewhereMessage)) << refusal.toStdString();
+    EXPECT_FALSE(shell::program_holds(folder_));
+    EXPECT_TRUE(shell::held_by_another_program(folder_));
+
+    // Logged out over there: the login goes through, and within this program
+    // every other use joins the same hold.
+    other.release();
+    EXPECT_EQ(shell::hold_login_set(folder_), QString());
+    EXPECT_TRUE(shell::program_holds(folder_));
+    EXPECT_FALSE(shell::held_by_another_program(folder_));
+    {
+        ProgramHold joined(folder_);
+        EXPECT_TRUE(joined.ok());
+    }
+    EXPECT_TRUE(shell::program_holds(folder_));
+    SetHold third;
+    EXPECT_EQ(third.take(folder_), HoldResult::held_elsewhere);
+
+    // Logging out ends it, and leaves no file behind.
+    shell::clear_login_context();
+    EXPECT_FALSE(shell::program_holds(folder_));
+    EXPECT_EQ(third.take(folder_), HoldResult::taken);
+    third.release();
+    EXPECT_EQ(data_entries(), QStringList{folder_});
+}
+
+TEST_F(SetHoldTest, AHoldingProcessKeepsOthersOutUntilItIsKilled) {
+    const pid_t child = holding_child(folder_);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(shell::hold_login_set(folder_).contains(shell::kSetHeldElsewhereMessage));
+    // Another year of the same set is free.
+    const QString next = setstest::copy_year(folder_, QStringLiteral("启航"), 2027);
+    EXPECT_EQ(shell::hold_login_set(next), QString());
+    shell::release_login_set();
+
+    // A killed holder leaves its file; the system has dropped its lock, so
+    // the next login takes the year without anyone removing anything.
+    kill_child(child);
+    EXPECT_TRUE(QFileInfo::exists(shell::hold_file_path(folder_)));
+    EXPECT_EQ(shell::hold_login_set(folder_), QString());
+    shell::release_login_set();
+    EXPECT_FALSE(QFileInfo::exists(shell::hold_file_path(folder_)));
+}
+
+TEST_F(SetHoldTest, RestoreAndDeletionLeaveAYearHeldElsewhereAlone) {
+    const QString backups = run_dir_.path() + QStringLiteral("备份");
+    QString why;
+    ASSERT_TRUE(shell::back_up_set(folder_, backups, 46000, &why)) << why.toStdString();
+    const QString archive = QDir(backups).filePath(QDir(backups).entryList({"*.zip"}).value(0));
+    const QByteArray before = [&] {
+        QFile f(shell::year_database_path(folder_));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const pid_t child = holding_child(folder_);
+    ASSERT_GT(child, 0);
+    bool swapped = false;
+    EXPECT_FALSE(shell::restore_set(archive, folder_, [&] { swapped = true; }, &why));
+    EXPECT_TRUE(why.contains(shell::kSetHeldElsewhereMessage)) << why.toStdString();
+    EXPECT_FALSE(swapped);
+    EXPECT_EQ(shell::delete_year_data_set(folder_, backups), shell::YearDeletion::held_elsewhere);
+    EXPECT_TRUE(shell::year_deletion_failure_text(shell::YearDeletion::held_elsewhere, folder_, backups)
+                    .contains(shell::kSetHeldElsewhereMessage));
+    QFile db(shell::year_database_path(folder_));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), before);
+    db.close();
+
+    // Once the other program is gone both go through, and leave no hold file.
+    kill_child(child);
+    EXPECT_TRUE(shell::restore_set(archive, folder_, {}, &why)) << why.toStdString();
+    EXPECT_EQ(shell::delete_year_data_set(folder_, backups), shell::YearDeletion::deleted);
+    EXPECT_EQ(data_entries(), QStringList{});
+}
+
+// The start-up repair of a second program must not take a first program's
+// work in progress for a leftover: a restore's staging folder and a year
+// end's copy of a year held elsewhere stay; the same leftovers of a year no
+// one holds go.
+TEST_F(SetHoldTest, TheStartUpRepairLeavesTheWorkOfARunningProgram) {
+    namespace fs = std::filesystem;
+    const QString next = QStringLiteral("启航(2027)");
+    const fs::path data = QFile::encodeName(shell::data_folder_path()).toStdString();
+    const fs::path restoring = platform::zip::create_sibling(data / folder_.toStdString(), shell::kRestoreTag, true);
+    const fs::path copying = platform::zip::create_sibling(data / next.toStdString(), shell::kYearEndCopyTag, true);
+    ASSERT_FALSE(restoring.empty());
+    ASSERT_FALSE(copying.empty());
+
+    const pid_t first = holding_child(folder_);
+    const pid_t second = holding_child(next);
+    EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()), QStringList{});
+    EXPECT_TRUE(fs::exists(restoring));
+    EXPECT_TRUE(fs::exists(copying));
+
+    kill_child(first);
+    kill_child(second);
+    EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()).size(), 2);
+    EXPECT_FALSE(fs::exists(restoring));
+    EXPECT_FALSE(fs::exists(copying));
+}
+
+}  // namespace
