@@ -47,18 +47,21 @@ TEST(OpeningBalanceTest, LabelTellsWhichPairDiffers) {
 }
 
 TEST(OpeningBalanceTest, TotalsAndTheLevelDirectionOfAZeroOpening) {
+    // 甲 has no amount but a direction, 丁 is level already but keeps a quantity.
     OpeningRows rows = {row("甲", {"5", "0", "借", "1", "40", "0", "0"}), row("乙", {"0", "12.5", "贷", "0", "0", "0", "40"}),
-                        row("丙")};
+                        row("丙"), row("丁", {"5", "0", "平", "0", "0", "0", "0"})};
     std::vector<int> changed;
     const BalanceTest t = test_opening_balance(rows, &changed);
     EXPECT_EQ(t.debit_opening, "0");
     EXPECT_EQ(t.credit_opening, "12.5");
     EXPECT_EQ(t.debit_total, "40");
     EXPECT_EQ(t.credit_total, "40");
-    EXPECT_EQ(changed, std::vector<int>{0});
+    EXPECT_EQ(changed, (std::vector<int>{0, 3}));
     EXPECT_EQ(rows[0][kDirectionColumn], "平");
     EXPECT_EQ(rows[0][kOpeningQuantityColumn], "0");
     EXPECT_EQ(rows[2][kDirectionColumn], "-");
+    EXPECT_EQ(rows[3][kDirectionColumn], "平");
+    EXPECT_EQ(rows[3][kOpeningQuantityColumn], "0");
 }
 
 TEST(OpeningRowTexts, NoAmountShowsDashesAndEditsRoundToTwoPlaces) {

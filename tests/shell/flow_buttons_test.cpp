@@ -85,6 +85,20 @@ TEST_F(FlowBooksTest, ResidueOfProfitAndLossAccountsOnly) {
     add_ledger_row("2015-03-10", "库存现金", 700, 0);
     add_ledger_row("2015-02-10", "测试收入", 40, 0);
     EXPECT_DOUBLE_EQ(read(2015, 3).residue, 10);
+
+    // December's range ends in the next year: its residue asks for the
+    // carry-forward once its one page is posted, and holds the month end.
+    add_ledger_row("2015-12-10", "测试收入", 30, 20);
+    add_page("2015-12-10", "李四", "王五");
+    const FlowBooks december = read(2015, 12);
+    EXPECT_DOUBLE_EQ(december.residue, 10);
+    FlowButtons b;
+    int carried = 7;
+    decide_flow_buttons(december, 12, b, carried);
+    EXPECT_EQ(b, (FlowButtons{true, false, false, true, false}));
+    platform::text::OleDate period = 0;
+    platform::text::ole_from_ymd(2015, 12, 1, period);
+    EXPECT_DOUBLE_EQ(read_flow_residue(books, period), 10);
 }
 
 TEST_F(FlowBooksTest, DecemberCarriedForwardStopsTheReading) {

@@ -106,6 +106,13 @@ TEST_F(AccountSettingsTest, ChangeModeShowsTheAccountAndSavesTheChange) {
     EXPECT_EQ(accounts_named("银行存款\\工商银行"), 0);
     EXPECT_EQ(accounts_named("银行存款\\农业银行"), 1);
 
+    // A change adds no mirror, even under a parent that has them.
+    add_account("5001001", "主营业务收入\\甲", "主营业务收入", "损益类", 1);
+    open("修改科目辅助", "主营业务收入\\甲", "主营业务收入", 1, "损益类");
+    EXPECT_EQ(text_of("标签1"), "主营业务收入\\");
+    EXPECT_FALSE(find<QCheckBox>("选择框1")->isVisible());
+    EXPECT_FALSE(find<QCheckBox>("选择框2")->isVisible());
+
     exec("update 会计科目 set 余额方向='' where 科目名称='主营业务收入'");
     open("修改科目辅助", "主营业务收入", "", 0, "损益类");
     EXPECT_EQ(text_of("标签1"), "");

@@ -65,6 +65,11 @@ TEST_F(OutsideFileTest, OnlyFilesShapedLikeTheTemplatePass) {
         // index joined the template lacks it.
         {"a plain index more on a template table, one of the template's less",
          "create index 附加 on 明细账(借方, 科目 COLLATE NOCASE); drop index 明细账_摘要_凭证日期;", ""},
+        // Its entries run from the largest amount down: in order all the same.
+        {"a descending index over rows",
+         "insert into 明细账(凭证日期, 科目, 借方) values ('2015-01-05', '库存现金', 30), ('2015-01-06', '银行存款', 10), "
+         "('2015-01-07', '应收账款', 20), ('2015-01-08', '库存现金', 20); create index 降序 on 明细账(借方 DESC);",
+         ""},
         // A template table declared otherwise would refuse or change the program's writes.
         {"a CHECK constraint",
          "PRAGMA writable_schema=ON; update sqlite_master set sql=replace(sql, '权限 INTEGER DEFAULT 0', "

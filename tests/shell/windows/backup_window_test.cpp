@@ -320,6 +320,24 @@ TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresD
     differing.differing = QStringList{"库存现金"};
     EXPECT_EQ(texts, (QStringList{warning, kRestored, carried_figures_message(kFolder, 2016, differing)}));
     EXPECT_TRUE(carried_figures_message(kFolder, 2016, differing).contains("重新期末结账"));
+
+    // The year backed up once more, now carrying 库存现金 as the next year
+    // opens with it and 应收账款 besides: the account the next year lacks is
+    // the one that differs.
+    ASSERT_TRUE(books.open(QString::fromStdString((set_dir() / "vnzb.vk").string()), database_password()));
+    exec("update 明细账 set 借方=1500 where 摘要='结转下年'");
+    add_ledger_row("2015-12-31", "应收账款", 300, 0, "结转下年");
+    books.close();
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const size_t shown = ui.boxes().size();
+    log_in(2015, 3);  // the restore logged out
+    ui.answer(Answer::yes);
+    ui.file_name(archive());
+    run("恢复");
+    differing.differing = QStringList{"应收账款"};
+    ASSERT_EQ(ui.boxes().size(), shown + 3);
+    EXPECT_EQ(ui.boxes().back().text, carried_figures_message(kFolder, 2016, differing));
+    EXPECT_TRUE(ui.boxes().back().text.contains("（1个科目，如应收账款）")) << ui.boxes().back().text.toStdString();
 }
 
 TEST_F(BackupWindowTest, ACancelledRestoreLeavesTheSetOpen) {

@@ -13,14 +13,15 @@ using namespace tabletest;
 using platform::grid::Block;
 namespace lines = platform::grid::lines;
 
-// Each command's effect on the modified flag, from a fresh table with the
-// cursor in B2 holding "b2".
+// Each command's effect on the modified flag, from a fresh table of 50 rows
+// with "b2" in B2 and "b5" in B5, B2 selected (or the case's block).
 TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
     struct Case {
         const char* caption;
         std::function<void(platform::ui::Script&)> script;
         int marked;
         std::function<void(platform::grid::DataSource&)> check;
+        Block selected{2, 2, 1, 1};
     };
     const Case cases[] = {
         {"&C.复制", {}, 0, [](auto& t) { EXPECT_EQ(QApplication::clipboard()->text(), "b2"); EXPECT_EQ(t.text(2, 2), "b2"); }},
@@ -43,13 +44,16 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         {"&E.清空", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); }},
         {"&I.插入行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(3, 2), "b2"); EXPECT_EQ(t.row_count(), 51); }},
         {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); EXPECT_EQ(t.row_count(), 49); }},
+        {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), "b5"); EXPECT_EQ(t.row_count(), 47); }, {2, 2, 3, 1}},
     };
     open_window();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.caption);
+        SCOPED_TRACE(std::string(c.caption) + " on " + std::to_string(c.selected.rows) + " row(s)");
         window->memory_provider1()->reset(50, 10);
         table().set_text(2, 2, "b2");
+        table().set_text(5, 2, "b5");
         grid().set_cursor(2, 2);
+        grid().select(c.selected);
         QApplication::clipboard()->setText("b2");
         g_table_modified = 0;
         if (c.script) c.script(ui);
@@ -69,6 +73,11 @@ TEST_F(TableEditTest, LinesOfABlock) {
     EXPECT_EQ(table().format(2, 2).lines, 0);
 
     trigger("&L.添加全部表格线");
+    trigger("&R.清除内部表格线");  // the block's border stays
+    EXPECT_EQ(table().format(2, 2).lines, lines::kLeft | lines::kTop);
+    EXPECT_EQ(table().format(2, 3).lines, lines::kTop | lines::kRight);
+    EXPECT_EQ(table().format(3, 2).lines, lines::kLeft | lines::kBottom);
+    EXPECT_EQ(table().format(3, 3).lines, lines::kRight | lines::kBottom);
     trigger("&1.添加单斜线");
     trigger("&C.清除所有表格线");
     for (int r = 2; r <= 3; ++r)
