@@ -52,7 +52,7 @@ QString hold_refusal_message(HoldResult result, const QString& folder) {
     case HoldResult::taken:
         return {};
     case HoldResult::held_elsewhere:
-        return kSetHeldElsewhereMessage + QStringLiteral("（") + folder + QStringLiteral("）");
+        return QStringLiteral("【") + folder + QStringLiteral("】") + kSetHeldElsewhereMessage;
     case HoldResult::failed:
         break;
     }

@@ -483,17 +483,19 @@ Session::Session(Options options) : d(std::make_unique<Impl>()) {
     if (!d->temp.isValid()) throw StepFailed("start: no temporary folder");
     d->temp.setAutoRemove(true);
     const QString root = d->temp.path();
-    d->run_dir = root + "/run/";
+    d->run_dir = d->options.beside ? d->options.beside->run_dir() : root + "/run/";
     d->home = root + "/home";
     d->probe_path = root + "/probe.sock";
     QDir().mkpath(d->home + "/runtime");
     QFile::setPermissions(d->home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(root + "/tmp");
     const QString build_run = QStringLiteral(VARNEL_SESSION_BUILD_DIR) + "/run/";
-    if (!copy_tree(build_run + "Kvdata", d->run_dir + "Kvdata") || !copy_tree(build_run + "help", d->run_dir + "help"))
+    if (!d->options.beside &&
+        (!copy_tree(build_run + "Kvdata", d->run_dir + "Kvdata") || !copy_tree(build_run + "help", d->run_dir + "help")))
         throw StepFailed("start: cannot copy the run folder from " + build_run);
 
-    d->output = qEnvironmentVariable("VARNEL_SESSION_OUTPUT");
+    d->output = d->options.beside ? d->options.beside->output_dir() + "/second"
+                                  : qEnvironmentVariable("VARNEL_SESSION_OUTPUT");
     if (d->output.isEmpty()) {
         QString name = QStringLiteral("session");
         if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
@@ -504,7 +506,8 @@ Session::Session(Options options) : d(std::make_unique<Impl>()) {
     QDir().mkpath(d->output);
 
     try {
-        const QString watch = qEnvironmentVariable("VARNEL_SESSION_DISPLAY");
+        const QString watch = d->options.beside ? d->options.beside->display()
+                                                : qEnvironmentVariable("VARNEL_SESSION_DISPLAY");
         if (!watch.isEmpty()) {
             d->display = watch;
         } else {

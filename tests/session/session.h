@@ -122,10 +122,16 @@ struct Item {
 
 enum class Program { quillan, tolvane };
 
+class Session;
+
 struct Options {
     Program program = Program::quillan;
     QStringList arguments;
     bool start_program = true;  // false: call start() after preparing the run folder
+    // A second program beside another session's: on its X server, in its run
+    // folder (the same books and settings), with a home and probe of its own.
+    // That session must outlive this one.
+    const Session* beside = nullptr;
 };
 
 // A caption without mnemonic marks: "确定(&O)" and "&OK" become "确定" and "OK".
