@@ -1,6 +1,8 @@
 #include "closing/carry_forward.h"
 
 #include "platform/db/sql_text.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -201,6 +203,8 @@ CarryForwardRun carry_forward_run_of_login(const std::vector<ProfitLossAccount>&
 }
 
 CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwardRun& run) {
+    // A failure's message says why (a full disk, books held elsewhere).
+    platform::db::clear_sql_failure_words();
     CarryForwardResult result;
     const QString failed = QStringLiteral("结转损益失败，没有生成凭证，账簿没有改变。");
     const Month m = month_of(run.year, run.month);
@@ -217,7 +221,7 @@ CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwa
         shell::Recordset rs(c);
         if (!rs.open(QStringLiteral("select MAX(月编号) as ybh, count(*) as zs from 凭证库 where 日期>=? and 日期<?"),
                      {m.first, m.next})) {
-            result.message = failed;
+            result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
             return result;
         }
         int pages = 0;
@@ -277,7 +281,7 @@ CarryForwardResult generate_profit_loss_vouchers(Connection& c, const CarryForwa
                        {run.operator_name, m.first, m.next, kCarryForwardSummary});
     if (!ok || !change.commit()) {
         result = {};
-        result.message = failed;
+        result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
         return result;
     }
     result.outcome = CarryForwardOutcome::Generated;

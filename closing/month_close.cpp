@@ -436,7 +436,7 @@ bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result
     // voucher posted; profit and loss carried forward.
     OleDate stored = 0;
     if (!shell::read_stored_period(c, stored)) {
-        result.message = kClosingFailedMessage;
+        result.message = platform::db::with_failure_words(kClosingFailedMessage, platform::db::last_sql_failure_words());
         return false;
     }
     if (stored != run.dates.period) {
@@ -453,7 +453,7 @@ bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result
     const int unposted = count_of(
         c, QStringLiteral("select count(*) as zs from 凭证库 where 日期>=? and 日期<? and 登账='-'"), {first, next}, ok);
     if (!ok) {
-        result.message = kClosingFailedMessage;
+        result.message = platform::db::with_failure_words(kClosingFailedMessage, platform::db::last_sql_failure_words());
         return false;
     }
     if (unposted >= 1) {
@@ -476,7 +476,7 @@ bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result
                            kProfitLossAccounts,
                        {first, next, kCarryForwardSummary}, ok);
     if (!ok) {
-        result.message = kClosingFailedMessage;
+        result.message = platform::db::with_failure_words(kClosingFailedMessage, platform::db::last_sql_failure_words());
         return false;
     }
     // A profit-and-loss posting after the carry-forward leaves a residue that
@@ -493,6 +493,8 @@ bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result
 }  // namespace
 
 ClosingResult close_month(Connection& c, const ClosingRun& run) {
+    // A failure's message says why (a full disk, books held elsewhere).
+    platform::db::clear_sql_failure_words();
     ClosingResult result;
     int year = 0, month = 0, day = 0;
     ymd_from_ole(run.dates.period, year, month, day);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/db/statement.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -94,6 +96,8 @@ int year_closed_rows(Connection& c, OleDate period) {
 PostingRun posting_run_of_login() { return {ledger_dates_of_login(), g_operator_name, {}}; }
 
 PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
+    // A failure's message says why (a full disk, books held elsewhere).
+    platform::db::clear_sql_failure_words();
     PostingResult result;
     const MonthRange r = month_range(run.dates.period);
     const QString failed = QStringLiteral("记账失败，账簿没有改变。");
@@ -116,7 +120,7 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
     {
         shell::Recordset guard(c);
         if (!guard.open(QStringLiteral("select 月编号 from 凭证库 where 日期>=? and 日期<? and 审核='-'"), {r.first, r.next})) {
-            result.message = failed;
+            result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
             return result;
         }
         if (guard.record_count() > 0) {
@@ -133,7 +137,7 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
                                              QStringLiteral(" from 凭证库 where 日期>=? and 日期<? and 登账='-' and "
                                                             "审核<>'-' order by 月编号,页号"));
         if (!query.bind_text(1, r.first) || !query.bind_text(2, r.next)) {
-            result.message = failed;
+            result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
             return result;
         }
         while (query.next()) {
@@ -151,7 +155,7 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
             }
         }
         if (query.failed()) {
-            result.message = failed;
+            result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
             return result;
         }
     }
@@ -203,7 +207,7 @@ PostingResult post_audited_vouchers(Connection& c, const PostingRun& run) {
                                         "where  年初余额<>0 or 借方累计<>0 or 贷方累计<>0) "));
     if (!ok || !change.commit()) {
         result = {};
-        result.message = failed;
+        result.message = platform::db::with_failure_words(failed, platform::db::last_sql_failure_words());
         return result;
     }
     result.outcome = PostingOutcome::Posted;

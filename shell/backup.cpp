@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/db/failure_words.h"
 #include "platform/db/outside_file.h"
 #include "platform/text/numbers.h"
 #include "platform/zip/staging.h"
@@ -125,9 +127,17 @@ bool back_up_set(const QString& set_folder, const QString& backup_folder, platfo
     const QString archive = backup_archive_path(backup_folder, set_folder, day);
     std::error_code ec;
     fs::create_directories(to_path(backup_folder), ec);
+    // A file another program is writing would be packed half-changed.
+    ProgramHold hold(set_folder);
+    if (hold.result() == HoldResult::held_elsewhere) return fail(error, hold.refusal());
     std::string why;
-    if (!platform::zip::compress_folder(to_path(set_folder_path(set_folder)), to_path(archive), &why))
-        return fail(error, QStringLiteral("未能写入 ") + archive, why);
+    if (!platform::zip::compress_folder(to_path(set_folder_path(set_folder)), to_path(archive), &why)) {
+        // A full disk or a folder that may not be written, said in words.
+        const QString words = platform::db::folder_write_problem(
+            QFileInfo(archive).absolutePath(), QFileInfo(year_database_path(set_folder)).size());
+        return fail(error, QStringLiteral("未能写入 ") + archive + (words.isEmpty() ? QString() : QStringLiteral("：") + words),
+                    why);
+    }
     record_backup_date(set_folder, day);
     return true;
 }

@@ -25,8 +25,9 @@ QString automatic_backup_at_exit(platform::text::OleDate today) {
     if (g_logged_in != 1 || g_set_folder_copy.isEmpty()) return {};
     const BackupSettings s = read_backup_settings(g_set_folder_copy);
     if (!backup_due(s, today)) return {};
-    if (!back_up_set(g_set_folder_copy, s.path, today))
-        return QStringLiteral("自动备份失败，未能写入") + backup_archive_path(s.path, g_set_folder_copy, today);
+    QString why;
+    if (!back_up_set(g_set_folder_copy, s.path, today, &why))
+        return QStringLiteral("自动备份失败，") + why;
     return {};
 }
 

@@ -184,7 +184,9 @@ void 备份恢复窗口::back_up() {
     }
     // The database file must be free while it is packed.
     close_account_set();
-    finish(back_up_set(set_folder_, folder, today) ? QStringLiteral("已成功备份!") : QStringLiteral("备份失败!"));
+    QString why;
+    finish(back_up_set(set_folder_, folder, today, &why) ? QStringLiteral("已成功备份!")
+                                                         : QStringLiteral("备份失败!") + why);
 }
 
 void 备份恢复窗口::restore() {

@@ -262,8 +262,10 @@ TEST_F(BackupWindowTest, ABackupNeedsAPathAndKeepsTheDateWhenTheArchiveIsNotWrit
     // The backup folder cannot be made: a file stands in its way.
     testfiles::write_file(to_path(platform::run_dir()) / "文件", "x");
     run("备份", [](备份恢复窗口& w) { w.编辑框1->setText(platform::run_dir() + "文件/备份"); });
-    EXPECT_EQ(g_last_message, "备份失败!");
-    EXPECT_EQ(ui.boxes().back().text, "备份失败!");
+    // The message names the archive that could not be written.
+    EXPECT_TRUE(g_last_message.startsWith("备份失败!未能写入 " + platform::run_dir() + "文件/备份/"))
+        << g_last_message.toStdString();
+    EXPECT_EQ(ui.boxes().back().text, g_last_message);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(read_setting(kSection, kFolder, "<none>"), "<none>");
     EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
