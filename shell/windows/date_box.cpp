@@ -93,14 +93,25 @@ std::optional<QDate> DateBox::read_typed(const QString& typed, QDate shown, Sect
     }
 }
 
-QString DateBox::refusal(const QString& typed) {
+QString DateBox::refusal(const QString& typed, QDate in_month) {
+    if (in_month.isValid())
+        return QStringLiteral("“%1”不是%2年%3月中的一天，日期未改。请输入 1 至 %4 之间的日，或这个月内的完整日期。")
+            .arg(typed)
+            .arg(in_month.year())
+            .arg(in_month.month())
+            .arg(in_month.daysInMonth());
     return QStringLiteral("“%1”不是一个确定的日期，日期未改。请输入完整的日期，如 2026-12-01、2026/12/1 或 20261201。")
         .arg(typed);
+}
+
+QString DateBox::refusal_of(const QString& typed) const {
+    return refusal(typed, month_only_ ? minimumDate() : QDate());
 }
 
 bool DateBox::type(const QString& text) {
     if (!is_date_text(text)) return false;
     if (typed_.isEmpty()) {
+        refused_later_.clear();  // a new try
         before_ = date();
         section_ = currentSection();
     }
@@ -132,13 +143,37 @@ bool DateBox::finish(Tell tell) {
     show_date();
     setCurrentSection(section_ == NoSection ? YearSection : section_);
     if (taken) return true;
-    if (tell == Tell::now) {
-        platform::ui::inform(window(), refusal(typed));
-    } else {
-        // Leaving the box is under way: the box comes once the focus has moved.
-        QTimer::singleShot(0, this, [this, typed] { platform::ui::inform(window(), refusal(typed)); });
-    }
+    if (tell == Tell::now) platform::ui::inform(window(), refusal_of(typed));
+    else tell_later(typed);
     return false;
+}
+
+void DateBox::tell_later(const QString& typed) {
+    // Leaving the box is under way: the box comes once the focus has moved.
+    refused_later_ = typed;
+    QTimer::singleShot(0, this, [this] {
+        const QString refused = std::exchange(refused_later_, {});
+        // A window closed by the command that took the focus asks nothing more.
+        if (!refused.isEmpty() && window()->isVisible()) platform::ui::inform(window(), refusal_of(refused));
+    });
+}
+
+bool DateBox::end_typing() {
+    if (!typed_.isEmpty()) return finish(Tell::now);
+    const QString refused = std::exchange(refused_later_, {});
+    if (refused.isEmpty()) return true;
+    platform::ui::inform(window(), refusal_of(refused));
+    setFocus();
+    return false;
+}
+
+void DateBox::keep_to_month(QDate day) {
+    const QDate first(day.year(), day.month(), 1);
+    month_only_ = true;
+    setDisplayFormat(QStringLiteral("d"));
+    setDateRange(first, first.addMonths(1).addDays(-1));
+    setDate(day);
+    setCurrentSection(DaySection);
 }
 
 void DateBox::give_up() {
@@ -154,7 +189,10 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     if (!command && type(event->text())) return event->accept();
     if (typed_.isEmpty()) return QDateEdit::keyPressEvent(event);
     switch (event->key()) {
-    case Qt::Key_Escape: give_up(); return event->accept();
+    case Qt::Key_Escape:
+        if (escape_to_window_) return event->ignore();
+        give_up();
+        return event->accept();
     case Qt::Key_Backspace:
         typed_.chop(1);
         if (typed_.isEmpty()) give_up();
