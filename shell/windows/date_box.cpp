@@ -8,89 +8,18 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "platform/text/typed_date.h"
 #include "platform/ui/ui.h"
 
 namespace shell {
 
-namespace {
-
-bool is_separator(QChar ch) {
-    static const QString kSeparators = QStringLiteral("/-. 年月日／－．　");
-    return kSeparators.contains(ch);
-}
-
-bool is_date_text(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (const QChar ch : text)
-        if (!ch.isDigit() && !is_separator(ch)) return false;
-    return true;
-}
-
-// Digits of any script as ASCII digits.
-QString ascii_digits(const QString& part) {
-    QString out;
-    for (const QChar ch : part) out += QChar(u'0' + ch.digitValue());
-    return out;
-}
-
-// The one date of `year` whose month and day the digits spell, split in every
-// way into a month and a day of one or two digits each; nothing when no split
-// or more than one gives a date.
-std::optional<QDate> month_and_day(int year, const QString& digits) {
-    std::optional<QDate> found;
-    for (int month_digits = 1; month_digits <= 2; ++month_digits) {
-        const int day_digits = int(digits.size()) - month_digits;
-        if (day_digits < 1 || day_digits > 2) continue;
-        const QDate d(year, digits.left(month_digits).toInt(), digits.mid(month_digits).toInt());
-        if (!d.isValid()) continue;
-        if (found && *found != d) return std::nullopt;
-        found = d;
-    }
-    return found;
-}
-
-}  // namespace
-
 std::optional<QDate> DateBox::read_typed(const QString& typed, QDate shown, Section section) {
-    if (!is_date_text(typed)) return std::nullopt;
-    QStringList parts;
-    QString part;
-    for (const QChar ch : typed) {
-        if (is_separator(ch)) parts << std::exchange(part, {});
-        else part += ch;
-    }
-    parts << part;
-    if (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();  // "2026年12月1日"
-    for (QString& p : parts) {
-        if (p.isEmpty()) return std::nullopt;
-        p = ascii_digits(p);
-    }
-    auto valid = [](QDate d) { return d.isValid() ? std::optional(d) : std::nullopt; };
-    if (parts.size() == 3) {
-        if (parts[0].size() != 4 || parts[1].size() > 2 || parts[2].size() > 2) return std::nullopt;
-        return valid(QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
-    }
-    if (parts.size() == 2) {  // month and day of the year shown
-        if (parts[0].size() > 2 || parts[1].size() > 2 || !shown.isValid()) return std::nullopt;
-        return valid(QDate(shown.year(), parts[0].toInt(), parts[1].toInt()));
-    }
-    if (parts.size() != 1) return std::nullopt;
-    const QString& digits = parts[0];
-    const int n = int(digits.size());
-    if (n >= 5 && n <= 8) return month_and_day(digits.left(4).toInt(), digits.mid(4));
-    if (!shown.isValid()) return std::nullopt;
-    // A part of the date shown, typed while that part was selected.
-    switch (section) {
-    case YearSection:
-        return n == 4 ? valid(QDate(digits.toInt(), shown.month(), shown.day())) : std::nullopt;
-    case MonthSection:
-    case DaySection:
-        if (n <= 2)
-            return valid(section == MonthSection ? QDate(shown.year(), digits.toInt(), shown.day())
-                                                 : QDate(shown.year(), shown.month(), digits.toInt()));
-        return month_and_day(shown.year(), digits);
-    default: return std::nullopt;
-    }
+    using platform::text::DatePart;
+    const DatePart part = section == YearSection    ? DatePart::year
+                          : section == MonthSection ? DatePart::month
+                          : section == DaySection   ? DatePart::day
+                                                    : DatePart::none;
+    return platform::text::read_typed_date(typed, shown, part);
 }
 
 QString DateBox::refusal(const QString& typed, QDate in_month) {
@@ -100,8 +29,7 @@ QString DateBox::refusal(const QString& typed, QDate in_month) {
             .arg(in_month.year())
             .arg(in_month.month())
             .arg(in_month.daysInMonth());
-    return QStringLiteral("“%1”不是一个确定的日期，日期未改。请输入完整的日期，如 2026-12-01、2026/12/1 或 20261201。")
-        .arg(typed);
+    return platform::text::typed_date_refusal(typed);
 }
 
 QString DateBox::refusal_of(const QString& typed) const {
@@ -109,7 +37,7 @@ QString DateBox::refusal_of(const QString& typed) const {
 }
 
 bool DateBox::type(const QString& text) {
-    if (!is_date_text(text)) return false;
+    if (!platform::text::is_date_text(text)) return false;
     if (typed_.isEmpty()) {
         refused_later_.clear();  // a new try
         before_ = date();

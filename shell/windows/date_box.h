@@ -1,6 +1,7 @@
 #pragma once
 // A date box that takes a date typed whole: "2026-12-01", "2026/12/1",
-// "2026.12.1", "2026 12 1", "2026年12月1日" or the digits alone, "20261201".
+// "2026.12.1", "2026 12 1", "2026年12月1日" or the digits alone, "20261201",
+// read as every typed date is read (platform/text/typed_date.h).
 // What is typed shows in the box as typed; the box's date follows as soon as
 // the text reads as exactly one date. Enter, Tab, leaving the box or any
 // other key ends the typing: a text that reads as no date, or as more than
