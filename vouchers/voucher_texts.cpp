@@ -45,13 +45,6 @@ QString day_part_of_date_text(const QString& date_text) {
     return rest;
 }
 
-QString clamp_day_text(const QString& text, int limit) {
-    const double n = leading_number(text);
-    if (n - limit > kAmountTolerance) return QString::number(limit);
-    if (n <= kAmountTolerance) return QStringLiteral("1");
-    return text;
-}
-
 bool date_text_in_period(const QString& date_text, OleDate period) {
     OleDate d = 0;
     if (!date_text_to_ole(date_text, d)) return false;

@@ -31,10 +31,6 @@ int month_length(int year, int month);
 // up to the closing "日" ("2015年12月31日" → "31"); empty when there is no "月".
 QString day_part_of_date_text(const QString& date_text);
 
-// The day box's rule: a number above `limit` becomes the limit, one not above
-// zero (also an empty text or letters) becomes "1"; otherwise the text stays.
-QString clamp_day_text(const QString& text, int limit);
-
 // Whether the date text names a day in the month of the period (the years
 // are not compared: a year data set holds one year). An empty or unreadable
 // date is not in the period.

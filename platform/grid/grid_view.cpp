@@ -10,12 +10,15 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/grid/cell_painter.h"
+#include "platform/text/typed_date.h"
+#include "platform/ui/ui.h"
 
 namespace platform::grid {
 
@@ -50,9 +53,29 @@ QValidator* validator_for(int type, QObject* parent) {
     case input_type::kDecimal:
     case input_type::kDouble: return regex("-?\\d*\\.?\\d*");
     case input_type::kLogical: return regex("真|假|1|0");
-    case input_type::kDateTime: return regex("\\d{4}-\\d{1,2}-\\d{1,2}( \\d{1,2}:\\d{2}(:\\d{2})?)?");
+    // Any character of a date or a time; the text is read when it is committed.
+    case input_type::kDateTime: return regex("[0-9０-９/\\-. 年月日／－．　:：]*");
     default: return nullptr;
     }
+}
+
+// What a date-time cell stores for a typed text: the date typed whole and
+// the time after it, "2026-12-01" or "2026-12-01 09:30[:15]"; nothing when
+// the text reads as no date or no time.
+std::optional<QString> date_time_text(const QString& typed) {
+    static const QRegularExpression kTime(QStringLiteral("^(.*?)[ 　]+(\\d{1,2})[:：](\\d{2})(?:[:：](\\d{2}))?$"));
+    QString date_part = typed.trimmed();
+    QString time_text;
+    if (const QRegularExpressionMatch m = kTime.match(date_part); m.hasMatch()) {
+        const bool seconds = m.capturedLength(4) > 0;
+        const QTime t(m.captured(2).toInt(), m.captured(3).toInt(), seconds ? m.captured(4).toInt() : 0);
+        if (!t.isValid()) return std::nullopt;
+        time_text = t.toString(seconds ? QStringLiteral(" hh:mm:ss") : QStringLiteral(" hh:mm"));
+        date_part = m.captured(1);
+    }
+    const std::optional<QDate> d = platform::text::read_typed_date(date_part);
+    if (!d) return std::nullopt;
+    return d->toString(QStringLiteral("yyyy-MM-dd")) + time_text;
 }
 
 // Tab-separated text of cells, quoted as spreadsheets do when a text holds a
@@ -646,6 +669,7 @@ bool GridView::edit_cell(int row, int column) {
         edit->setToolTip(QStringLiteral("回车：确定　Tab：下一格　Esc：取消"));
         editor_ = edit;
     }
+    date_edit_ = f.input_type == input_type::kDateTime && !f.password;
     edit_row_ = b.row;
     edit_column_ = b.column;
     edit_rows_ = ds_->row_count();
@@ -690,23 +714,45 @@ void GridView::place_editor() {
     editor_->setGeometry(QRect(QPoint(r.left(), top), QSize(width, height)));
 }
 
-void GridView::commit_edit() {
-    QWidget* editor = std::exchange(editor_, nullptr);
-    if (!editor) return;
+void GridView::commit_edit() { end_edit(false); }
+
+bool GridView::end_edit(bool keep_refused) {
+    QWidget* editor = editor_;
+    if (!editor) return true;
     QString text;
     bool accepted = true;
     if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
         text = plain->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    } else if (auto* line = static_cast<QLineEdit*>(editor); date_edit_ && !line->text().isEmpty()) {
+        const std::optional<QString> stored = date_time_text(line->text());
+        if (stored) {
+            text = *stored;
+        } else {
+            const QString refusal = platform::text::typed_date_refusal(line->text());
+            if (keep_refused) {
+                telling_ = true;
+                platform::ui::inform(window(), refusal);
+                telling_ = false;
+                editor->setFocus();
+                return false;
+            }
+            accepted = false;
+            // The click that ended the edit is still under way.
+            QTimer::singleShot(0, this, [this, refusal] {
+                if (window()->isVisible()) platform::ui::inform(window(), refusal);
+            });
+        }
     } else {
-        auto* line = static_cast<QLineEdit*>(editor);
         text = line->text();
         accepted = text.isEmpty() || line->hasAcceptableInput();  // a half-typed value is dropped
     }
+    editor_ = nullptr;
     drop_editor(editor);
     if (accepted && ds_ && text != ds_->text(edit_row_, edit_column_)) {
         ds_->set_text(edit_row_, edit_column_, text);
         emit cell_edited(edit_row_, edit_column_);
     }
+    return true;
 }
 
 void GridView::cancel_edit() {
@@ -725,7 +771,7 @@ void GridView::drop_editor(QWidget* editor) {
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_) return QAbstractScrollArea::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
-        commit_edit();
+        if (!telling_) commit_edit();
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();
@@ -742,7 +788,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
                 if (auto* plain = qobject_cast<QPlainTextEdit*>(editor_)) plain->insertPlainText("\n");
                 return true;
             }
-            commit_edit();
+            if (!end_edit(true)) return true;  // refused: the editor stays
             const int row = cursor_row_, column = cursor_column_;
             if (owner_takes_activation_) emit key_pressed(key->key());
             // Down to the next row, unless the owner moved the cursor or opened an editor.
@@ -755,7 +801,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             // or out of the table past its last or first one.
             if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
                 const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
-                commit_edit();
+                if (!end_edit(true)) return true;
                 if (!tab_to_cell(forward)) QAbstractScrollArea::focusNextPrevChild(forward);
             }
             return true;
@@ -767,7 +813,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Left:
         case Qt::Key_Right:
             if (!typed_edit_ || (mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
-            commit_edit();
+            if (!end_edit(true)) return true;
             if (ds_ && cursor_row_ > 0) navigate(key->key(), mods & Qt::ShiftModifier);
             return true;
         default: break;

@@ -76,6 +76,12 @@ public:
     //   opened by a double click, Enter or F2 (or after F2 in the editor)
     //   they move within the text;
     // - Esc cancels.
+    // A date-time cell takes a date typed whole, read as every typed date is
+    // read (platform/text/typed_date.h), with a time after it ("2026/12/1
+    // 9:30"), and stores it as "2026-12-01 09:30"; a text that reads as no
+    // date is refused in an information box and the cell keeps its text:
+    // after Enter, Tab or an arrow the editor stays with the text for a new
+    // try, after a click elsewhere the refusal comes once the focus has moved.
     // Without an editor, Tab and Shift+Tab move the same way in a table that
     // may be changed; past its last (or first) such cell the focus leaves
     // the control.
@@ -147,6 +153,10 @@ private:
     // Opens the editor on the cursor cell emptied, for typing over it.
     bool start_typing();
     void drop_editor(QWidget* editor);
+    // Ends the edit, storing its text; a refused date-time text is told now
+    // with the editor kept (false) when `keep_refused`, else dropped and told
+    // once the focus has moved.
+    bool end_edit(bool keep_refused);
     // Moves the cursor for an arrow or page key; false for any other key.
     bool navigate(int key, bool extend);
     // Moves the cursor to the next (or previous) cell, in reading order,
@@ -183,6 +193,8 @@ private:
     int edit_row_ = 0, edit_column_ = 0;
     int edit_rows_ = 0, edit_columns_ = 0;  // the table's size when editing began
     bool typed_edit_ = false;               // opened by typing: the arrows commit and move
+    bool date_edit_ = false;                // a date-time cell's editor
+    bool telling_ = false;                  // a refusal's box is up: the editor's focus went to it
 };
 
 }  // namespace platform::grid

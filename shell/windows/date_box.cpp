@@ -8,99 +8,38 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "platform/text/typed_date.h"
 #include "platform/ui/ui.h"
 
 namespace shell {
 
-namespace {
-
-bool is_separator(QChar ch) {
-    static const QString kSeparators = QStringLiteral("/-. 年月日／－．　");
-    return kSeparators.contains(ch);
-}
-
-bool is_date_text(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (const QChar ch : text)
-        if (!ch.isDigit() && !is_separator(ch)) return false;
-    return true;
-}
-
-// Digits of any script as ASCII digits.
-QString ascii_digits(const QString& part) {
-    QString out;
-    for (const QChar ch : part) out += QChar(u'0' + ch.digitValue());
-    return out;
-}
-
-// The one date of `year` whose month and day the digits spell, split in every
-// way into a month and a day of one or two digits each; nothing when no split
-// or more than one gives a date.
-std::optional<QDate> month_and_day(int year, const QString& digits) {
-    std::optional<QDate> found;
-    for (int month_digits = 1; month_digits <= 2; ++month_digits) {
-        const int day_digits = int(digits.size()) - month_digits;
-        if (day_digits < 1 || day_digits > 2) continue;
-        const QDate d(year, digits.left(month_digits).toInt(), digits.mid(month_digits).toInt());
-        if (!d.isValid()) continue;
-        if (found && *found != d) return std::nullopt;
-        found = d;
-    }
-    return found;
-}
-
-}  // namespace
-
 std::optional<QDate> DateBox::read_typed(const QString& typed, QDate shown, Section section) {
-    if (!is_date_text(typed)) return std::nullopt;
-    QStringList parts;
-    QString part;
-    for (const QChar ch : typed) {
-        if (is_separator(ch)) parts << std::exchange(part, {});
-        else part += ch;
-    }
-    parts << part;
-    if (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();  // "2026年12月1日"
-    for (QString& p : parts) {
-        if (p.isEmpty()) return std::nullopt;
-        p = ascii_digits(p);
-    }
-    auto valid = [](QDate d) { return d.isValid() ? std::optional(d) : std::nullopt; };
-    if (parts.size() == 3) {
-        if (parts[0].size() != 4 || parts[1].size() > 2 || parts[2].size() > 2) return std::nullopt;
-        return valid(QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
-    }
-    if (parts.size() == 2) {  // month and day of the year shown
-        if (parts[0].size() > 2 || parts[1].size() > 2 || !shown.isValid()) return std::nullopt;
-        return valid(QDate(shown.year(), parts[0].toInt(), parts[1].toInt()));
-    }
-    if (parts.size() != 1) return std::nullopt;
-    const QString& digits = parts[0];
-    const int n = int(digits.size());
-    if (n >= 5 && n <= 8) return month_and_day(digits.left(4).toInt(), digits.mid(4));
-    if (!shown.isValid()) return std::nullopt;
-    // A part of the date shown, typed while that part was selected.
-    switch (section) {
-    case YearSection:
-        return n == 4 ? valid(QDate(digits.toInt(), shown.month(), shown.day())) : std::nullopt;
-    case MonthSection:
-    case DaySection:
-        if (n <= 2)
-            return valid(section == MonthSection ? QDate(shown.year(), digits.toInt(), shown.day())
-                                                 : QDate(shown.year(), shown.month(), digits.toInt()));
-        return month_and_day(shown.year(), digits);
-    default: return std::nullopt;
-    }
+    using platform::text::DatePart;
+    const DatePart part = section == YearSection    ? DatePart::year
+                          : section == MonthSection ? DatePart::month
+                          : section == DaySection   ? DatePart::day
+                                                    : DatePart::none;
+    return platform::text::read_typed_date(typed, shown, part);
 }
 
-QString DateBox::refusal(const QString& typed) {
-    return QStringLiteral("“%1”不是一个确定的日期，日期未改。请输入完整的日期，如 2026-12-01、2026/12/1 或 20261201。")
-        .arg(typed);
+QString DateBox::refusal(const QString& typed, QDate in_month) {
+    if (in_month.isValid())
+        return QStringLiteral("“%1”不是%2年%3月中的一天，日期未改。请输入 1 至 %4 之间的日，或这个月内的完整日期。")
+            .arg(typed)
+            .arg(in_month.year())
+            .arg(in_month.month())
+            .arg(in_month.daysInMonth());
+    return platform::text::typed_date_refusal(typed);
+}
+
+QString DateBox::refusal_of(const QString& typed) const {
+    return refusal(typed, month_only_ ? minimumDate() : QDate());
 }
 
 bool DateBox::type(const QString& text) {
-    if (!is_date_text(text)) return false;
+    if (!platform::text::is_date_text(text)) return false;
     if (typed_.isEmpty()) {
+        refused_later_.clear();  // a new try
         before_ = date();
         section_ = currentSection();
     }
@@ -132,13 +71,37 @@ bool DateBox::finish(Tell tell) {
     show_date();
     setCurrentSection(section_ == NoSection ? YearSection : section_);
     if (taken) return true;
-    if (tell == Tell::now) {
-        platform::ui::inform(window(), refusal(typed));
-    } else {
-        // Leaving the box is under way: the box comes once the focus has moved.
-        QTimer::singleShot(0, this, [this, typed] { platform::ui::inform(window(), refusal(typed)); });
-    }
+    if (tell == Tell::now) platform::ui::inform(window(), refusal_of(typed));
+    else tell_later(typed);
     return false;
+}
+
+void DateBox::tell_later(const QString& typed) {
+    // Leaving the box is under way: the box comes once the focus has moved.
+    refused_later_ = typed;
+    QTimer::singleShot(0, this, [this] {
+        const QString refused = std::exchange(refused_later_, {});
+        // A window closed by the command that took the focus asks nothing more.
+        if (!refused.isEmpty() && window()->isVisible()) platform::ui::inform(window(), refusal_of(refused));
+    });
+}
+
+bool DateBox::end_typing() {
+    if (!typed_.isEmpty()) return finish(Tell::now);
+    const QString refused = std::exchange(refused_later_, {});
+    if (refused.isEmpty()) return true;
+    platform::ui::inform(window(), refusal_of(refused));
+    setFocus();
+    return false;
+}
+
+void DateBox::keep_to_month(QDate day) {
+    const QDate first(day.year(), day.month(), 1);
+    month_only_ = true;
+    setDisplayFormat(QStringLiteral("d"));
+    setDateRange(first, first.addMonths(1).addDays(-1));
+    setDate(day);
+    setCurrentSection(DaySection);
 }
 
 void DateBox::give_up() {
@@ -154,7 +117,10 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     if (!command && type(event->text())) return event->accept();
     if (typed_.isEmpty()) return QDateEdit::keyPressEvent(event);
     switch (event->key()) {
-    case Qt::Key_Escape: give_up(); return event->accept();
+    case Qt::Key_Escape:
+        if (escape_to_window_) return event->ignore();
+        give_up();
+        return event->accept();
     case Qt::Key_Backspace:
         typed_.chop(1);
         if (typed_.isEmpty()) give_up();

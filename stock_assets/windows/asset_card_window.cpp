@@ -1,7 +1,6 @@
 #include "stock_assets/windows/asset_card_window.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/windows/controls.h"
+#include "shell/windows/date_box.h"
 #include "shell/windows/messages.h"
 #include "stock_assets/asset_cards.h"
 
@@ -74,7 +74,7 @@ void open_period(int& year, int& month) {
     编辑框5 = box(QStringLiteral("编辑框5"), QStringLiteral("使用部门："), 10, 120, 150);
     shell::place_label(this, QStringLiteral("投入使用日期："), QRect(280, 120, 110, 22))
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    日期框1 = shell::place<QDateEdit>(this, QStringLiteral("日期框1"), QRect(394, 120, 140, 22));
+    日期框1 = shell::place<shell::DateBox>(this, QStringLiteral("日期框1"), QRect(394, 120, 140, 22));
     日期框1->setCalendarPopup(true);
     日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     编辑框4 = box(QStringLiteral("编辑框4"), QStringLiteral("资产原值："), 10, 155, 130, QStringLiteral("元"));

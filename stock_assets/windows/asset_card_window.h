@@ -6,10 +6,13 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace shell {
+class DateBox;
+}
 
 namespace stock_assets {
 
@@ -31,7 +34,7 @@ public:
     QComboBox* 组合框1 = nullptr;   // 资产类别
     QLineEdit* 编辑框2 = nullptr;   // 资产名称
     QLineEdit* 编辑框5 = nullptr;   // 使用部门
-    QDateEdit* 日期框1 = nullptr;   // 投入使用日期
+    shell::DateBox* 日期框1 = nullptr;  // 投入使用日期: a date typed whole or refused
     QLineEdit* 编辑框4 = nullptr;   // 资产原值
     QLineEdit* 编辑框1 = nullptr;   // 净残值率
     QLineEdit* 编辑框7 = nullptr;   // 已累计折旧

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "accounts/opening_balances.h"
@@ -24,6 +25,7 @@
 #include "shell/parameter_form.h"
 #include "shell/settings.h"
 #include "shell/windows/controls.h"
+#include "shell/windows/date_box.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
 #include "stock_assets/stock_out_notes.h"
@@ -57,11 +59,6 @@ bool option_on(const char* control) {
 
 QString date_text(int year, int month, int day) {
     return QStringLiteral("%1年%2月%3日").arg(year).arg(month).arg(day);
-}
-
-int open_month_length() {
-    const StockMonth m = stock_month(g_current_period);
-    return vouchers::month_length(m.year, m.month);
 }
 
 }  // namespace
@@ -496,53 +493,40 @@ void 出库::stock_out_generate_vouchers_clicked() {
     shell::name_window(this, QStringLiteral("出库日期窗口"), {200, 90});
     setWindowTitle(QString());
     shell::place_label(this, QStringLiteral("出库单日期："), {6, 14, 80, 20});
-    日期输入框 = shell::place<QLineEdit>(this, QStringLiteral("日期输入框"), {86, 12, 56, 22});
+    日期输入框 = shell::place<shell::DateBox>(this, QStringLiteral("日期输入框"), {86, 12, 56, 22});
     shell::place_label(this, QStringLiteral("日"), {148, 14, 20, 20});
     取消 = shell::place_button(this, QStringLiteral("取消"), QStringLiteral("取消"), {20, 52, 70, 26});
     确定 = shell::place_button(this, QStringLiteral("确定"), QStringLiteral("确定"), {110, 52, 70, 26});
     确定->setDefault(true);
     stockout_day_dialog_created();
-    connect(日期输入框, &QLineEdit::textChanged, this, [this] { stockout_day_text_changed(); });
     connect(确定, &QPushButton::clicked, this, [this] { stockout_day_ok_clicked(); });
     connect(取消, &QPushButton::clicked, this, [this] { stockout_day_cancel_clicked(); });
 }
 
-int 出库日期窗口::month_length() const { return open_month_length(); }
-
 void 出库日期窗口::stockout_day_dialog_created() {
-    日期输入框->setText(date_text_.isEmpty() ? QString::number(month_length())
-                                             : vouchers::day_part_of_date_text(date_text_));
+    // A note is dated in the open month: the box takes that month's days.
+    int y = 0, m = 0, d = 0;
+    ymd_from_ole(g_current_period, y, m, d);
+    const QDate first(y, m, 1);
+    const int day = date_text_.isEmpty() ? first.daysInMonth()
+                                         : int(leading_number(vouchers::day_part_of_date_text(date_text_)));
+    日期输入框->keep_to_month(QDate(y, m, std::clamp(day, 1, first.daysInMonth())));
+    日期输入框->leave_escape_to_window();  // Esc is 取消, as in any dialog
     日期输入框->setFocus();
     日期输入框->selectAll();
 }
 
-void 出库日期窗口::stockout_day_text_changed() {
-    if (adjusting_) return;
-    const QString clamped = vouchers::clamp_day_text(日期输入框->text(), month_length());
-    if (clamped != 日期输入框->text()) {
-        adjusting_ = true;
-        日期输入框->setText(clamped);
-        adjusting_ = false;
-    }
-}
-
 void 出库日期窗口::stockout_day_ok_clicked() {
-    if (日期输入框->text().isEmpty()) {
-        日期输入框->setFocus();
-        return;
-    }
-    g_picked_day = int(std::trunc(leading_number(日期输入框->text())));
+    // A day refused stays in front: the dialog waits for another.
+    if (!日期输入框->end_typing()) return;
+    g_picked_day = 日期输入框->date().day();
     accept();
 }
 
 void 出库日期窗口::stockout_day_cancel_clicked() { reject(); }
 
 void 出库日期窗口::reject() {
-    // The day the dialog opened with when the box was emptied.
-    if (日期输入框->text().isEmpty())
-        日期输入框->setText(date_text_.isEmpty() ? QString::number(month_length())
-                                                 : vouchers::day_part_of_date_text(date_text_));
-    g_picked_day = int(std::trunc(leading_number(日期输入框->text())));
+    g_picked_day = 日期输入框->date().day();
     QDialog::reject();
 }
 

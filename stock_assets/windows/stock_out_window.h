@@ -21,6 +21,10 @@ namespace platform::grid {
 class EntryGrid;
 }
 
+namespace shell {
+class DateBox;
+}
+
 namespace stock_assets {
 
 struct Note;
@@ -84,20 +88,21 @@ private:
     Note note_on_screen() const;
 };
 
-// 出库日期窗口: the day of a note's date in the open month. The result goes
-// to g_picked_day; 确定 and 取消 both hand back the day shown, and so do Esc
-// and the title bar's close button.
+// 出库日期窗口: the day of a note's date in the open month. Its box takes a
+// day of the month, or a whole date in it, and refuses anything else in front
+// of the person (shell::DateBox). The result goes to g_picked_day; 确定 and
+// 取消 both hand back the day shown, and so do Esc and the title bar's close
+// button.
 class 出库日期窗口 : public QDialog {
 public:
     // `date_text`: 出库's 日期编辑框.
     出库日期窗口(QWidget* owner, const QString& date_text);
 
     void stockout_day_dialog_created();
-    void stockout_day_text_changed();
     void stockout_day_ok_clicked();
     void stockout_day_cancel_clicked();
 
-    QLineEdit* 日期输入框 = nullptr;
+    shell::DateBox* 日期输入框 = nullptr;  // a day of the open month, or a date in it
     QPushButton* 取消 = nullptr;
     QPushButton* 确定 = nullptr;
 
@@ -105,9 +110,7 @@ public:
     void reject() override;
 
 private:
-    int month_length() const;
     QString date_text_;
-    bool adjusting_ = false;
 };
 
 // Opens 出库 without modality over `owner`.

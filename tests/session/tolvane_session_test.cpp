@@ -316,3 +316,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A date typed into a cell of input type 日期时间型: a text that is no date,
+// ended by Enter, is refused in a box in front of the table editor, and the
+// editor comes back with the text and the focus for a new try; a date typed
+// whole is stored as that date and Enter goes on down.
+TEST(TolvaneSessionCells, ADateTimeCellRefusesATextThatIsNoDateInFront) {
+    session::Session s({.program = session::Program::tolvane, .arguments = {}});
+    session::Window main = s.wait_window(kMainTitle);
+    s.expect_front(main);
+
+    s.step("B2 made a date-time cell");
+    s.click_cell(main, "表格1", 2, 2);
+    s.wait_text(main, "状态栏2", QStringLiteral("第2行，第2列"), true);
+    s.menu(main, {"C.单元格", "O.输入方式", "9.日期时间型"});
+    s.expect_front(main);
+
+    s.step("2026-2-30 typed, Enter: refused in front, the editor keeps the text");
+    s.type("2026-2-30");
+    s.key("Return");
+    s.answer_box(QStringLiteral("确定"), QStringLiteral("“2026-2-30”不是一个确定的日期"));
+    s.expect_front(main);
+    s.wait_until("the cell editor is back with the text and the focus", [&] {
+        for (const session::Control& c : s.window(main).controls)
+            if (c.cls == "QLineEdit" && c.visible) return c.focus && c.text == "2026-2-30";
+        return false;
+    });
+    EXPECT_EQ(s.cell(main, "表格1", 2, 2).text, "");
+
+    s.step("2026/12/1 typed over it, Enter: the cell holds 2026-12-01");
+    s.key("ctrl+a");
+    s.type("2026/12/1");
+    s.key("Return");
+    s.wait_until("the editor is closed", [&] { return !cell_editor_open(s, main); });
+    s.wait_until("the cell holds the date", [&] { return s.cell(main, "表格1", 2, 2).text == "2026-12-01"; });
+    s.wait_text(main, "状态栏2", QStringLiteral("第3行，第2列"), true);
+}

@@ -1,6 +1,7 @@
 // Vouchers and stock-out notes as a person enters them, under a real X
 // server with real input: the day dialogs left by Esc and by the window
-// manager's close, the account picker and a question box left the same
+// manager's close, a day the month lacks refused in front of them, the
+// account picker and a question box left the same
 // ways, the voucher window's help box going when the mouse leaves it, a new
 // voucher taking typing on its first line, and the voucher and stock-out
 // windows staying above the main window.
@@ -182,6 +183,42 @@ TEST_F(VoucherEntrySession, DayDialogsLeftByEscAndTheWindowManager) {
         s.click(vouchers, "按钮2");
         s.wait_window_gone(vouchers);
     }
+}
+
+// The day dialogs typed by the keyboard: a day the month lacks, or a date of
+// another month, is refused in a box in front of the dialog, which stays with
+// its day; a day or a whole date of the month is taken by Enter.
+TEST_F(VoucherEntrySession, DayDialogsRefuseADayTheMonthLacksInFront) {
+    const Window notes = open_notes();
+    s.step("新建: 31 typed into February's day, Enter: refused in front");
+    s.click(notes, "新增按钮");
+    Window d = wait_day_dialog("出库日期窗口");
+    s.wait_text(d, "日期输入框", "28");
+    s.type("31");
+    s.key("Return");
+    s.answer_box("确定", QStringLiteral("“31”不是2015年2月中的一天"));
+    s.expect_front(d);
+    s.wait_text(d, "日期输入框", "28");
+    s.step("9 typed, Enter: the note is dated 2月9日");
+    s.type("9");
+    s.key("Return");
+    s.wait_window_gone(d);
+    s.wait_text(notes, "日期编辑框", QStringLiteral("2015年2月9日"));
+    s.close_window(notes);
+    s.wait_window_gone(notes);
+
+    const Window vouchers = open_vouchers();
+    s.step("the voucher's day: a date of March refused, a whole date of February taken");
+    d = day_dialog(vouchers, "日期编辑框", "凭证日期窗口", "20");
+    s.type("2015-3-1");
+    s.key("Return");
+    s.answer_box("确定", QStringLiteral("“2015-3-1”不是2015年2月中的一天"));
+    s.expect_front(d);
+    s.wait_text(d, "日期输入框", "20");
+    s.type("2015-2-21");
+    s.key("Return");
+    s.wait_window_gone(d);
+    s.wait_text(vouchers, "日期编辑框", QStringLiteral("2015年2月21日"));
 }
 
 // A new stock-out note's 摘要 and quantity typed by the keyboard: a click on

@@ -33,9 +33,6 @@ TEST(VoucherTexts, DayDialogRules) {
     EXPECT_EQ(day_part_of_date_text("2015年12月31日"), "31");
     EXPECT_EQ(day_part_of_date_text("2015年2月5日"), "5");
     EXPECT_EQ(day_part_of_date_text(""), "");
-    const std::vector<std::pair<QString, QString>> clamp = {
-        {"35", "30"}, {"0", "1"}, {"-3", "1"}, {"abc", "1"}, {"", "1"}, {"12.7", "12.7"}, {"30", "30"}, {"1", "1"}};
-    for (const auto& [in, out] : clamp) EXPECT_EQ(clamp_day_text(in, 30), out) << in.toStdString();
 }
 
 TEST(VoucherTexts, PeriodMarksNumbersAndStockOut) {

@@ -1,13 +1,18 @@
 #pragma once
 // 凭证日期窗口: the day of a voucher's date, typed in a small box; the year
-// and the month come from the period or from the voucher. The result goes to
-// g_picked_day and g_day_dialog_cancelled. Esc and the title bar's close
-// button leave it as 取消 does, so the caller never reads a day that an
-// earlier dialog left.
+// and the month come from the period or from the voucher. The box takes a
+// day of that month, or a whole date in it, and refuses anything else in
+// front of the person (shell::DateBox). The result goes to g_picked_day and
+// g_day_dialog_cancelled. Esc and the title bar's close button leave it as
+// 取消 does, so the caller never reads a day that an earlier dialog left.
+#include <QDate>
 #include <QDialog>
 
-class QLineEdit;
 class QPushButton;
+
+namespace shell {
+class DateBox;
+}
 
 namespace vouchers {
 
@@ -16,7 +21,7 @@ public:
     // `voucher_date_text`: the voucher window's 日期编辑框.
     凭证日期窗口(QWidget* owner, const QString& voucher_date_text);
 
-    QLineEdit* 日期输入框 = nullptr;
+    shell::DateBox* 日期输入框 = nullptr;
     QPushButton* 取消 = nullptr;
     QPushButton* 确定 = nullptr;
 
@@ -24,14 +29,11 @@ public:
     void reject() override;
 
 private:
-    void day_text_changed();
     void ok_clicked();
-    int period_month_length() const;
-    int voucher_month_length() const;
-    QString default_day() const;  // 取消 on an empty box
+    // The day shown when the dialog opens, in the month the box keeps to.
+    QDate opening_day() const;
 
     QString voucher_date_;
-    bool adjusting_ = false;
 };
 
 }  // namespace vouchers

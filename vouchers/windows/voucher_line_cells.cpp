@@ -199,7 +199,8 @@ void VoucherLineCells::quantity_dialog(int n, bool debit, int kind) {
         platform::ui::exec_dialog(dialog);
     }
     if (std::fabs(g_stock_line_amount_out) > kAmountTolerance) {
-        cell->setText(number_to_text(g_stock_line_amount_out));
+        // Shown as every amount cell shows its amount: to the cent, two decimals.
+        cell->setText(amount_text_on_leaving(number_to_text(g_stock_line_amount_out)));
         quantity->setText(number_to_text(g_stock_line_quantity_out));
         other->clear();
     } else {

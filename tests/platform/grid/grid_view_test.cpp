@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/grid/grid_view.h"
+#include "platform/text/typed_date.h"
+#include "platform/ui/script.h"
 
 using namespace platform::grid;
 
@@ -137,6 +139,89 @@ TEST_F(GridViewTest, DoubleClickEditsTheRawText) {
     ds.set_read_only(true);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, centre(2, 2));
     EXPECT_FALSE(view.editing());
+}
+
+// A date-time cell takes a date typed whole (with a time after it) as every
+// date box reads it, stored as "yyyy-MM-dd[ hh:mm[:ss]]"; a text that reads
+// as no date is refused in a box, the cell keeps its text and, after Enter,
+// Tab or an arrow, the editor stays with the text for a new try. After a
+// click elsewhere the box comes once the click is over. The cell used to
+// take "2026-2-30", drop "2026/12/1" keys and drop "2026-12" silently.
+TEST_F(GridViewTest, DateTimeCellTakesATypedDateOrRefusesItInFront) {
+    platform::ui::Script ui;
+    ds.set_input_type({3, 3, 1, 1}, input_type::kDateTime);
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* stored;  // null: refused
+    } cases[] = {
+        {"2026-12-01", Qt::Key_Return, "2026-12-01"},
+        {"2026/12/1", Qt::Key_Tab, "2026-12-01"},
+        {"20261201", Qt::Key_Return, "2026-12-01"},
+        {"2026年3月5日", Qt::Key_Return, "2026-03-05"},
+        {"2026-3-5 9:30", Qt::Key_Return, "2026-03-05 09:30"},
+        {"2026.3.5 23:59:58", Qt::Key_Down, "2026-03-05 23:59:58"},
+        {"", Qt::Key_Return, ""},
+        {"2026-2-30", Qt::Key_Return, nullptr},
+        {"2026121", Qt::Key_Return, nullptr},  // 12月1日 or 1月21日
+        {"2026-12", Qt::Key_Tab, nullptr},
+        {"2026-3-5 24:00", Qt::Key_Return, nullptr},
+        {"12:00", Qt::Key_Down, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ds.set_text(3, 3, "before");
+        view.set_cursor(3, 3);
+        const size_t boxes = ui.boxes().size();
+        // Typed over the cursor cell, as a person does (the arrows then commit).
+        const QString typed = QString::fromUtf8(c.typed);
+        if (typed.isEmpty()) {
+            ASSERT_TRUE(view.edit_cell(3, 3));
+            qobject_cast<QLineEdit*>(view.editor())->clear();
+        } else {
+            QTest::keyClick(&view, typed.front().toLatin1());
+        }
+        auto* line = qobject_cast<QLineEdit*>(view.editor());
+        ASSERT_NE(line, nullptr);
+        for (const QChar ch : typed.mid(1)) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(line, char(ch.unicode()));
+            } else {  // what an input method sends
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(line, &press);
+            }
+        }
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.typed)) << "every key typed shows";
+        QTest::keyClick(line, c.key);
+        if (c.stored) {
+            EXPECT_EQ(ds.text(3, 3), QString::fromUtf8(c.stored));
+            EXPECT_FALSE(view.editing());
+            EXPECT_EQ(ui.boxes().size(), boxes);
+        } else {
+            EXPECT_EQ(ds.text(3, 3), "before");
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            EXPECT_EQ(ui.boxes().back().text, platform::text::typed_date_refusal(QString::fromUtf8(c.typed)));
+            EXPECT_EQ(ui.boxes().back().icon, platform::ui::Icon::information);
+            ASSERT_TRUE(view.editing()) << "the editor stays for a new try";
+            EXPECT_EQ(view.editor(), line);
+            EXPECT_EQ(line->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(std::pair(view.cursor_row(), view.cursor_column()), std::pair(3, 3));
+            view.cancel_edit();
+        }
+    }
+    // A click on another cell ends the edit: the text is dropped, the box comes after.
+    ds.set_text(3, 3, "before");
+    ASSERT_TRUE(view.edit_cell(3, 3));
+    auto* line = qobject_cast<QLineEdit*>(view.editor());
+    line->clear();
+    QTest::keyClicks(line, "2026-2-30");
+    const size_t boxes = ui.boxes().size();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centre(6, 2));
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(ds.text(3, 3), "before");
+    QApplication::processEvents();
+    ASSERT_EQ(ui.boxes().size(), boxes + 1);
+    EXPECT_EQ(ui.boxes().back().text, platform::text::typed_date_refusal("2026-2-30"));
 }
 
 // Enter commits whatever modifier rides along, except Alt, which breaks the

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "platform/text/clock.h"
 #include "platform/ui/script.h"
@@ -16,6 +17,7 @@
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
+#include "shell/windows/date_box.h"
 #include "shell/windows/listview_colors.h"
 #include "shell/windows/window_openers.h"
 #include "stock_assets/windows/asset_card_window.h"
@@ -127,6 +129,93 @@ TEST_F(AssetWindows, NewCardFromProposalToSave) {
     EXPECT_EQ(ui.boxes().back().text, "剩余使用月份为0的固定资产不允许添加！");
     EXPECT_TRUE(w.按钮2->isEnabled());
     EXPECT_EQ(query("select count(*) from 固定资产卡片"), QStringList{"1"});
+}
+
+// 投入使用日期 takes a date typed whole, reached by Tab from 使用部门: the
+// typed date, or a refusal in a box with the date kept and the focus still in
+// the box, so digits typed next never land in 资产原值. The card saves the
+// date shown.
+TEST_F(AssetWindows, TypedInServiceDateIsThatDateOrARefusalInFront) {
+    卡片 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto type = [&](const QString& text) {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(QApplication::focusWidget(), char(ch.unicode()));
+            } else {  // what an input method sends
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(QApplication::focusWidget(), &press);
+            }
+        }
+    };
+    const QDate kept(2015, 3, 20);
+    const struct {
+        const char* typed;
+        QDate date;  // null: refused
+    } cases[] = {
+        {"2023-07-01", QDate(2023, 7, 1)},  // was taken as 2023-12-07
+        {"2023/7/1", QDate(2023, 7, 1)},
+        {"20230701", QDate(2023, 7, 1)},
+        {"2023.7.1", QDate(2023, 7, 1)},
+        {"2023年7月1日", QDate(2023, 7, 1)},
+        {"2026-10-15", QDate(2026, 10, 15)},
+        {"2026", QDate(2026, 3, 20)},  // over the year alone
+        {"2023-7", {}},
+        {"2023121", {}},  // 12月1日 or 1月21日
+        {"2023-2-30", {}},
+        {"07-01-2023", {}},
+        {"23/7/1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = ui.boxes().size();
+        w.日期框1->setDate(kept);
+        w.编辑框4->setText(QStringLiteral("1"));
+        w.编辑框5->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.编辑框5, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.日期框1);
+        type(QString::fromUtf8(c.typed));
+        QTest::keyClick(w.日期框1, Qt::Key_Tab);
+        if (c.date.isValid()) {
+            EXPECT_EQ(w.日期框1->date(), c.date);
+            EXPECT_EQ(w.日期框1->text(), c.date.toString("yyyy-MM-dd"));
+            EXPECT_EQ(ui.boxes().size(), boxes);
+            EXPECT_EQ(QApplication::focusWidget(), w.编辑框4);
+        } else {
+            EXPECT_EQ(w.日期框1->date(), kept);
+            EXPECT_EQ(w.日期框1->text(), "2015-03-20");
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            EXPECT_EQ(ui.boxes().back().text, shell::DateBox::refusal(QString::fromUtf8(c.typed)));
+            EXPECT_EQ(ui.boxes().back().icon, platform::ui::Icon::information);
+            EXPECT_EQ(QApplication::focusWidget(), w.日期框1);
+            type("15");  // the day someone types next stays in the date box
+            QTest::keyClick(w.日期框1, Qt::Key_Escape);
+            EXPECT_EQ(w.日期框1->date(), kept);
+        }
+        EXPECT_EQ(w.编辑框4->text(), "1") << "资产原值 untouched";
+    }
+
+    // A card saved with a date typed by the keyboard stores that date.
+    w.按钮1->click();
+    w.组合框1->setCurrentText(QStringLiteral("电子设备类"));
+    w.编辑框2->setText(QStringLiteral("电脑"));
+    w.编辑框5->setText(QStringLiteral("财务部"));
+    w.编辑框3->setText(QStringLiteral("36"));
+    w.编辑框4->setText(QStringLiteral("7200"));
+    ui.dialog([](QDialog&) {
+        g_picked_account = QStringLiteral("管理费用\\办公费");
+        g_account_picked = 1;
+    });
+    w.asset_card_expense_account_pressed();
+    w.编辑框5->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.编辑框5, Qt::Key_Tab);
+    type("2023-07-01");
+    QTest::keyClick(w.日期框1, Qt::Key_Tab);
+    w.按钮2->click();
+    EXPECT_EQ(ui.boxes().back().text, "保存成功！");
+    EXPECT_EQ(query("select 投入使用日期, 资产原值 from 固定资产卡片"), QStringList{"2023-7-1|7200"});
 }
 
 TEST_F(AssetWindows, EditModeAllowsOnlyCardsDueNowOrNext) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -38,9 +39,9 @@ const char* name(Closer c) {
 // Answers the next day dialog: types `day` (nothing when empty), then closes it.
 void answer_day_dialog(Script& ui, const QString& day, Closer closer) {
     ui.dialog([day, closer](QDialog& d) {
-        auto* box = d.findChild<QLineEdit*>("日期输入框");
+        auto* box = d.findChild<QDateEdit*>("日期输入框");
         ASSERT_TRUE(box);
-        if (!day.isEmpty()) box->setText(day);
+        if (!day.isEmpty()) QTest::keyClicks(box, day);
         switch (closer) {
         case Closer::ok: d.findChild<QPushButton*>("确定")->click(); break;
         case Closer::cancel: d.findChild<QPushButton*>("取消")->click(); break;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "platform/grid/print_capture.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/script.h"
+#include "shell/windows/date_box.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
@@ -49,7 +51,7 @@ protected:
     // 新建 with the day typed into the day dialog.
     void new_note(Script& ui, const QString& day = "12") {
         ui.dialog([day](QDialog& d) {
-            d.findChild<QLineEdit*>("日期输入框")->setText(day);
+            QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), day);
             d.findChild<QPushButton*>("确定")->click();
         });
         w->新增按钮->click();
@@ -135,7 +137,7 @@ TEST_F(StockOutWindowTest, NewNoteTakesTheNextNumberThePreparerAndTheDay) {
     Script ui;
     QString shown_day;
     ui.dialog([&](QDialog& d) {
-        shown_day = d.findChild<QLineEdit*>("日期输入框")->text();
+        shown_day = d.findChild<QDateEdit*>("日期输入框")->text();
         d.findChild<QPushButton*>("确定")->click();
     });
     w->新增按钮->click();
@@ -150,8 +152,8 @@ TEST_F(StockOutWindowTest, NewNoteTakesTheNextNumberThePreparerAndTheDay) {
 
     // Pressing the date box changes only the day.
     ui.dialog([&](QDialog& d) {
-        shown_day = d.findChild<QLineEdit*>("日期输入框")->text();
-        d.findChild<QLineEdit*>("日期输入框")->setText("7");
+        shown_day = d.findChild<QDateEdit*>("日期输入框")->text();
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "7");
         d.findChild<QPushButton*>("取消")->click();
     });
     QTest::mouseClick(w->日期编辑框, Qt::LeftButton);
@@ -159,21 +161,42 @@ TEST_F(StockOutWindowTest, NewNoteTakesTheNextNumberThePreparerAndTheDay) {
     EXPECT_EQ(w->日期编辑框->text(), "2015年3月7日");
 }
 
-TEST_F(StockOutWindowTest, DayDialogKeepsTheDayWithinTheOpenMonth) {
+// The day box takes a day of the open month, or a whole date in it; a day
+// the month lacks is refused in front and the dialog waits for another (31
+// used to become 28 or 29, 0 and -3 became 1).
+TEST_F(StockOutWindowTest, DayDialogTakesADayOfTheOpenMonthOrRefusesIt) {
     struct Case {
         int year;
-        QString typed, kept;
+        QString typed;
+        int day;  // 0: refused
     };
-    for (const Case& c : std::vector<Case>{{2015, "31", "28"}, {2016, "31", "29"}, {2015, "0", "1"},
-                                           {2015, "-3", "1"}, {2015, "", "1"}, {2016, "15", "15"}}) {
+    for (const Case& c : std::vector<Case>{{2015, "31", 0},
+                                           {2016, "31", 0},
+                                           {2016, "29", 29},
+                                           {2015, "0", 0},
+                                           {2015, "-3", 0},
+                                           {2016, "15", 15},
+                                           {2016, "2016/2/3", 3},
+                                           {2016, "2016-3-3", 0}}) {
         SCOPED_TRACE((c.typed + "/" + QString::number(c.year)).toStdString());
+        Script ui;
         platform::text::ole_from_ymd(c.year, 2, 1, g_current_period);
+        g_picked_day = -1;
         出库日期窗口 d(nullptr, {});
         EXPECT_EQ(d.日期输入框->text(), c.year == 2016 ? "29" : "28");
-        d.日期输入框->setText(c.typed);
-        EXPECT_EQ(d.日期输入框->text(), c.kept);
+        QTest::keyClicks(d.日期输入框, c.typed);
         d.确定->click();
-        EXPECT_EQ(g_picked_day, c.kept.toInt());
+        if (c.day) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(g_picked_day, c.day);
+            EXPECT_TRUE(ui.boxes().empty());
+        } else {
+            EXPECT_EQ(d.result(), QDialog::Rejected) << "still open";
+            EXPECT_EQ(g_picked_day, -1);
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.boxes()[0].text, shell::DateBox::refusal(c.typed, QDate(c.year, 2, 1)));
+            EXPECT_EQ(d.日期输入框->text(), c.year == 2016 ? "29" : "28");
+        }
     }
     // 取消 hands back the day shown.
     出库日期窗口 d(nullptr, "2016年2月10日");

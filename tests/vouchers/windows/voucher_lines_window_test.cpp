@@ -4,6 +4,7 @@
 // attachment cells, and inserting and deleting lines.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,7 +308,7 @@ TEST_F(VoucherLinesWindowTest, QuantityLinesThroughTheirDialogs) {
         d.findChild<QPushButton*>("确定")->click();
     });
     press(w->贷方金额[1]);
-    EXPECT_EQ(line(2), (QStringList{"销售", kIncome, "", "100", "3"}));
+    EXPECT_EQ(line(2), (QStringList{"销售", kIncome, "", "100.00", "3"}));
     EXPECT_FALSE(w->数量[1]->isHidden());
     EXPECT_TRUE(w->贷方金额[1]->geometry().contains(w->数量[1]->geometry()));
     EXPECT_EQ(g_voucher_selected_line, 2);
@@ -319,7 +320,7 @@ TEST_F(VoucherLinesWindowTest, QuantityLinesThroughTheirDialogs) {
         d.findChild<QPushButton*>("确定")->click();
     });
     press(w->借方金额[2]);
-    EXPECT_EQ(line(3), (QStringList{"进货", kStock, "120", "", "10"}));
+    EXPECT_EQ(line(3), (QStringList{"进货", kStock, "120.00", "", "10"}));
     // Kind 1 issue at the moving average of the balance (12.5).
     ui.dialog([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "出库 - 移动加权平均法");
@@ -329,14 +330,14 @@ TEST_F(VoucherLinesWindowTest, QuantityLinesThroughTheirDialogs) {
         d.findChild<QPushButton*>("确定")->click();
     });
     press(w->贷方金额[0]);
-    EXPECT_EQ(line(1), (QStringList{"发货", kStock, "", "50", "4"}));
+    EXPECT_EQ(line(1), (QStringList{"发货", kStock, "", "50.00", "4"}));
     EXPECT_EQ(w->透明标签1->text(), "本年度你选用了：移动加权平均法");
     EXPECT_FALSE(w->透明标签1->isHidden());
     // Cancelled: the line rewritten from the numbers it had.
     w->借方金额[2]->setText("120.00");
     ui.dialog([](QDialog& d) { d.findChild<QPushButton*>("清除")->click(); });
     press(w->借方金额[2]);
-    EXPECT_EQ(line(3), (QStringList{"进货", kStock, "120", "", "10"}));
+    EXPECT_EQ(line(3), (QStringList{"进货", kStock, "120.00", "", "10"}));
     // A new line cancelled stays empty with quantity "0".
     w->摘要[3]->setText("新");
     w->科目[3]->setText(kIncome);
@@ -345,6 +346,48 @@ TEST_F(VoucherLinesWindowTest, QuantityLinesThroughTheirDialogs) {
     EXPECT_EQ(line(4), (QStringList{"新", kIncome, "", "", "0"}));
     EXPECT_EQ(ui.dialogs(), (QStringList{"数量单价窗口", "移动加权平均法", "移动加权平均法", "移动加权平均法",
                                          "数量单价窗口"}));
+}
+
+// On a new voucher (the window's timer, which pads amounts, stands still
+// while one is entered) the amount a quantity dialog hands back shows as any
+// amount cell shows it once left: rounded to the cent, with two decimals.
+TEST_F(VoucherLinesWindowTest, QuantityLineAmountsShowAsEveryAmountCell) {
+    g_voucher_new_entry_mode = 1;
+    w = new 凭证窗口(nullptr);
+    ui.dialog([](QDialog& d) { d.findChild<QPushButton*>("确定")->click(); });
+    w->新建凭证->click();
+    ASSERT_FALSE(w->时钟1->isActive());
+    const struct {
+        const QString& account;
+        bool debit;
+        const char* dialog;  // the dialog's title
+        const char *quantity, *amount, *shows;
+    } cases[] = {
+        {kStock, true, "入库", "10", "4250", "4250.00"},
+        {kIncome, false, "", "4", "1200", "1200.00"},
+        {kStock, true, "入库", "2", "708.5", "708.50"},
+        {kIncome, false, "", "7", "6158.456", "6158.46"},
+        {kStock, true, "入库", "1", "0.1", "0.10"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        w->摘要[n]->setText("进出");
+        w->科目[n]->setText(c.account);
+        ui.dialog([&c](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), c.dialog);
+            d.findChild<QLineEdit*>("数量编辑框")->setText(c.quantity);
+            d.findChild<QLineEdit*>("金额编辑框")->setText(c.amount);
+            d.findChild<QPushButton*>("确定")->click();
+        });
+        QLineEdit* cell = (c.debit ? w->借方金额 : w->贷方金额)[n];
+        press(cell);
+        EXPECT_EQ(cell->text(), c.shows);
+        EXPECT_EQ(w->数量[n]->text(), c.quantity);
+        // The same text as the amount typed into a cell and left.
+        EXPECT_EQ(amount_text_on_leaving(c.amount), c.shows);
+        ++n;
+    }
 }
 
 TEST_F(VoucherLinesWindowTest, MonthEndCostingRefusesAStockIssue) {
@@ -506,26 +549,26 @@ TEST_F(VoucherLinesWindowTest, DateCell) {
     open_voucher(1, day(2015, 5, 3));
     ASSERT_EQ(w->日期编辑框->text(), "2015年5月3日");
     ui.dialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("日期输入框")->setText("20");
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "20");
         d.findChild<QPushButton*>("确定")->click();
     });
     press(w->日期编辑框);
     EXPECT_EQ(w->日期编辑框->text(), "2015年5月20日") << "the voucher's month, not the period's";
     // 取消 still writes the day it hands back.
     ui.dialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("日期输入框")->setText("9");
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "9");
         d.findChild<QPushButton*>("取消")->click();
     });
     press(w->日期编辑框);
     EXPECT_EQ(w->日期编辑框->text(), "2015年5月9日");
     // A new voucher takes the period's month.
     ui.dialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("日期输入框")->setText("4");
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "4");
         d.findChild<QPushButton*>("确定")->click();
     });
     w->新建凭证->click();
     ui.dialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("日期输入框")->setText("25");
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "25");
         d.findChild<QPushButton*>("确定")->click();
     });
     press(w->日期编辑框);

@@ -102,12 +102,12 @@ TEST_F(VoucherTypedQuantityTest, AmountTypedIntoAQuantityLineOpensItsDialog) {
     };
     const std::vector<Case> cases = {
         {"a stock receipt, Tab", kStock, true, "11000", Qt::Key_Tab, "移动加权平均法", "40",
-         {kStock, "11000", "", "40"}},
+         {kStock, "11000.00", "", "40"}},
         {"a stock issue, Shift+Tab", kStock, false, "1000", Qt::Key_Backtab, "移动加权平均法", "10",
-         {kStock, "", "1000", "10"}},
-        {"a sale, Tab", kIncome, false, "500", Qt::Key_Tab, "数量单价窗口", "5", {kIncome, "", "500", "5"}},
+         {kStock, "", "1000.00", "10"}},
+        {"a sale, Tab", kIncome, false, "500", Qt::Key_Tab, "数量单价窗口", "5", {kIncome, "", "500.00", "5"}},
         {"the dialog cancelled: the amount alone", kStock, true, "300", Qt::Key_Tab, "移动加权平均法", "",
-         {kStock, "300", "", "0"}},
+         {kStock, "300.00", "", "0"}},
         {"an ordinary account", "库存现金", true, "11000", Qt::Key_Tab, "", "", {"库存现金", "11000", "", ""}},
         {"an amount of 0", kStock, true, "0", Qt::Key_Tab, "", "", {kStock, "0", "", ""}},
         {"a stored amount passed through", kStock, true, nullptr, Qt::Key_Tab, "", "", {kStock, "700", "", ""}},
@@ -155,7 +155,8 @@ TEST_F(VoucherTypedQuantityTest, TypedAmountSettledBeforeTheNextGesture) {
         const int before = ui.dialogs().size();
         gesture();
         EXPECT_EQ(ui.dialogs().size(), before + 1);
-        EXPECT_EQ(line(1), (QStringList{kStock, "2400", "", "24"}));
+        w->clock1_tick();  // a page shown again gets its decimals from the window's timer
+        EXPECT_EQ(line(1), (QStringList{kStock, "2400.00", "", "24"}));
     }
 
     type_receipt();
@@ -167,7 +168,7 @@ TEST_F(VoucherTypedQuantityTest, TypedAmountSettledBeforeTheNextGesture) {
     const int before = ui.dialogs().size();
     QTest::mousePress(w->贷方金额[0], Qt::LeftButton);
     EXPECT_EQ(ui.dialogs().size(), before + 1) << "one dialog, the pressed side's";
-    EXPECT_EQ(line(1), (QStringList{kStock, "", "2400", "0"}));
+    EXPECT_EQ(line(1), (QStringList{kStock, "", "2400.00", "0"}));
 
     // Month-end costing: the typed issue goes, with the notice, and no dialog.
     g_costing_method = QStringLiteral("月末一次加权");

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDateEdit>
+#include <QtTest/QTest>
 #include <QPointer>
 #include <QPushButton>
 
@@ -363,7 +365,7 @@ TEST_F(VoucherUpkeepWindowTest, ANewVoucherKeepsItsNumberThroughARenumbering) {
     voucher("2015-03-01", 2);
     open(5, 1);
     ui.dialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("日期输入框")->setText("10");
+        QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), "10");
         d.findChild<QPushButton*>("确定")->click();
     });
     w->新建凭证->click();

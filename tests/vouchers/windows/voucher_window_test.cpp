@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "../voucher_fixture.h"
 #include "platform/ui/script.h"
 #include "support/hover_help_check.h"
+#include "shell/windows/date_box.h"
 #include "shell/carried_forward.h"
 #include "shell/settings.h"
 #include "shell/flow_buttons.h"
@@ -74,7 +76,7 @@ protected:
     // The day dialog answered with `day` and 确定 (or 取消).
     void answer_day(const QString& text, bool ok = true) {
         ui.dialog([text, ok](QDialog& d) {
-            d.findChild<QLineEdit*>("日期输入框")->setText(text);
+            QTest::keyClicks(d.findChild<QDateEdit*>("日期输入框"), text);
             d.findChild<QPushButton*>(ok ? "确定" : "取消")->click();
         });
     }
@@ -550,6 +552,10 @@ TEST_F(VoucherWindowTest, NextAndPreviousVoucher) {
     EXPECT_EQ(stored("摘要1").first(), "摘要");
 }
 
+// The day dialog's box takes a day of the voucher's month (a new voucher's:
+// the open month's), or a whole date in it; anything else is refused in a
+// box in front, the day kept and the dialog open for another try. It used to
+// turn 35 into 30, 0 into 1 and "12.7" into 12.
 TEST_F(VoucherWindowTest, DayDialog) {
     struct Case {
         const char* period;  // yyyy-mm
@@ -557,31 +563,54 @@ TEST_F(VoucherWindowTest, DayDialog) {
         const char* voucher_date;
         const char* opens_with;
         const char* typed;
-        const char* shows;
+        int day;  // 0: refused
     };
     const Case cases[] = {
-        {"2015-04", 1, "", "30", "35", "30"},          {"2016-02", 1, "", "29", "0", "1"},
-        {"2015-12", 0, "2015年12月5日", "5", "-3", "1"}, {"2015-04", 0, "2015年4月5日", "5", "ab", "1"},
-        {"2015-04", 0, "2015年4月5日", "5", "", "1"},    {"2015-04", 0, "2015年4月5日", "5", "12.7", "12.7"},
-        {"2015-03", 0, "2015年2月5日", "5", "30", "28"},
+        {"2015-04", 1, "", "30", "15", 15},
+        {"2015-04", 1, "", "30", "35", 0},
+        {"2015-04", 1, "", "30", "31", 0},
+        {"2016-02", 1, "", "29", "0", 0},
+        {"2016-02", 1, "", "29", "2016-2-9", 9},
+        {"2015-12", 0, "2015年12月5日", "5", "2015-12-24", 24},
+        {"2015-12", 0, "2015年12月5日", "5", "20151224", 24},
+        {"2015-12", 0, "2015年12月5日", "5", "2015-11-24", 0},
+        {"2015-12", 0, "2015年12月5日", "5", "-3", 0},
+        {"2015-04", 0, "2015年4月5日", "5", "12.7", 0},
+        {"2015-04", 0, "2015年4月5日", "5", "ab", 5},  // letters are no part of a date
+        {"2015-03", 0, "2015年2月5日", "5", "30", 0},  // the voucher's month
+        {"2015-03", 0, "2015年2月5日", "5", "28", 28},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         const QStringList ym = QString(c.period).split('-');
         log_in(ym[0].toInt(), ym[1].toInt());
         g_voucher_new_entry_mode = c.new_entry;
+        g_picked_day = -1;
+        const size_t boxes = ui.boxes().size();
         凭证日期窗口 d(nullptr, QString::fromUtf8(c.voucher_date));
-        EXPECT_EQ(d.日期输入框->text(), c.opens_with) << c.typed;
-        EXPECT_EQ(d.日期输入框->selectedText(), c.opens_with);
-        d.日期输入框->setText(c.typed);
-        EXPECT_EQ(d.日期输入框->text(), c.shows) << c.typed;
+        EXPECT_EQ(d.日期输入框->text(), c.opens_with);
+        QTest::keyClicks(d.日期输入框, c.typed);
+        d.确定->click();
+        if (c.day) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(g_picked_day, c.day);
+            EXPECT_EQ(ui.boxes().size(), boxes);
+        } else {
+            EXPECT_EQ(d.result(), QDialog::Rejected) << "still open";
+            EXPECT_EQ(g_picked_day, -1);
+            EXPECT_EQ(d.日期输入框->text(), c.opens_with);
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            const QDate month = d.日期输入框->minimumDate();
+            EXPECT_EQ(ui.boxes().back().text, shell::DateBox::refusal(QString::fromUtf8(c.typed), month));
+            EXPECT_EQ(ui.boxes().back().icon, platform::ui::Icon::information);
+            // Another try is taken.
+            QTest::keyClicks(d.日期输入框, "1");
+            d.确定->click();
+            EXPECT_EQ(g_picked_day, 1);
+        }
     }
-    凭证日期窗口 d(nullptr, "2015年4月5日");
-    d.日期输入框->setText("12.7");
-    d.确定->click();
-    EXPECT_EQ(g_picked_day, 12);
-    EXPECT_EQ(g_day_dialog_cancelled, 0);
     凭证日期窗口 cancel(nullptr, "2015年4月5日");
-    cancel.日期输入框->setText("15");
+    QTest::keyClicks(cancel.日期输入框, "15");
     cancel.取消->click();
     EXPECT_EQ(g_picked_day, 15);
     EXPECT_EQ(g_day_dialog_cancelled, 1);
