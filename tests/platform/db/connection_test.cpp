@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -460,6 +461,15 @@ TEST_F(ConnectionTest, FailuresSayWhyInWords) {
     EXPECT_EQ(platform::db::with_failure_words("保存失败", platform::db::kHeldWords),
               "保存失败\n" + platform::db::kHeldWords);
     EXPECT_EQ(platform::db::with_failure_words("保存失败", {}), "保存失败");
+
+    // Files written past the engine (a backup, a year end's copy) say the same.
+    EXPECT_EQ(platform::db::system_error_words(ENOSPC, folder), platform::db::kDiskFullWords.arg(folder));
+    EXPECT_EQ(platform::db::system_error_words(EDQUOT, folder), platform::db::kDiskFullWords.arg(folder));
+    EXPECT_EQ(platform::db::system_error_words(EROFS, folder), platform::db::kNotWritableWords.arg(folder));
+    EXPECT_EQ(platform::db::system_error_words(EACCES, folder), platform::db::kNotWritableWords.arg(folder));
+    EXPECT_EQ(platform::db::system_error_words(EIO, folder), QString());
+    EXPECT_EQ(platform::db::folder_write_problem(folder, 1LL << 62), platform::db::kDiskFullWords.arg(folder));
+    EXPECT_EQ(platform::db::folder_write_problem(folder, 1024), QString());
 }
 
 TEST(SqlText, QuotesAndEscapesUserTexts) {
