@@ -12,6 +12,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/paths.h"
+#include "session/generated_set.h"
 #include "session/session.h"
 #include "shell/db_access.h"
 #include "support/books_generator.h"
@@ -87,15 +88,7 @@ TEST(AnalysisChartSession, OneClosedMonthDrawsOneWholeMarkPerCurve) {
     s.start();
 
     s.step("log in to the generated set as its supervisor");
-    Window sets = s.wait_window(QStringLiteral("选择账套"));
-    s.double_click_item(sets, QStringLiteral("套账列表框"), spec.set_name);
-    Window login = s.wait_window(QStringLiteral("登陆"));
-    s.click(login, QStringLiteral("用户名选择"));
-    s.click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
-    s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
-    s.click(login, QStringLiteral("登陆"));
-    s.wait_window_gone(login);
-    Window main = s.wait_window(QStringLiteral("Varnel"));
+    Window main = session::log_in(s, spec.set_name);
 
     s.step("财务分析 from the sidebar, 生成曲线 clicked once");
     s.click(main, QStringLiteral("图形按钮9"));

@@ -9,6 +9,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/paths.h"
+#include "session/generated_set.h"
 #include "session/session.h"
 #include "shell/db_access.h"
 #include "support/books_generator.h"
@@ -50,15 +51,7 @@ protected:
 
     Window log_in() {
         s->step("log in to the generated set");
-        Window sets = s->wait_window(QStringLiteral("选择账套"));
-        s->double_click_item(sets, QStringLiteral("套账列表框"), set_name);
-        Window login = s->wait_window(QStringLiteral("登陆"));
-        s->click(login, QStringLiteral("用户名选择"));
-        s->click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
-        s->type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
-        s->click(login, QStringLiteral("登陆"));
-        s->wait_window_gone(login);
-        return s->wait_window(QStringLiteral("Varnel"));
+        return session::log_in(*s, set_name);
     }
     void wait_focus(const Window& w, const QString& control) {
         s->wait_until(control + " has the focus", [&] { return s->window(w).find(control)->focus; });

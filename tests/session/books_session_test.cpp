@@ -16,6 +16,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/paths.h"
+#include "session/generated_set.h"
 #include "session/session.h"
 #include "shell/db_access.h"
 #include "shell/settings.h"
@@ -73,15 +74,7 @@ protected:
     Window log_in() {
         s->step("log in to the generated set");
         // With a set in the run folder the program starts with the choice of set.
-        Window sets = s->wait_window(QStringLiteral("选择账套"));
-        s->double_click_item(sets, QStringLiteral("套账列表框"), set_name);
-        Window login = s->wait_window(QStringLiteral("登陆"));
-        s->click(login, QStringLiteral("用户名选择"));
-        s->click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
-        s->type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
-        s->click(login, QStringLiteral("登陆"));
-        s->wait_window_gone(login);
-        return s->wait_window(QStringLiteral("Varnel"));
+        return session::log_in(*s, set_name);
     }
 
     // In the journal window: the picker shows and waits for the person, who

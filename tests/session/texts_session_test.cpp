@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "session/generated_set.h"
 #include "session/session.h"
 #include "support/books_generator.h"
 
@@ -44,13 +45,10 @@ void expect_chinese_file_dialog(const Window& dialog) {
 // in as their supervisor; the main window in front.
 Window logged_in(Session& s) {
     s.step("generated books, enabled, in the session's run folder");
-    qputenv("VARNEL_RUN_DIR", s.run_dir().toUtf8());
     testsupport::BooksSpec spec;
     spec.accounts = 20;
     spec.voucher_pages = 10;
-    const testsupport::GeneratedBooks books = testsupport::generate_books(spec);
-    qunsetenv("VARNEL_RUN_DIR");
-    if (!books.ok) s.fail("no generated books: " + books.error);
+    session::generate_in_run_folder(s, spec);
     s.start();
 
     s.step("log in");
