@@ -10,6 +10,7 @@
 #include "closing/posting.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
+#include "shell/set_hold.h"
 #include "vouchers/voucher_book.h"
 #include "vouchers/voucher_texts.h"
 #include "year_end_support.h"
@@ -75,6 +76,29 @@ TEST_F(TwoPrograms, AVoucherSavedWhileTheYearEndWaitsStopsIt) {
     EXPECT_EQ(next_query("select 借方,贷方 from 明细账 where 摘要='年初余额' and 科目='库存现金'"),
               QStringList{"500|0"});
     EXPECT_EQ(query("select count(*) from 凭证库 where 登账='-'"), QStringList{"0"});
+}
+
+// Another program has the next year open (restoring it, say): the year end
+// is refused with words before it stages or changes anything, and goes
+// through once that program lets go.
+TEST_F(TwoPrograms, AYearEndWaitsForTheNextYearHeldElsewhere) {
+    open_books(1, 1, small_openings());
+    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
+    add_december();
+    post();
+    carry();
+    const QStringList before = dump();
+    shell::SetHold other;
+    ASSERT_EQ(other.take(QStringLiteral("测试(2016)")), shell::HoldResult::taken);
+    const closing::ClosingResult refused = close();
+    EXPECT_EQ(refused.outcome, closing::ClosingOutcome::Failed);
+    EXPECT_EQ(refused.message, shell::kNextYearHeldElsewhereMessage.arg(QStringLiteral("测试(2016)")));
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(data_entries(), (QStringList{QStringLiteral(".测试(2016).hold"), QStringLiteral("测试(2015)")}));
+
+    other.release();
+    EXPECT_EQ(close().outcome, closing::ClosingOutcome::Closed);
+    EXPECT_EQ(data_entries(), (QStringList{QStringLiteral("测试(2015)"), QStringLiteral("测试(2016)")}));
 }
 
 // The other program read January as the open month at its login; this one
