@@ -223,6 +223,7 @@ void Workbook::set_row_height(int row, double points) {
 }
 
 bool Workbook::save(const fs::path& file, std::string* error) const {
+    zip::remove_abandoned_files(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ".xlsx");
     zip::StagedFile staged(file);
     return staged.ready(error) && write(staged.path(), file, error) && staged.commit(error);
 }

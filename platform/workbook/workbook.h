@@ -128,7 +128,9 @@ public:
     void set_row_height(int row, double points);
 
     // Writes the workbook to `file`, replacing a file of that name only once
-    // the new one is complete. False, with a reason, when it was not written.
+    // the new one is complete (written under a hidden name first; hidden
+    // files that writes killed part way left in the folder are removed). False,
+    // with a reason, when it was not written.
     bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Writes the workbook under a new name in `folder` (the system's temporary
     // folder when empty): "<stem>.xlsx", or "<stem>(2).xlsx" and so on when

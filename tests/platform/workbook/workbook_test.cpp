@@ -477,8 +477,9 @@ TEST_F(WorkbookTest, AnExportNeverReplacesAFileAndSideBySideExportsTakeNamesOfTh
         EXPECT_EQ(read_back(together / name, root() / ("back" + name)).cells.size(), kLargeBookCells) << name;
 }
 
-// The clean-up before an export takes only temporary files of workbooks whose
-// writer is gone: not one being written, nor anything named otherwise.
+// The clean-up before an export or a save takes only temporary files of
+// workbooks whose writer is gone: not one being written, nor anything named
+// otherwise.
 TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     const fs::path folder = root();
     const std::vector<std::string> kept = {
@@ -509,6 +510,12 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(folder), expected);
     EXPECT_EQ(read_file(folder / "另一个.xlsx"), "still being written");
+
+    // So does a save under a fixed name (the voucher's export).
+    testfiles::write_file(folder / "11月" / ".5号1.xlsx.part-0123456789ab", "");
+    Workbook book;
+    ASSERT_TRUE(book.save(folder / "11月" / "5号1.xlsx"));
+    EXPECT_EQ(entries(folder / "11月"), std::vector<std::string>{"5号1.xlsx"});
 }
 
 }  // namespace exports
