@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/grid/data_source.h"
 #include "platform/paths.h"
@@ -32,6 +33,10 @@ void substitute_chinese_fonts() {
     }();
     (void)done;
 }
+
+// The smallest size (0.1 mm, about 4 pt) a text that does not fit its cell
+// is made to fit at.
+constexpr int kSmallestFittedFontSize = 15;
 
 // A picture's pixels count as 96 per inch: 254 / 96 tenths of a millimetre each.
 constexpr double kPictureUnitsPerPixel = 254.0 / 96.0;
@@ -121,16 +126,45 @@ private:
         return bytes ? QImage::fromData(*bytes) : QImage();
     }
 
-    void text(QString t, const QRectF& rect, const CellFormat& f) {
-        if (t.isEmpty() || f.font_size <= 0) return;
+    QFont font_of(const CellFormat& f, double size) const {
         QFont font(f.font_name);
-        font.setPointSizeF(f.font_size * s_.unit * 72.0 / p_.device()->logicalDpiY());
+        font.setPointSizeF(size * s_.unit * 72.0 / p_.device()->logicalDpiY());
         font.setBold(f.font_style & font_style::kBold);
         font.setItalic(f.font_style & font_style::kItalic);
         font.setUnderline(f.font_style & font_style::kUnderline);
         font.setStrikeOut(f.font_style & font_style::kStrikeout);
-        p_.setFont(font);
-        p_.setPen(to_qcolor(f.text_colour));
+        return font;
+    }
+
+    // Whether the text laid out with `flags` at `size` (0.1 mm) fits `room`.
+    bool fits(const QString& t, const QRectF& room, const CellFormat& f, double size, int flags) const {
+        const QRectF needed = QFontMetricsF(font_of(f, size), p_.device()).boundingRect(room, flags, t);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+
+    // The size (0.1 mm) and the line breaking a text is drawn with in `room`:
+    // the cell's own size on the lines the text holds while they are not
+    // wider than the room; else the largest size, down to
+    // kSmallestFittedFontSize, at which the text broken into lines where the
+    // room ends fits it whole, width and height. A text that fits at no such
+    // size keeps the cell's size and is cut at the cell's edges.
+    std::pair<double, int> fitted(const QString& t, const QRectF& room, const CellFormat& f, int flags) const {
+        const QFontMetricsF own(font_of(f, f.font_size), p_.device());
+        double widest = 0;
+        for (const QString& line : t.split(u'\n')) widest = std::max(widest, own.horizontalAdvance(line));
+        if (widest <= room.width() || f.font_size <= kSmallestFittedFontSize) return {f.font_size, flags};
+        flags |= Qt::TextWordWrap;
+        double low = kSmallestFittedFontSize, high = f.font_size;
+        if (!fits(t, room, f, low, flags)) return {f.font_size, flags & ~Qt::TextWordWrap};
+        for (int step = 0; step < 8; ++step) {
+            const double middle = (low + high) / 2;
+            (fits(t, room, f, middle, flags) ? low : high) = middle;
+        }
+        return {low, flags};
+    }
+
+    void text(QString t, const QRectF& rect, const CellFormat& f) {
+        if (t.isEmpty() || f.font_size <= 0) return;
         const int code = f.alignment <= alignment::kBottomRight ? f.alignment : alignment::kMiddleLeft;
         static constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         static constexpr Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
@@ -140,7 +174,11 @@ private:
         else
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const double margin = f.margin * s_.unit;
-        p_.drawText(rect.adjusted(margin, 0, -margin, 0), int(align), t);
+        const QRectF room = rect.adjusted(margin, 0, -margin, 0);
+        const auto [size, flags] = fitted(t, room, f, int(align));
+        p_.setFont(font_of(f, size));
+        p_.setPen(to_qcolor(f.text_colour));
+        p_.drawText(room, flags, t);
     }
 
     void picture(const QImage& image, const QRectF& rect, const CellFormat& f) {
