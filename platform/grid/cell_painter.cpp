@@ -7,6 +7,8 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/grid/data_source.h"
@@ -136,6 +138,15 @@ private:
         return font;
     }
 
+    // The metrics of a cell's own font, kept for the cells of the area that share it.
+    const QFontMetricsF& own_metrics(const CellFormat& f) {
+        const FontKey key{f.font_name, f.font_size, f.font_style};
+        auto at = metrics_.find(key);
+        if (at == metrics_.end())
+            at = metrics_.emplace(key, QFontMetricsF(font_of(f, f.font_size), p_.device())).first;
+        return at->second;
+    }
+
     // Whether the text laid out with `flags` at `size` (0.1 mm) fits `room`.
     bool fits(const QString& t, const QRectF& room, const CellFormat& f, double size, int flags) const {
         const QRectF needed = QFontMetricsF(font_of(f, size), p_.device()).boundingRect(room, flags, t);
@@ -148,15 +159,37 @@ private:
     // kSmallestFittedFontSize, at which the text broken into lines where the
     // room ends fits it whole, width and height. A text that fits at no such
     // size keeps the cell's size and is cut at the cell's edges.
-    std::pair<double, int> fitted(const QString& t, const QRectF& room, const CellFormat& f, int flags) const {
-        const QFontMetricsF own(font_of(f, f.font_size), p_.device());
+    std::pair<double, int> fitted(const QString& t, const QRectF& room, const CellFormat& f, int flags) {
+        const QFontMetricsF& own = own_metrics(f);
         double widest = 0;
         for (const QString& line : t.split(u'\n')) widest = std::max(widest, own.horizontalAdvance(line));
         if (widest <= room.width() || f.font_size <= kSmallestFittedFontSize) return {f.font_size, flags};
+        const std::pair<double, int> as_it_was{f.font_size, flags};
+        // Sizes scale the text's width and height alike: the sizes at which
+        // its own lines fit across the room, and at which they, or one line
+        // more, fit its height.
+        const auto lines_fit = [&](qsizetype lines) {
+            return f.font_size * room.height() / (lines * own.lineSpacing() - own.leading());
+        };
+        const qsizetype lines = t.count(u'\n') + 1;
+        const double own_lines = std::min(f.font_size * room.width() / widest, lines_fit(lines));
+        const double more_lines = std::min<double>(f.font_size, lines_fit(lines + 1));
+        if (more_lines <= own_lines) {
+            // Above the size its own lines fit at, no more lines fit the height:
+            // they are only made smaller (a little more where the text's
+            // shaping does not scale exactly).
+            for (double size = own_lines; size >= kSmallestFittedFontSize; size *= 0.98)
+                if (size < own_lines * 0.9) break;
+                else if (fits(t, room, f, size, flags)) return {size, flags};
+            if (own_lines < kSmallestFittedFontSize) return as_it_was;
+        }
         flags |= Qt::TextWordWrap;
-        double low = kSmallestFittedFontSize, high = f.font_size;
-        if (!fits(t, room, f, low, flags)) return {f.font_size, flags & ~Qt::TextWordWrap};
-        for (int step = 0; step < 8; ++step) {
+        double low = std::max<double>(kSmallestFittedFontSize, own_lines), high = std::max(low, more_lines);
+        if (!fits(t, room, f, low, flags)) {
+            low = kSmallestFittedFontSize;
+            if (!fits(t, room, f, low, flags)) return as_it_was;
+        }
+        for (int step = 0; step < 6 && high - low > 0.05; ++step) {
             const double middle = (low + high) / 2;
             (fits(t, room, f, middle, flags) ? low : high) = middle;
         }
@@ -315,6 +348,8 @@ private:
     const PaintStyle& s_;
     std::vector<double> ys_, xs_;
     std::vector<Block> merges_;
+    using FontKey = std::tuple<QString, int, int>;  // name, size, style
+    std::map<FontKey, QFontMetricsF> metrics_;
 };
 
 }  // namespace
