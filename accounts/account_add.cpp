@@ -30,9 +30,12 @@ QString trim_blanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+bool has_name_separator(const QString& typed_name) { return typed_name.contains(u'\\'); }
+
 QString name_and_direction_problem(const QString& typed_name, const QString& direction) {
     if (trim_blanks(typed_name).isEmpty()) return QStringLiteral("请输入科目名称 ！");
     if (platform::text::has_control_characters(typed_name)) return platform::text::kControlCharactersRefusal;
+    if (has_name_separator(typed_name)) return kBackslashInNameRefusal;
     if (direction.isEmpty()) return QStringLiteral("请选择余额方向 ！");
     return {};
 }
@@ -70,6 +73,7 @@ bool account_exists(Connection& c, const QString& full_name) {
 AddResult add_account(Connection& c, const NewAccount& account, MirrorChoice mirrors) {
     // The window has refused such a name already; nothing reaches a statement.
     if (platform::text::has_control_characters(account.name)) return {};
+    if (has_name_separator(account.name)) return {AddResult::Outcome::separator_in_name, {}};
     const QString name = trim_blanks(account.name);
     const QString part = parent_part(account.parent);
     AccountRow row{account.code,      part + name,       account.parent,

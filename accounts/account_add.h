@@ -21,9 +21,18 @@ using platform::db::Connection;
 // The text without half-width and full-width spaces at either end.
 QString trim_blanks(const QString& text);
 
+// "\" joins an account's name to its parent's in a full name. Typed into an
+// account's own name it would make part of the name look like a parent: adding
+// 办公费\x under 管理费用 would store 管理费用\办公费\x, under which the leaf
+// 管理费用\办公费 would count as a parent and take no more vouchers. A typed
+// name holding one is refused; names stored before keep working as they are.
+inline const QString kBackslashInNameRefusal =
+    QStringLiteral("科目名称不能含有 \\ 符号（这是上下级科目的连接符），请重新填写！");
+bool has_name_separator(const QString& typed_name);
+
 // The checks on what was typed before an account is saved: the name (blanks
-// only count as none) and the balance direction. The message refusing the
-// save, or empty when both pass.
+// only count as none, no control character, no "\") and the balance
+// direction. The message refusing the save, or empty when both pass.
 QString name_and_direction_problem(const QString& typed_name, const QString& direction);
 
 // The parent part of a full name: the parent's full name and "\", empty at
@@ -79,6 +88,7 @@ struct AddResult {
     enum class Outcome {
         added,
         duplicate,  // an account of the full name exists: nothing written
+        separator_in_name,  // the typed name holds a "\" (kBackslashInNameRefusal): nothing written
         year_closed,  // the year is carried forward: its chart stays as the next year took it
         failed,     // a statement failed (shown in the SQL error box): nothing written
     } outcome = Outcome::failed;
@@ -86,7 +96,8 @@ struct AddResult {
     QStringList skipped_mirrors;
 };
 
-// Adds the account and the chosen mirrors in one transaction. The account
+// Adds the account and the chosen mirrors in one transaction; a name with a
+// "\" is refused before any statement. The account
 // starts not in use, with its mnemonic code; a mirror takes the account's code
 // with its first four characters replaced by the code of its top-level
 // account, the direction "借", and quantities under 库存商品 only (class

@@ -65,6 +65,10 @@ ChangeResult change_account(Connection& c, const AccountChange& change, const Re
     const QString name = trim_blanks(change.typed_name);
     const QString new_name = change.parent_part + name;
     const bool renamed = new_name != change.old_name;
+    if (renamed && has_name_separator(change.typed_name)) {
+        result.outcome = ChangeResult::Outcome::separator_in_name;
+        return result;
+    }
     if (renamed) {
         if (const int later = shell::later_year_of(c)) {
             result.outcome = ChangeResult::Outcome::later_year;

@@ -64,6 +64,7 @@ struct ChangeResult {
         duplicate,  // another account has the new full name: nothing written
         failed,     // a statement failed (shown in the SQL error box): nothing written
         later_year, // a new name while a later year's data set exists: nothing written
+        separator_in_name,  // a new name typed with a "\" (kBackslashInNameRefusal): nothing written
     } outcome = Outcome::failed;
     int later_year = 0;  // later_year: that year
     // New full names of mirrors left as they were because another account
@@ -73,7 +74,9 @@ struct ChangeResult {
 
 // Saves the account's code, name, direction, quantity flag and mnemonic code,
 // the mirrors' codes and names, and carries every changed name through the
-// books, in one transaction. A mirror takes the account's code with its first
+// books, in one transaction. A new name typed with a "\" is refused before any
+// statement; an account whose stored name holds one keeps it and can still be
+// changed otherwise. A mirror takes the account's code with its first
 // four characters replaced by its top-level account's code; a mirror that does
 // not exist changes no chart row. A new name is refused while the next
 // year's data set exists: that year's books know the account by its old name

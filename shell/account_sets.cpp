@@ -89,6 +89,8 @@ bool is_plain_folder_name(const QString& folder) {
     return !folder.isEmpty() && name_chars_allowed(folder) && platform::text::fits_file_name(folder);
 }
 
+bool company_name_too_long(const QString& name) { return name.trimmed().size() > kMaxCompanyNameLength; }
+
 std::optional<int> decimal_places(const QString& text) {
     const QString digits = platform::text::fold_full_width(text).trimmed();
     if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
@@ -117,6 +119,7 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
     if (platform::text::has_control_characters(in.supervisor) || platform::text::has_control_characters(in.company))
         return {platform::text::kControlCharactersRefusal};
+    if (company_name_too_long(in.company)) return {kLongCompanyNameRefusal};
     if (in.password != in.password_check) return {QStringLiteral("两次输入的密码必须相同！要记住密码哦")};
     if (!decimal_places(in.amount_decimals) || !decimal_places(in.quantity_decimals) ||
         !decimal_places(in.unit_price_decimals))

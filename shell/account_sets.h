@@ -51,6 +51,17 @@ inline const QString kBadSetNameRefusal = QStringLiteral(
 // and within the file system's length for a name.
 bool is_plain_folder_name(const QString& folder);
 
+// ---- Company names ----------------------------------------------------------
+
+// The longest company name a set takes (characters, as a line edit counts
+// them). Every printed voucher, book and statement shows the name in a cell
+// of its own, whose text is drawn smaller and on more lines where it does not
+// fit at the cell's size: a name of this length still prints whole there.
+inline constexpr int kMaxCompanyNameLength = 40;
+inline const QString kLongCompanyNameRefusal = QStringLiteral("单位名称不能超过 40 个字，请重新填写！");
+// Whether the name, trimmed, is longer than kMaxCompanyNameLength.
+bool company_name_too_long(const QString& name);
+
 // ---- Decimal places ---------------------------------------------------------
 
 // Decimal places are whole numbers from 2 to 8: fewer cannot hold cents, and

@@ -43,6 +43,7 @@ ParameterForm load_parameter_form(platform::db::Connection& c) {
     ParameterForm f;
     const SetParameters p = read_set_parameters(c);
     f.company_name = p.company;
+    f.stored_company_name = p.company;
     f.decimals = {QString::number(p.amount_decimals), QString::number(p.quantity_decimals),
                   QString::number(p.unit_price_decimals)};
     f.moving_average = p.costing_method == kMovingAverage;
@@ -58,6 +59,8 @@ ParameterForm load_parameter_form(platform::db::Connection& c) {
 
 QString parameter_form_problem(const ParameterForm& form) {
     if (form.company_name.isEmpty()) return QStringLiteral("单位名称不能为空！");
+    if (company_name_too_long(form.company_name) && form.company_name.trimmed() != form.stored_company_name.trimmed())
+        return kLongCompanyNameRefusal;
     for (const QString& text : form.decimals)
         if (platform::text::leading_number(text) < kMinDecimalPlaces - platform::text::kAmountTolerance)
             return QStringLiteral("小数位数不能小于 2 位！");

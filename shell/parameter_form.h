@@ -51,6 +51,9 @@ QString export_folder();
 // What the window shows and saves.
 struct ParameterForm {
     QString company_name;  // 单位名称编辑框
+    // The name as stored: one longer than kMaxCompanyNameLength, stored
+    // before names were held to it, may be saved again unchanged.
+    QString stored_company_name;
     std::array<QString, 3> decimals;  // 编辑框2, 3, 4: amount, quantity and unit-price places
     bool moving_average = false;  // 单选框3 "移动加权"; else 单选框4 "月末一次加权"
     bool a4_paper = false;        // 单选框1; else 单选框2 (voucher paper)
@@ -66,7 +69,8 @@ struct ParameterForm {
 ParameterForm load_parameter_form(platform::db::Connection& c);
 
 // Why the form may not be saved, or the empty text: an empty company name
-// (blanks count as a name), or decimal places that are not whole numbers
+// (blanks count as a name), a new one longer than kMaxCompanyNameLength, or
+// decimal places that are not whole numbers
 // from 2 to 8.
 QString parameter_form_problem(const ParameterForm& form);
 

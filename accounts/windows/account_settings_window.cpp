@@ -185,6 +185,10 @@ bool 科目设置窗口::save_new_account() {
         shell::store_and_inform(this, QStringLiteral("输入的科目名称和已有科目相同 ！请更改"));
         return false;
     }
+    if (result.outcome == AddResult::Outcome::separator_in_name) {
+        shell::store_and_inform(this, kBackslashInNameRefusal);
+        return false;
+    }
     if (result.outcome == AddResult::Outcome::year_closed) {
         shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
         return false;
@@ -230,6 +234,9 @@ bool save_account_change(QWidget* owner, Connection& c, const AccountChange& cha
         return false;
     case ChangeResult::Outcome::later_year:
         shell::store_and_inform(owner, later_year_rename_message(result.later_year));
+        return false;
+    case ChangeResult::Outcome::separator_in_name:
+        shell::store_and_inform(owner, kBackslashInNameRefusal);
         return false;
     case ChangeResult::Outcome::saved:
         break;

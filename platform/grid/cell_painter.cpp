@@ -7,6 +7,9 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "platform/grid/data_source.h"
 #include "platform/paths.h"
@@ -32,6 +35,10 @@ void substitute_chinese_fonts() {
     }();
     (void)done;
 }
+
+// The smallest size (0.1 mm, about 4 pt) a text that does not fit its cell
+// is made to fit at.
+constexpr int kSmallestFittedFontSize = 15;
 
 // A picture's pixels count as 96 per inch: 254 / 96 tenths of a millimetre each.
 constexpr double kPictureUnitsPerPixel = 254.0 / 96.0;
@@ -121,16 +128,76 @@ private:
         return bytes ? QImage::fromData(*bytes) : QImage();
     }
 
-    void text(QString t, const QRectF& rect, const CellFormat& f) {
-        if (t.isEmpty() || f.font_size <= 0) return;
+    QFont font_of(const CellFormat& f, double size) const {
         QFont font(f.font_name);
-        font.setPointSizeF(f.font_size * s_.unit * 72.0 / p_.device()->logicalDpiY());
+        font.setPointSizeF(size * s_.unit * 72.0 / p_.device()->logicalDpiY());
         font.setBold(f.font_style & font_style::kBold);
         font.setItalic(f.font_style & font_style::kItalic);
         font.setUnderline(f.font_style & font_style::kUnderline);
         font.setStrikeOut(f.font_style & font_style::kStrikeout);
-        p_.setFont(font);
-        p_.setPen(to_qcolor(f.text_colour));
+        return font;
+    }
+
+    // The metrics of a cell's own font, kept for the cells of the area that share it.
+    const QFontMetricsF& own_metrics(const CellFormat& f) {
+        const FontKey key{f.font_name, f.font_size, f.font_style};
+        auto at = metrics_.find(key);
+        if (at == metrics_.end())
+            at = metrics_.emplace(key, QFontMetricsF(font_of(f, f.font_size), p_.device())).first;
+        return at->second;
+    }
+
+    // Whether the text laid out with `flags` at `size` (0.1 mm) fits `room`.
+    bool fits(const QString& t, const QRectF& room, const CellFormat& f, double size, int flags) const {
+        const QRectF needed = QFontMetricsF(font_of(f, size), p_.device()).boundingRect(room, flags, t);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+
+    // The size (0.1 mm) and the line breaking a text is drawn with in `room`:
+    // the cell's own size on the lines the text holds while they are not
+    // wider than the room; else the largest size, down to
+    // kSmallestFittedFontSize, at which the text broken into lines where the
+    // room ends fits it whole, width and height. A text that fits at no such
+    // size keeps the cell's size and is cut at the cell's edges.
+    std::pair<double, int> fitted(const QString& t, const QRectF& room, const CellFormat& f, int flags) {
+        const QFontMetricsF& own = own_metrics(f);
+        double widest = 0;
+        for (const QString& line : t.split(u'\n')) widest = std::max(widest, own.horizontalAdvance(line));
+        if (widest <= room.width() || f.font_size <= kSmallestFittedFontSize) return {f.font_size, flags};
+        const std::pair<double, int> as_it_was{f.font_size, flags};
+        // Sizes scale the text's width and height alike: the sizes at which
+        // its own lines fit across the room, and at which they, or one line
+        // more, fit its height.
+        const auto lines_fit = [&](qsizetype lines) {
+            return f.font_size * room.height() / (lines * own.lineSpacing() - own.leading());
+        };
+        const qsizetype lines = t.count(u'\n') + 1;
+        const double own_lines = std::min(f.font_size * room.width() / widest, lines_fit(lines));
+        const double more_lines = std::min<double>(f.font_size, lines_fit(lines + 1));
+        if (more_lines <= own_lines) {
+            // Above the size its own lines fit at, no more lines fit the height:
+            // they are only made smaller (a little more where the text's
+            // shaping does not scale exactly).
+            for (double size = own_lines; size >= kSmallestFittedFontSize; size *= 0.98)
+                if (size < own_lines * 0.9) break;
+                else if (fits(t, room, f, size, flags)) return {size, flags};
+            if (own_lines < kSmallestFittedFontSize) return as_it_was;
+        }
+        flags |= Qt::TextWordWrap;
+        double low = std::max<double>(kSmallestFittedFontSize, own_lines), high = std::max(low, more_lines);
+        if (!fits(t, room, f, low, flags)) {
+            low = kSmallestFittedFontSize;
+            if (!fits(t, room, f, low, flags)) return as_it_was;
+        }
+        for (int step = 0; step < 6 && high - low > 0.05; ++step) {
+            const double middle = (low + high) / 2;
+            (fits(t, room, f, middle, flags) ? low : high) = middle;
+        }
+        return {low, flags};
+    }
+
+    void text(QString t, const QRectF& rect, const CellFormat& f) {
+        if (t.isEmpty() || f.font_size <= 0) return;
         const int code = f.alignment <= alignment::kBottomRight ? f.alignment : alignment::kMiddleLeft;
         static constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         static constexpr Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
@@ -140,7 +207,11 @@ private:
         else
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const double margin = f.margin * s_.unit;
-        p_.drawText(rect.adjusted(margin, 0, -margin, 0), int(align), t);
+        const QRectF room = rect.adjusted(margin, 0, -margin, 0);
+        const auto [size, flags] = fitted(t, room, f, int(align));
+        p_.setFont(font_of(f, size));
+        p_.setPen(to_qcolor(f.text_colour));
+        p_.drawText(room, flags, t);
     }
 
     void picture(const QImage& image, const QRectF& rect, const CellFormat& f) {
@@ -277,6 +348,8 @@ private:
     const PaintStyle& s_;
     std::vector<double> ys_, xs_;
     std::vector<Block> merges_;
+    using FontKey = std::tuple<QString, int, int>;  // name, size, style
+    std::map<FontKey, QFontMetricsF> metrics_;
 };
 
 }  // namespace

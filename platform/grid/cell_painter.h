@@ -2,6 +2,11 @@
 // Paints a rectangular range of a data source's cells: backgrounds, texts,
 // pictures, ruling and diagonals, merged blocks as one cell. The view and the
 // printer both paint through here, so paper shows what the screen shows.
+//
+// A text whose lines are wider than its cell (inside the margins) at the
+// cell's size is drawn at the largest smaller size, down to 1.5 mm, at which
+// it fits the cell whole, broken into lines where the cell ends; one that
+// fits at no such size keeps the cell's size and is cut at the cell's edges.
 #include <QColor>
 #include <QPointF>
 #include <QRectF>

@@ -1,11 +1,13 @@
 #include "platform/grid/grid_print.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/grid/cell_painter.h"
@@ -180,6 +182,38 @@ bool render(const DataSource& ds, QPrinter& printer) {
     return p.end();
 }
 
+// Where paint_page puts the edge before row (column) `i` of an area whose
+// first row is `first`, last `last`, beginning at `origin`: as the cell
+// painter places it.
+double edge(const DataSource& ds, int i, int first, int last, double origin, double unit,
+            int (DataSource::*size)(int) const) {
+    const auto sum = [&](int from, int to) {
+        double total = 0;
+        for (int k = from; k <= to; ++k) total += (ds.*size)(k);
+        return total;
+    };
+    if (i < first) return origin + std::round(-sum(i, first - 1) * unit);
+    if (i <= last + 1) return origin + std::round(sum(first, i - 1) * unit);
+    return origin + std::round(sum(first, last) * unit) + std::round(sum(last + 1, i - 1) * unit);
+}
+
+// The device rectangle of a block on page `index`, in the area paint_page
+// paints its first cell in.
+QRectF block_box(const DataSource& ds, const Pages& pages, int index, const Block& b) {
+    const auto [r0, r1] = pages.rows[size_t(index) % pages.rows.size()];
+    const auto [c0, c1] = pages.columns[size_t(index) / pages.rows.size()];
+    const bool heading_row = b.row <= pages.heading_rows, heading_column = b.column <= pages.heading_columns;
+    const int fr = heading_row ? 1 : r0, lr = heading_row ? pages.heading_rows : r1;
+    const int fc = heading_column ? 1 : c0, lc = heading_column ? pages.heading_columns : c1;
+    const double top = heading_row ? 0 : pages.heading_height, left = heading_column ? 0 : pages.heading_width;
+    const auto row_edge = [&](int r) { return edge(ds, r, fr, lr, top, pages.unit, &DataSource::row_height); };
+    const auto column_edge = [&](int c) {
+        return edge(ds, c, fc, lc, left, pages.unit, &DataSource::column_width);
+    };
+    return QRectF(QPointF(column_edge(b.column), row_edge(b.row)),
+                  QPointF(column_edge(b.last_column() + 1), row_edge(b.last_row() + 1)));
+}
+
 // The text a cell shows on paper, as the cell painter draws it; "" for a
 // picture or a text it does not draw.
 QString printed_text(const DataSource& ds, int row, int column) {
@@ -224,11 +258,73 @@ PrintedPage printed_page(const DataSource& ds, const Pages& pages, int index) {
                 continue;
             }
             const QString text = printed_text(ds, row, column);
-            if (!text.isEmpty()) page.cells.push_back({row, column, text});
+            if (text.isEmpty()) continue;
+            const Block cell = ds.merge_at(row, column).value_or(Block{row, column, 1, 1});
+            page.cells.push_back({row, column, text, block_box(ds, pages, index, cell)});
         }
     if (pages.number_height > 0) page.page_number = page_number_text(index);
     return page;
 }
+
+// A paint device that draws nothing and keeps every piece of text painted on
+// it, with its box: what a page would show, for the capture.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        drawn.push_back({item.text(), transform_.mapRect(box), item.font().pointSizeF()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<DrawnText> drawn;  // box in device pixels, size in points
+
+private:
+    QTransform transform_;
+};
+
+class TextRecordingDevice : public QPaintDevice {
+public:
+    TextRecordingDevice(const QSizeF& size, int dpi) : size_(size.toSize()), dpi_(dpi) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<DrawnText>& drawn() { return engine_.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return int(std::lround(size_.width() * 25.4 / dpi_));
+        case PdmHeightMM: return int(std::lround(size_.height() * 25.4 / dpi_));
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return dpi_;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    QSize size_;
+    int dpi_;
+    mutable TextRecorder engine_;
+};
 
 // Hands the job to the installed capture in place of `printer`, with the
 // pages `printer` would print.
@@ -246,7 +342,23 @@ void capture(CapturePrinting& to, const DataSource& ds, QPrinter& printer, const
     job.orientation = layout.orientation();
     job.margins_mm = layout.margins(QPageLayout::Millimeter);
     job.scale = normalised(ds.page_setup()).scale;
-    for (int i = 0; i < pages.count(); ++i) job.pages.push_back(printed_page(ds, pages, i));
+    const QSizeF page_size = layout.paintRectPixels(printer.resolution()).size();
+    const double mm = 25.4 / printer.resolution();
+    for (int i = 0; i < pages.count(); ++i) {
+        PrintedPage page = printed_page(ds, pages, i);
+        TextRecordingDevice device(page_size, printer.resolution());
+        QPainter painter(&device);
+        paint_page(painter, ds, pages, i, QRectF(QPointF(), page_size));
+        painter.end();
+        const QTransform to_mm = QTransform::fromScale(mm, mm);
+        for (DrawnText piece : device.drawn()) {
+            piece.box = to_mm.mapRect(piece.box);
+            piece.font_mm = piece.font_mm / 72 * 25.4;
+            page.drawn.push_back(std::move(piece));
+        }
+        for (PrintedCell& cell : page.cells) cell.box = to_mm.mapRect(cell.box);
+        job.pages.push_back(std::move(page));
+    }
     to.record(std::move(job));
 }
 

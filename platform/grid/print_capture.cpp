@@ -12,6 +12,22 @@ QStringList PrintedPage::texts() const {
     return out;
 }
 
+std::vector<DrawnText> PrintedPage::drawn_in(const PrintedCell& cell) const {
+    std::vector<DrawnText> in;
+    for (const DrawnText& piece : drawn)
+        if (piece.box.intersects(cell.box)) in.push_back(piece);
+    return in;
+}
+
+QString PrintedPage::drawn_inside(const PrintedCell& cell) const {
+    // Boxes are rounded to device pixels: a hundredth of a millimetre of slack.
+    const QRectF box = cell.box.adjusted(-0.01, -0.01, 0.01, 0.01);
+    QString text;
+    for (const DrawnText& piece : drawn)
+        if (box.contains(piece.box)) text += piece.text;
+    return text;
+}
+
 CapturePrinting::CapturePrinting() : previous_(g_active) { g_active = this; }
 
 CapturePrinting::~CapturePrinting() {

@@ -4,15 +4,21 @@
 // to a PDF file, and the print preview) hands its job to it instead of a
 // printer, a file or a window. Each job keeps its name, paper, orientation and
 // the texts of the cells on each of its pages, laid out exactly as printing
-// lays them out (heading rows and columns repeated, merged blocks kept whole).
+// lays them out (heading rows and columns repeated, merged blocks kept whole),
+// with where each cell stands on the page and every piece of text the page
+// draws, in the size and place the cell painter gives it.
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace platform::grid {
+
+// Positions on a page are millimetres from the top left corner of its
+// printable area (inside the margins).
 
 // A cell as printed: its text as paper shows it (a password cell's as stars,
 // line breaks as "\n"); row and column of the cell, or of the top-left cell
@@ -20,7 +26,18 @@ namespace platform::grid {
 struct PrintedCell {
     int row = 0, column = 0;
     QString text;
-    bool operator==(const PrintedCell&) const = default;
+    QRectF box;  // the cell, or its merged block, on the page
+    // The same text of the same cell (wherever the page places it).
+    bool operator==(const PrintedCell& o) const { return row == o.row && column == o.column && text == o.text; }
+};
+
+// A piece of text as the page draws it: a line, or a run of a line in one
+// font, and the box it takes: across its advance, from the font's ascent
+// above the baseline to its descent below.
+struct DrawnText {
+    QString text;
+    QRectF box;
+    double font_mm = 0;  // the font's size
 };
 
 struct PrintedPage {
@@ -29,7 +46,15 @@ struct PrintedPage {
     // block is listed once, where the page first reaches it.
     std::vector<PrintedCell> cells;
     QString page_number;  // "第 n 页" when the page setup numbers pages, else ""
+    // Every piece of text drawn on the page, in drawing order.
+    std::vector<DrawnText> drawn;
     QStringList texts() const;
+    // The pieces drawn that reach into a cell's box.
+    std::vector<DrawnText> drawn_in(const PrintedCell& cell) const;
+    // The text drawn wholly inside a cell's box: the pieces that lie within
+    // it, joined in drawing order. The cell's whole text, its lines joined,
+    // when none of it is cut at the cell's edges.
+    QString drawn_inside(const PrintedCell& cell) const;
 };
 
 enum class PrintTarget { printer, pdf, preview };

@@ -7,9 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 #include "platform/zip/staging.h"
 
@@ -225,9 +223,13 @@ void Workbook::set_row_height(int row, double points) {
 }
 
 bool Workbook::save(const fs::path& file, std::string* error) const {
+    zip::remove_abandoned_files(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ".xlsx");
     zip::StagedFile staged(file);
-    if (!staged.ready(error)) return false;
-    lxw_workbook* book = workbook_new(staged.path().c_str());
+    return staged.ready(error) && write(staged.path(), file, error) && staged.commit(error);
+}
+
+bool Workbook::write(const fs::path& path, const fs::path& file, std::string* error) const {
+    lxw_workbook* book = workbook_new(path.c_str());
     if (!book) return fail(error, "无法建立工作簿：" + file.string());
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error first_error = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -294,7 +296,7 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
     if (first_error == LXW_NO_ERROR) first_error = closed;
     if (first_error != LXW_NO_ERROR)
         return fail(error, "无法写入工作簿：" + file.string() + "（" + lxw_strerror(first_error) + "）");
-    return staged.commit(error);
+    return true;
 }
 
 std::optional<fs::path> Workbook::save_new(const fs::path& folder, std::string_view stem,
@@ -304,19 +306,24 @@ std::optional<fs::path> Workbook::save_new(const fs::path& folder, std::string_v
     std::string base(stem);
     for (char& c : base)
         if (c == '/') c = '_';  // a name, never a path
+    const auto name = [&](int n) { return dir / (base + (n > 1 ? "(" + std::to_string(n) + ")" : "") + ".xlsx"); };
+    // What exports killed part way left (an export that is still writing
+    // keeps its file).
+    zip::remove_abandoned_files(dir, ".xlsx");
+    // The workbook is written whole under a hidden name first; only then does
+    // it take the first free name, in one step that replaces nothing, so a
+    // name never shows a half-written workbook, and two exports at once never
+    // take the same name or each other's file.
+    zip::StagedFile staged(name(1));
+    if (!staged.ready(error) || !write(staged.path(), name(1), error)) return std::nullopt;
     for (int n = 1; n < 10000; ++n) {
-        const fs::path file =
-            dir / (base + (n > 1 ? "(" + std::to_string(n) + ")" : "") + ".xlsx");
-        // Claiming the name first keeps two exports from choosing the same one.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) break;
-        ::close(fd);
-        if (save(file, error)) return file;
-        ::unlink(file.c_str());
-        return std::nullopt;
+        switch (staged.place_new(name(n), error)) {
+        case zip::StagedFile::Placed::placed: return name(n);
+        case zip::StagedFile::Placed::name_taken: continue;
+        case zip::StagedFile::Placed::failed: return std::nullopt;
+        }
     }
-    fail(error, "无法建立文件：" + (dir / base).string() + "（" + std::strerror(errno) + "）");
+    fail(error, "无法建立文件：" + name(1).string() + "（" + std::strerror(EEXIST) + "）");
     return std::nullopt;
 }
 

@@ -128,11 +128,17 @@ public:
     void set_row_height(int row, double points);
 
     // Writes the workbook to `file`, replacing a file of that name only once
-    // the new one is complete. False, with a reason, when it was not written.
+    // the new one is complete (written under a hidden name first; hidden
+    // files that writes killed part way left in the folder are removed). False,
+    // with a reason, when it was not written.
     bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Writes the workbook under a new name in `folder` (the system's temporary
     // folder when empty): "<stem>.xlsx", or "<stem>(2).xlsx" and so on when
-    // that is taken. The path written, or nothing.
+    // that is taken. The workbook is written whole under a hidden temporary
+    // name first and then takes the first free name in one step that never
+    // replaces a file, so a killed export leaves no name of this form, and no
+    // other file is ever overwritten. Hidden files that exports killed part
+    // way left in the folder are removed first. The path written, or nothing.
     std::optional<std::filesystem::path> save_new(const std::filesystem::path& folder,
                                                   std::string_view stem,
                                                   std::string* error = nullptr) const;
@@ -146,6 +152,8 @@ private:
         CellRef first, last;
     };
     Cell* cell_at(CellRef cell);
+    // Writes the workbook to `path`; `file` names it in a reason.
+    bool write(const std::filesystem::path& path, const std::filesystem::path& file, std::string* error) const;
 
     std::vector<Format> formats_{Format{}};
     std::map<Format, int> format_index_{{Format{}, 0}};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@ namespace platform::zip {
 
 namespace fs = std::filesystem;
 
-fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
+namespace {
+
+// The sibling, made as a folder, or as a file that is left open in `*fd`.
+fs::path make_sibling(const fs::path& target, const char* tag, bool folder, int* fd) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -23,15 +27,21 @@ fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
         if (folder) {
             if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
         } else {
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                return candidate;
-            }
+            *fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (*fd >= 0) return candidate;
         }
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+}  // namespace
+
+fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
+    int fd = -1;
+    fs::path made = make_sibling(target, tag, folder, &fd);
+    if (fd >= 0) ::close(fd);
+    return made;
 }
 
 bool sync_to_disk(const fs::path& path) {
@@ -42,12 +52,40 @@ bool sync_to_disk(const fs::path& path) {
     return ok;
 }
 
-StagedFile::StagedFile(fs::path target)
-    : target_(std::move(target)), temp_(create_sibling(target_, "part", false)),
-      create_errno_(temp_.empty() ? errno : 0) {}
+namespace {
+
+bool same_file(int fd, const fs::path& path) {
+    struct stat open_file {}, named {};
+    return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
+}
+
+int g_first_placing_way = 0;
+
+}  // namespace
+
+void set_first_placing_way(int way) { g_first_placing_way = way; }
+
+StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = make_sibling(target_, "part", false, &fd_);
+        if (temp_.empty()) {
+            create_errno_ = errno;
+            return;
+        }
+        // Where the file system takes no locks, the file is written unlocked.
+        if (::flock(fd_, LOCK_EX) != 0 || same_file(fd_, temp_)) return;
+        // A clean-up took the file between its making and the lock: another one.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    create_errno_ = EEXIST;
+    temp_.clear();
+}
 
 StagedFile::~StagedFile() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 namespace {
@@ -56,6 +94,16 @@ bool fail(std::string* error, const char* what, const fs::path& path, int err) {
     if (error) *error = std::string(what) + "：" + path.string() + "（" + std::strerror(err) + "）";
     return false;
 }
+
+void step(const char* name);
+
+fs::path parent_of(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+// A file system without renameat2's flags answers EINVAL; one without hard links EPERM.
+bool no_such_rename(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+bool no_such_link(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
 
 }  // namespace
 
@@ -68,9 +116,81 @@ bool StagedFile::commit(std::string* error) {
     if (!sync_to_disk(temp_)) return fail(error, "无法写入文件", target_, errno);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, "无法替换文件", target_, errno);
     temp_.clear();
-    const fs::path dir = target_.parent_path();
-    sync_to_disk(dir.empty() ? fs::path(".") : dir);
+    sync_to_disk(parent_of(target_));
     return true;
+}
+
+StagedFile::Placed StagedFile::place_new(const fs::path& name, std::string* error) {
+    if (!ready(error)) return Placed::failed;
+    if (!synced_) {
+        if (!sync_to_disk(temp_)) {
+            fail(error, "无法写入文件", name, errno);
+            return Placed::failed;
+        }
+        synced_ = true;
+        step("placing");
+    }
+    const auto placed = [&] {
+        temp_.clear();
+        sync_to_disk(parent_of(name));
+        return Placed::placed;
+    };
+    const auto refused = [&](int err) {
+        if (err == EEXIST) return Placed::name_taken;
+        fail(error, "无法建立文件", name, err);
+        return Placed::failed;
+    };
+    int way = g_first_placing_way;
+    if (way <= 0) {
+        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return placed();
+        if (!no_such_rename(errno)) return refused(errno);
+        way = 1;
+    }
+    if (way == 1) {
+        // A link never replaces either; a kill before the unlink leaves the
+        // temporary name beside the complete file, for the clean-up.
+        if (::link(temp_.c_str(), name.c_str()) == 0) {
+            ::unlink(temp_.c_str());
+            return placed();
+        }
+        if (!no_such_link(errno)) return refused(errno);
+    }
+    // Neither: the name is claimed by an empty file only this writer made,
+    // and the complete file renamed over it at once.
+    const int claim = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) return refused(errno);
+    ::close(claim);
+    if (::rename(temp_.c_str(), name.c_str()) == 0) return placed();
+    const int err = errno;
+    ::unlink(name.c_str());
+    return refused(err == EEXIST ? EIO : err);
+}
+
+std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::string_view suffix) {
+    std::vector<std::string> removed;
+    const std::string tag = ".part-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        // ".<name><suffix>.part-" and 12 hex digits
+        const size_t digits = name.size() - 12;
+        if (name.size() < 1 + suffix.size() + tag.size() + 12 || name[0] != '.' ||
+            name.compare(digits - tag.size(), tag.size(), tag) != 0 ||
+            name.compare(digits - tag.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            name.find_first_not_of("0123456789abcdef", digits) != std::string::npos)
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A lock taken means no living writer holds it; the name must still
+        // be the file locked.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            same_file(fd, entry.path()) && ::unlink(entry.path().c_str()) == 0)
+            removed.push_back(name);
+        ::close(fd);
+    }
+    return removed;
 }
 
 namespace {
@@ -79,10 +199,6 @@ StepHook g_step_hook = nullptr;
 
 void step(const char* name) {
     if (g_step_hook) g_step_hook(name);
-}
-
-fs::path parent_of(const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
 }  // namespace

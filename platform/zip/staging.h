@@ -5,6 +5,8 @@
 // no file) in place.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::zip {
 
@@ -42,13 +44,17 @@ bool replace_folder(const std::filesystem::path& staging, const std::filesystem:
 bool discard_folder(const std::filesystem::path& folder, const char* tag, std::string* error);
 
 // For tests of interrupted work: called with the name of each step of a
-// folder swap or discard ("staged", "exchanged", "discarding", "discarded")
-// as it is reached. Null (the default) calls nothing.
+// folder swap or discard ("staged", "exchanged", "discarding", "discarded"),
+// and of StagedFile::place_new ("placing": the file complete and flushed,
+// not yet named), as it is reached. Null (the default) calls nothing.
 using StepHook = void (*)(const char* step);
 void set_step_hook(StepHook hook);
 
-// A temporary file next to `target`; commit() puts it in target's place.
-// Dropped without a commit, it removes the temporary file.
+// A temporary file next to `target`; commit() puts it in target's place, or
+// place_new() under a name that nothing has yet. Dropped without either, it
+// removes the temporary file. While it lives, the temporary file is locked
+// (flock), which tells remove_abandoned_files that its writer is alive; a
+// kill releases the lock and leaves a file that the next clean-up removes.
 class StagedFile {
 public:
     explicit StagedFile(std::filesystem::path target);
@@ -64,10 +70,37 @@ public:
     // folder. False (with a reason in `error`) when any step failed.
     bool commit(std::string* error);
 
+    enum class Placed {
+        placed,      // the file is now `name`
+        name_taken,  // something is called `name` already: untouched, the file still staged
+        failed,      // a reason in `error`; the file still staged
+    };
+    // Flushes the written file and gives it `name` (in the same folder) in a
+    // step that never replaces anything of that name, so that `name` only
+    // ever shows a complete file and never takes another's place. One
+    // renameat2 with RENAME_NOREPLACE; where the file system lacks it, a hard
+    // link and the removal of the temporary name; where it lacks both, the
+    // name is claimed with an empty file (O_EXCL) and the temporary file
+    // renamed over that claim.
+    Placed place_new(const std::filesystem::path& name, std::string* error);
+
 private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    int fd_ = -1;  // holds the lock
     int create_errno_ = 0;
+    bool synced_ = false;
 };
+
+// Removes the temporary files (".<name>.part-<12 hex digits>", plain files)
+// in `folder` whose name ends in `suffix` and whose writer is gone: killed
+// part way, it never removed them. A file a living StagedFile writes is
+// locked and stays. The names removed.
+std::vector<std::string> remove_abandoned_files(const std::filesystem::path& folder, std::string_view suffix);
+
+// For tests of file systems without renameat2's flags or hard links: the
+// first way place_new tries (0: rename without replacing, 1: hard link,
+// 2: claim and rename).
+void set_first_placing_way(int way);
 
 }  // namespace platform::zip

@@ -113,6 +113,7 @@ QWidget* option_pair(const QString& label, QRadioButton* first, QRadioButton* se
 }
 
 void 套账参数设置::show_form(const ParameterForm& f) {
+    stored_company_name_ = f.stored_company_name;
     单位名称编辑框->setText(f.company_name);
     编辑框2->setText(f.decimals[0]);
     编辑框3->setText(f.decimals[1]);
@@ -127,6 +128,7 @@ void 套账参数设置::show_form(const ParameterForm& f) {
 ParameterForm 套账参数设置::form() const {
     ParameterForm f;
     f.company_name = 单位名称编辑框->text();
+    f.stored_company_name = stored_company_name_;
     f.decimals = {编辑框2->text(), 编辑框3->text(), 编辑框4->text()};
     f.moving_average = 单选框3->isChecked();
     f.a4_paper = 单选框1->isChecked();

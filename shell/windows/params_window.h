@@ -47,6 +47,7 @@ public:
 
 private:
     void show_form(const ParameterForm& f);
+    QString stored_company_name_;
 };
 
 // Opens 套账参数设置 modally over `owner`.

@@ -49,6 +49,11 @@ TEST(AccountAddChecks, NameMustHoldMoreThanBlanksAndDirectionBeChosen) {
         {" \u3000 ", "", "请输入科目名称 ！"},  // the name is checked first
         {"工商银行", "", "请选择余额方向 ！"},
         {" 工商 银行\u3000", "贷", ""},
+        // "\" joins a name to its parent's; the words are kBackslashInNameRefusal.
+        {"办公费\\x", "借", "科目名称不能含有 \\ 符号（这是上下级科目的连接符），请重新填写！"},
+        {"\\", "借", "科目名称不能含有 \\ 符号（这是上下级科目的连接符），请重新填写！"},
+        {" 办公费\\ ", "", "科目名称不能含有 \\ 符号（这是上下级科目的连接符），请重新填写！"},
+        {"办公费／x＼y", "借", ""},  // the full-width forms join nothing
     };
     for (const auto& c : cases)
         EXPECT_EQ(name_and_direction_problem(QString::fromUtf8(c.name), QString::fromUtf8(c.direction)),
@@ -77,6 +82,45 @@ TEST_F(AccountAddTest, ExistingFullNameIsRefusedWhateverTheBlanksAtItsEnds) {
         EXPECT_EQ(accounts::add_account(db_, again, {}).outcome, AddResult::Outcome::duplicate);
     }
     EXPECT_EQ(accounts_named("库存现金"), 1);
+}
+
+TEST_F(AccountAddTest, NameWithABackslashIsRefusedAndTheChartStaysAsItWas) {
+    // 办公费\x under 管理费用 would be stored as 管理费用\办公费\x, under which
+    // the leaf 管理费用\办公费 would count as a parent and take no voucher.
+    const NewAccount leaf{"5602001", QStringLiteral("管理费用"), QStringLiteral("办公费"), QStringLiteral("损益类"),
+                          QStringLiteral("借"), 1, false};
+    ASSERT_EQ(accounts::add_account(db_, leaf, {}).outcome, AddResult::Outcome::added);
+    const auto chart = [&] {
+        QStringList names;
+        shell::Recordset rs(db_);
+        EXPECT_TRUE(rs.open(QStringLiteral("select 科目名称 from 会计科目 order by 科目代码,科目名称")));
+        for (; !rs.eof(); rs.move_next()) {
+            QString name;
+            rs.read_text(QStringLiteral("科目名称"), name);
+            names << name;
+        }
+        return names;
+    };
+    const QStringList before = chart();
+    const struct {
+        const char* parent;
+        const char* name;
+    } cases[] = {
+        {"管理费用", "办公费\\x"},
+        {"管理费用", "\\办公费"},
+        {"管理费用", " 办公费\\\u3000"},
+        {"管理费用\\办公费", "\\"},
+        {"", "管理费用\\办公费\\x"},
+        {"主营业务收入", "甲产品\\A"},  // nor its mirrors
+    };
+    for (const auto& c : cases) {
+        NewAccount a{"5602009", QString::fromUtf8(c.parent), QString::fromUtf8(c.name), QStringLiteral("损益类"),
+                     QStringLiteral("借"), 1, false};
+        EXPECT_EQ(accounts::add_account(db_, a, {true, true}).outcome, AddResult::Outcome::separator_in_name) << c.name;
+        EXPECT_EQ(name_and_direction_problem(a.name, a.direction), kBackslashInNameRefusal) << c.name;
+        EXPECT_EQ(chart(), before) << c.name;
+    }
+    EXPECT_EQ(row_of("管理费用\\办公费"), "5602001|管理费用\\办公费|管理费用|损益类|借|0|1|0|glfy\\bgf");
 }
 
 TEST_F(AccountAddTest, RevenueSubAccountWithMirrorsWritesThreeRows) {

@@ -36,7 +36,7 @@ TEST(ControlCharacters, TheSharedCheck) {
         bool refused;
     } cases[] = {
         {QStringLiteral("工商银行"), false},
-        {QStringLiteral("O'Neil 50%_\\"), false},
+        {QStringLiteral("O'Neil 50%_[]"), false},
         {QStringLiteral("全角\u3000空格"), false},
         {QStringLiteral("a") + QChar(0) + "b", true},
         {QStringLiteral("a\tb"), true},

@@ -81,6 +81,51 @@ TEST_F(RenameTest, TopLevelAccountRenamesItsGeneralLedgerRowsToo) {
               QStringList({"试验费用|", "试验费用\\甲|试验费用"}));
 }
 
+TEST_F(RenameTest, NewNameWithABackslashIsRefusedAndAStoredOneKeepsWorking) {
+    add_account("5602001", "管理费用\\办公费", "管理费用", "损益类", 1);
+    add_account("5602002", "管理费用\\打印费", "管理费用", "损益类", 1);
+    add_account("5001001", "主营业务收入\\甲产品", "主营业务收入", "损益类", 1);
+    add_account("5401001", "主营业务成本\\甲产品", "主营业务成本", "损益类", 1);
+    // Stored before "\" was refused in a typed name, as an older file may hold it.
+    add_account("5602003", "管理费用\\差旅\\市内", "管理费用", "损益类", 1);
+    const QStringList names{"管理费用",         "管理费用\\办公费",    "管理费用\\差旅\\市内", "管理费用\\打印费",
+                            "主营业务成本\\甲产品", "主营业务收入\\甲产品"};
+    for (const QString& name : names) name_in_every_column(name);
+    const QStringList before = everything();
+    const QStringList held = names_in("明细账", "科目");
+
+    const struct {
+        const char* old_name;
+        const char* parent_part;
+        const char* typed;
+    } refused[] = {
+        {"管理费用\\打印费", "管理费用\\", "办公费\\x"},  // would make 管理费用\办公费 a parent
+        {"管理费用\\打印费", "管理费用\\", "\\打印费"},
+        {"管理费用\\打印费", "管理费用\\", "打印费\\ "},
+        {"管理费用", "", "管理\\费用"},
+        {"主营业务收入\\甲产品", "主营业务收入\\", "甲\\产品"},  // nor its mirror
+        {"管理费用\\差旅\\市内", "管理费用\\", "差旅\\市外"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(change_account(db_, {c.old_name, c.parent_part, QString::fromUtf8(c.typed), "5602009", "贷"}).outcome,
+                  ChangeResult::Outcome::separator_in_name)
+            << c.typed;
+        EXPECT_EQ(everything(), before) << c.typed;
+    }
+
+    // A stored name with "\" keeps it through a change of anything else, split
+    // either way, and takes a plain new name.
+    EXPECT_EQ(change_account(db_, {"管理费用\\差旅\\市内", "管理费用\\差旅\\", "市内", "5602003", "贷"}).outcome,
+              ChangeResult::Outcome::saved);
+    EXPECT_EQ(change_account(db_, {"管理费用\\差旅\\市内", "管理费用\\", "差旅\\市内", "5602003", "借"}).outcome,
+              ChangeResult::Outcome::saved);
+    expect_books_hold(held);
+    EXPECT_EQ(change_account(db_, {"管理费用\\差旅\\市内", "管理费用\\差旅\\", "市外", "5602003", "借"}).outcome,
+              ChangeResult::Outcome::saved);
+    EXPECT_EQ(accounts_named("管理费用\\差旅\\市外"), 1);
+    EXPECT_EQ(accounts_named("管理费用\\差旅\\市内"), 0);
+}
+
 TEST_F(RenameTest, RevenueAccountTakesItsMirrorsAndTheirDescendantsAlong) {
     add_account("5001001", "主营业务收入\\甲产品", "主营业务收入", "损益类", 1);
     add_account("5401001", "主营业务成本\\甲产品", "主营业务成本", "损益类", 1);

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "accounts/account_add.h"
 #include "accounts/windows/chart_window.h"
 #include "../chart_fixture.h"
 #include "platform/ui/script.h"
@@ -138,6 +139,39 @@ TEST_F(AccountSettingsTest, SaveChecksNameDirectionAndDuplicateInThatOrder) {
     EXPECT_EQ(ui.boxes()[2].text, "输入的科目名称和已有科目相同 ！请更改");
     EXPECT_TRUE(w_->isVisible());
     EXPECT_EQ(accounts_named("银行存款\\工商银行"), 1);
+}
+
+TEST_F(AccountSettingsTest, ABackslashTypedInTheNameIsRefusedInWordsAndAStoredOneStaysChangeable) {
+    add_account("5602001", "管理费用\\办公费", "管理费用", "损益类", 1);
+    add_account("5602002", "管理费用\\打印费", "管理费用", "损益类", 1);
+    add_account("5602003", "管理费用\\差旅\\市内", "管理费用", "损益类", 1);  // stored by an earlier version
+    const int accounts = number("select count(*) as n from 会计科目");
+    Script ui;
+    open("增加下级科目", "管理费用", "", 0, "损益类");
+    type_name("办公费\\x");
+    click("借方单选框");
+    click("确定");
+    click("添加下一个");
+    EXPECT_TRUE(w_->isVisible());
+    open("修改科目辅助", "管理费用\\打印费", "管理费用", 1, "损益类");
+    type_name("办公费\\x");
+    click("确定");
+    EXPECT_TRUE(w_->isVisible());
+    ASSERT_EQ(ui.boxes().size(), 3u);
+    for (const auto& box : ui.boxes()) EXPECT_EQ(box.text, kBackslashInNameRefusal);
+    EXPECT_EQ(number("select count(*) as n from 会计科目"), accounts);
+    EXPECT_EQ(accounts_named("管理费用\\打印费"), 1);
+
+    // The window shows a stored name with "\" split at its last one, and saves
+    // a change of anything else as before.
+    open("修改科目辅助", "管理费用\\差旅\\市内", "管理费用", 1, "损益类");
+    EXPECT_EQ(text_of("标签1"), "管理费用\\差旅\\");
+    EXPECT_EQ(find<QLineEdit>("科目名称编辑框")->text(), "市内");
+    click("贷方单选框");
+    click("确定");
+    EXPECT_FALSE(w_->isVisible());
+    EXPECT_EQ(ui.boxes().size(), 3u);
+    EXPECT_EQ(number("select count(*) as n from 会计科目 where 科目名称='管理费用\\差旅\\市内' and 余额方向='贷'"), 1);
 }
 
 TEST_F(AccountSettingsTest, SaveAndNextProposesTheFollowingCodeAndKeepsTheDirection) {

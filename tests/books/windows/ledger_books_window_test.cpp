@@ -332,7 +332,7 @@ TEST_F(LedgerBooksWindowTest, AJournalOf120RowsRepeatsItsHeadingOnEveryPage) {
     int lines = 0;
     for (const auto& page : job.pages) {
         ASSERT_FALSE(page.cells.empty());
-        EXPECT_EQ(page.cells[0], (platform::grid::PrintedCell{1, 1, "银行存款日记账"}));
+        EXPECT_EQ(page.cells[0], (platform::grid::PrintedCell{1, 1, "银行存款日记账", {}}));
         std::set<int> rows;
         for (const auto& cell : page.cells) rows.insert(cell.row);
         for (int r : {1, 2, 3}) EXPECT_TRUE(rows.count(r)) << r;

@@ -83,10 +83,14 @@ TEST(PrintCapture, PagesRepeatTheHeadingRowsAndMatchWhatPaperShows) {
             }
             EXPECT_EQ(job.pages[size_t(page)].texts(), expected) << page;
             EXPECT_EQ(job.pages[size_t(page)].page_number, QStringLiteral("第 %1 页").arg(page + 1));
+            // Each text is drawn whole in its cell's box, the heading rows' on every page.
+            for (const PrintedCell& cell : job.pages[size_t(page)].cells)
+                EXPECT_EQ(job.pages[size_t(page)].drawn_inside(cell), QString(cell.text).remove('\n'))
+                    << page << " " << cell.row;
         }
         // Where each text stands: the merged title at its top-left cell.
-        EXPECT_EQ(job.pages[1].cells[0], (PrintedCell{1, 1, "科目余额表"}));
-        EXPECT_EQ(job.pages[1].cells[4], (PrintedCell{28, 1, "第28行"}));
+        EXPECT_EQ(job.pages[1].cells[0], (PrintedCell{1, 1, "科目余额表", {}}));
+        EXPECT_EQ(job.pages[1].cells[4], (PrintedCell{28, 1, "第28行", {}}));
     }
 
     // Without the capture the same job reaches paper, and paper shows what
@@ -102,6 +106,59 @@ TEST(PrintCapture, PagesRepeatTheHeadingRowsAndMatchWhatPaperShows) {
                 EXPECT_TRUE(text.contains(line)) << page << " " << line.toStdString();
         EXPECT_FALSE(text.contains("隐藏")) << page;
     }
+}
+
+// A text wider than its cell is drawn at the largest smaller size at which it
+// fits whole, broken into lines where the cell ends; one that fits at no
+// readable size keeps the cell's size and is cut at its edges, as before.
+TEST(PrintCapture, ATextTooWideForItsCellIsDrawnSmallerOnMoreLinesWholeInsideIt) {
+    const QString company = QStringLiteral("核算单位：") + QStringLiteral("启航设备维修有限公司").repeated(4);
+    const struct {
+        QString text;
+        int height;  // 0.1 mm
+        int columns;
+        bool whole;
+        int lines;  // at least
+    } cases[] = {
+        {QStringLiteral("核算单位：启航设备维修有限公司"), 50, 2, true, 1},  // fits: as it was
+        {company, 50, 1, true, 2},
+        {company, 120, 1, true, 3},
+        {company, 50, 2, true, 1},  // a merged block: one smaller line
+        {QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789Abcdefghij"), 50, 1, true, 1},  // no break in it
+        {QStringLiteral("启航设备维修有限公司").repeated(30), 50, 1, false, 1},
+    };
+    DataSource ds(int(std::size(cases)), 2);
+    ds.set_column_width(1, 1, 450);
+    ds.set_column_width(2, 1, 550);
+    for (int r = 1; r <= int(std::size(cases)); ++r) {
+        const auto& c = cases[r - 1];
+        ds.set_row_height(r, 1, c.height);
+        ds.set_text(r, 1, c.text);
+        if (c.columns == 2) ds.merge({r, 1, 1, 2});
+    }
+    ASSERT_TRUE(apply_page_setup(ds, a4()));
+    CapturePrinting capture;
+    ASSERT_EQ(print_to_pdf(ds, "/nonexistent/never.pdf"), QString());
+    const PrintedPage& page = capture.jobs().at(0).pages.at(0);
+    ASSERT_EQ(page.cells.size(), std::size(cases));
+    double long_low = 0, long_high = 0;
+    for (int r = 1; r <= int(std::size(cases)); ++r) {
+        SCOPED_TRACE(r);
+        const auto& c = cases[r - 1];
+        const PrintedCell& cell = page.cells[size_t(r - 1)];
+        EXPECT_NEAR(cell.box.width(), c.columns == 2 ? 100 : 45, 0.2);
+        EXPECT_NEAR(cell.box.height(), c.height / 10.0, 0.2);
+        EXPECT_EQ(page.drawn_inside(cell) == QString(cell.text).remove('\n'), c.whole) << page.drawn_inside(cell).toStdString();
+        const std::vector<DrawnText> pieces = page.drawn_in(cell);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_GE(int(pieces.size()), c.lines);
+        const double size = pieces[0].font_mm;
+        if (r == 1 || !c.whole) EXPECT_NEAR(size, 3.1, 0.01) << "the cell's own size";
+        else EXPECT_TRUE(size >= 1.5 && size < 3.1) << size;
+        if (r == 2) long_low = size;
+        if (r == 3) long_high = size;
+    }
+    EXPECT_GT(long_high, long_low) << "a taller cell takes larger lines";
 }
 
 TEST(PrintCapture, EveryPrintPathIsCaught) {

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <map>
+#include <random>
+#include <string_view>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/workbook/workbook.h"
+#include "platform/zip/staging.h"
 #include "sheet_xml.h"
 #include "../zip/test_files.h"
 
@@ -305,5 +314,210 @@ TEST_F(WorkbookTest, SavingReplacesOrPicksANewNameAndReportsFailure) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"5号1.xlsx", "科目表(2).xlsx", "科目表.xlsx"}));
 }
+
+namespace exports {
+
+// The entries of a folder, sorted, hidden ones included.
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hidden(const std::string& name) { return name.starts_with('.'); }
+
+// A sheet that takes a while to write: kills can fall inside the writing.
+Workbook large_book() {
+    Workbook book;
+    for (int row = 0; row < 4000; ++row)
+        for (int col = 0; col < 10; ++col) book.set_text(CellRef{row, col}, "明细" + std::to_string(row * 10 + col));
+    return book;
+}
+constexpr size_t kLargeBookCells = 40000;
+
+int g_report_pipe = -1;
+void kill_self_when_placing(const char* step) {
+    if (std::string_view(step) == "placing") raise(SIGKILL);
+}
+
+// One export in a child: reports 's' as it starts and 'd' once done. The
+// parent kills it `delay` after the report (never, when negative; the child
+// kills itself once the workbook is written and flushed, before it takes a
+// name, when `before_naming`). The time from the report to the end when not
+// killed.
+std::chrono::microseconds export_in_child(const Workbook& book, const fs::path& folder,
+                                          std::chrono::microseconds delay, bool before_naming = false) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (before_naming) platform::zip::set_step_hook(kill_self_when_placing);
+        (void)!write(fds[1], "s", 1);
+        const bool ok = book.save_new(folder, "明细账").has_value();
+        (void)!write(fds[1], ok ? "d" : "f", 1);
+        _exit(0);
+    }
+    close(fds[1]);
+    char byte = 0;
+    EXPECT_EQ(read(fds[0], &byte, 1), 1);
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::microseconds took{0};
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        kill(child, SIGKILL);
+    } else if (!before_naming) {
+        EXPECT_EQ(read(fds[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 'd');
+        took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    return took;
+}
+
+// An export killed at any moment shows no name until its workbook is whole:
+// the folder then holds at most its hidden temporary file, which the next
+// export removes, and that export takes the plain name.
+TEST_F(WorkbookTest, AnExportKilledPartWayLeavesNoNameAndTheNextTakesThePlainName) {
+    const Workbook book = large_book();
+    const auto window = export_in_child(book, root(), std::chrono::microseconds(-1));
+    ASSERT_EQ(entries(root()), std::vector<std::string>{"明细账.xlsx"});
+    fs::remove(root() / "明细账.xlsx");
+
+    std::mt19937 seeded(20261001);
+    std::uniform_int_distribution<long> moment(0, window.count() + window.count() / 4);
+    int unnamed = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = root() / ("round" + std::to_string(round));
+        fs::create_directory(folder);
+        // A quarter of the kills just before the written workbook takes its name.
+        const bool before_naming = round % 4 == 0;
+        const long at = before_naming ? -1 : moment(seeded);
+        export_in_child(book, folder, std::chrono::microseconds(at), before_naming);
+        bool named = false;
+        for (const std::string& name : entries(folder)) {
+            if (hidden(name)) {
+                EXPECT_TRUE(name.starts_with(".明细账.xlsx.part-")) << name;
+                continue;
+            }
+            // Killed after the end: the whole workbook under the plain name.
+            EXPECT_EQ(name, "明细账.xlsx");
+            EXPECT_EQ(read_back(folder / name, root() / ("back" + std::to_string(round))).cells.size(),
+                      kLargeBookCells);
+            named = true;
+        }
+        if (before_naming) EXPECT_FALSE(named);
+        unnamed += !named;
+
+        Workbook next;
+        next.set_text("a1", "下一次");
+        const auto file = next.save_new(folder, "明细账");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->filename(), named ? "明细账(2).xlsx" : "明细账.xlsx");
+        for (const std::string& name : entries(folder)) EXPECT_FALSE(hidden(name)) << name;
+    }
+    EXPECT_GT(unnamed, 3);
+}
+
+// Another file of the name, there before or made while the workbook is being
+// written, keeps its content: the workbook takes the next free name. So do
+// exports running side by side, whose temporary files the others' clean-up
+// leaves alone. Every way of naming, for file systems that lack the first.
+TEST_F(WorkbookTest, AnExportNeverReplacesAFileAndSideBySideExportsTakeNamesOfTheirOwn) {
+    Workbook book;
+    book.set_text("a1", "导出");
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        platform::zip::set_first_placing_way(way);
+        const fs::path folder = root() / ("way" + std::to_string(way));
+        testfiles::write_file(folder / "明细账.xlsx", "mine");
+        fs::create_symlink(folder / "nowhere", folder / "明细账(2).xlsx");  // names nothing, still a name
+        // Another program takes "(3)" while the workbook is being written.
+        static fs::path s_taken;
+        s_taken = folder / "明细账(3).xlsx";
+        platform::zip::set_step_hook([](const char* step) {
+            if (std::string_view(step) == "placing") testfiles::write_file(s_taken, "theirs");
+        });
+        const auto file = book.save_new(folder, "明细账");
+        platform::zip::set_step_hook(nullptr);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->filename(), "明细账(4).xlsx");
+        EXPECT_EQ(read_file(folder / "明细账.xlsx"), "mine");
+        EXPECT_EQ(read_file(folder / "明细账(3).xlsx"), "theirs");
+        EXPECT_TRUE(fs::is_symlink(folder / "明细账(2).xlsx"));
+        EXPECT_FALSE(fs::exists(folder / "nowhere"));
+        EXPECT_EQ(read_back(*file, root() / ("back" + std::to_string(way))).cells.at("A1").value, "导出");
+        EXPECT_EQ(entries(folder), (std::vector<std::string>{"明细账(2).xlsx", "明细账(3).xlsx", "明细账(4).xlsx",
+                                                             "明细账.xlsx"}));
+    }
+    platform::zip::set_first_placing_way(0);
+
+    // Six exports at once into one folder.
+    const fs::path together = root() / "together";
+    fs::create_directory(together);
+    const Workbook large = large_book();
+    std::vector<pid_t> children;
+    for (int n = 0; n < 6; ++n) {
+        const pid_t child = fork();
+        if (child == 0) _exit(large.save_new(together, "明细账") ? 0 : 1);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(entries(together), (std::vector<std::string>{"明细账(2).xlsx", "明细账(3).xlsx", "明细账(4).xlsx",
+                                                           "明细账(5).xlsx", "明细账(6).xlsx", "明细账.xlsx"}));
+    for (const std::string& name : entries(together))
+        EXPECT_EQ(read_back(together / name, root() / ("back" + name)).cells.size(), kLargeBookCells) << name;
+}
+
+// The clean-up before an export or a save takes only temporary files of
+// workbooks whose writer is gone: not one being written, nor anything named
+// otherwise.
+TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
+    const fs::path folder = root();
+    const std::vector<std::string> kept = {
+        ".明细账.xlsx.part-0123456789aB",  // not what the program makes
+        ".明细账.xlsx.part-0123456789a",
+        ".备注.txt.part-0123456789ab",
+        "明细账.xlsx.part-0123456789ab",
+        ".明细账.xlsx.restore-0123456789ab",
+    };
+    for (const std::string& name : kept) testfiles::write_file(folder / name, "x");
+    fs::create_directory(folder / ".目录.xlsx.part-0123456789ab");
+    testfiles::write_file(folder / ".明细账.xlsx.part-0123456789ab", "");
+    testfiles::write_file(folder / ".账页.xlsx.part-ba9876543210", "PK half");
+    {
+        platform::zip::StagedFile writing(folder / "另一个.xlsx");
+        ASSERT_TRUE(writing.ready(nullptr));
+        testfiles::write_file(writing.path(), "still being written");
+
+        Workbook book;
+        book.set_text("a1", "x");
+        ASSERT_TRUE(book.save_new(folder, "明细账"));
+        EXPECT_TRUE(fs::exists(writing.path()));
+        std::string error;
+        EXPECT_TRUE(writing.commit(&error)) << error;
+    }
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".目录.xlsx.part-0123456789ab", "另一个.xlsx", "明细账.xlsx"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(folder), expected);
+    EXPECT_EQ(read_file(folder / "另一个.xlsx"), "still being written");
+
+    // So does a save under a fixed name (the voucher's export).
+    testfiles::write_file(folder / "11月" / ".5号1.xlsx.part-0123456789ab", "");
+    Workbook book;
+    ASSERT_TRUE(book.save(folder / "11月" / "5号1.xlsx"));
+    EXPECT_EQ(entries(folder / "11月"), std::vector<std::string>{"5号1.xlsx"});
+}
+
+}  // namespace exports
 
 }  // namespace

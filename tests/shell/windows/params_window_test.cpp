@@ -18,6 +18,7 @@
 #include "platform/ui/script.h"
 #include "shell/windows/folder_edit.h"
 #include "shell/windows/params_window.h"
+#include "shell/account_sets.h"
 #include "shell/settings.h"
 
 using namespace shell;
@@ -214,6 +215,38 @@ TEST_F(ParamsWindowTest, RefusesAnEmptyNameAndDecimalPlacesOutsideTwoToEight) {
     EXPECT_EQ(s.costing, "");
     EXPECT_FALSE(QFile::exists(settings_file_path()));
     EXPECT_EQ(g_company_name, "测试公司");
+}
+
+// A new company name may be as long as a printed voucher shows whole; one
+// stored longer before keeps working until it is changed.
+TEST_F(ParamsWindowTest, ANewCompanyNameLongerThanTheVouchersShowIsRefused) {
+    const QString longest = QString(kMaxCompanyNameLength, u'账');
+    const QString stored_long = QString(kMaxCompanyNameLength + 5, u'旧');
+    exec("update 基本信息 set 单位名称='" + stored_long + "'");
+    const struct {
+        QString typed;
+        bool saved;
+    } cases[] = {
+        {longest + u'账', false},
+        {stored_long + u'x', false},
+        {stored_long, true},                // as stored
+        {" " + stored_long + "\u3000", true},  // blanks around it count for nothing
+        {" " + longest + " ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Script boxes;
+        套账参数设置 w;
+        EXPECT_EQ(w.单位名称编辑框->text(), stored().name);
+        w.单位名称编辑框->setText(c.typed);
+        w.确定->click();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.saved ? "设置成功！" : "单位名称不能超过 40 个字，请重新填写！");
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.saved);
+        if (!c.saved) EXPECT_EQ(stored().name, stored_long);
+    }
+    EXPECT_EQ(stored().name, longest);
+    EXPECT_EQ(g_company_name, longest);
 }
 
 TEST_F(ParamsWindowTest, AFailedUpdateChangesNothingElseAndReportsNoSuccess) {

@@ -164,6 +164,15 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
         EXPECT_EQ(ui.boxes()[0].caption, platform::ui::Box().caption);
         EXPECT_EQ(g_last_message, expected);
     }
+    // A company name longer than the printed vouchers show whole.
+    {
+        Script ui;
+        新建套账 w;
+        fill(w, QString(shell::kMaxCompanyNameLength + 1, u'账'), "x", "s", "p", "p", may);
+        EXPECT_FALSE(w.ok_clicked());
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].text, "单位名称不能超过 40 个字，请重新填写！");
+    }
     EXPECT_EQ(folders(), QStringList{"abc(2015)"});
     EXPECT_FALSE(QDir(shell::data_folder_path() + "../x(2015)").exists());
     EXPECT_FALSE(QDir(shell::data_folder_path() + "a").exists());
@@ -171,6 +180,12 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
     EXPECT_EQ(setstest::make_set("abc", 2016), "abc(2016)");
     // The longest name that fits: 83 characters of three bytes and "(2015)".
     EXPECT_EQ(setstest::make_set(QString(83, u'账'), 2015), QString(83, u'账') + "(2015)");
+    // The longest company name passes, blanks around it aside.
+    Script ui;
+    新建套账 w;
+    fill(w, " " + QString(shell::kMaxCompanyNameLength, u'账') + " ", "长名", "s", "p", "p", may);
+    EXPECT_TRUE(w.ok_clicked());
+    EXPECT_TRUE(folders().contains("长名(2015)"));
 }
 
 TEST_F(SetsNewSet, NameBoxesRefuseFolderCharactersAsTyped) {

@@ -18,6 +18,7 @@
 #include "platform/grid/print_capture.h"
 #include "platform/text/clock.h"
 #include "platform/ui/script.h"
+#include "shell/account_sets.h"
 #include "shell/settings.h"
 #include "shell/windows/print_setup.h"
 #include "shell/windows/window_openers.h"
@@ -137,6 +138,39 @@ TEST_F(VoucherPrintTest, PrintPagePreviewsThePageShownAsItStands) {
     ASSERT_EQ(cap.jobs().size(), 1u);
     EXPECT_EQ(cap.jobs()[0].target, PrintTarget::printer);
     EXPECT_TRUE(ui.boxes().empty());
+}
+
+// The longest company name the set windows take prints whole inside its cell,
+// on the standard sheet and on both halves of an A4 sheet: drawn smaller and
+// on two lines, where at the cell's size it lost its last characters.
+TEST_F(VoucherPrintTest, TheLongestCompanyNameAllowedPrintsWholeInItsCell) {
+    store_voucher7(2);
+    const QString longest = QStringLiteral("启航设备维修有限公司").repeated(5).left(shell::kMaxCompanyNameLength);
+    ASSERT_FALSE(shell::company_name_too_long(longest));
+    for (const QString& company : {QStringLiteral("启航设备维修有限公司"), longest}) {
+        SCOPED_TRACE(company.toStdString());
+        g_company_name = company;
+        const QString expected = QStringLiteral("核算单位：") + company;
+        for (const char* way : {"打印单页", "A4"}) {
+            SCOPED_TRACE(way);
+            const bool a4 = std::string_view(way) == "A4";
+            paper(a4 ? "2: #A4纸: (210x297毫米)" : "1113: 230x120");
+            open7();
+            CapturePrinting cap;
+            (a4 ? w->打印当前 : w->打印预览)->click();
+            ASSERT_EQ(cap.jobs().size(), 1u);
+            const platform::grid::PrintedPage& page = cap.jobs()[0].pages.at(0);
+            int shown = 0;
+            for (const platform::grid::PrintedCell& cell : page.cells) {
+                if (!cell.text.startsWith(QStringLiteral("核算单位："))) continue;
+                ++shown;
+                EXPECT_EQ(cell.text, expected);
+                EXPECT_EQ(page.drawn_inside(cell), expected) << "on row " << cell.row;
+            }
+            EXPECT_EQ(shown, a4 ? 2 : 1);
+            delete w.data();
+        }
+    }
 }
 
 TEST_F(VoucherPrintTest, PrintVoucherOnePageASheet) {
