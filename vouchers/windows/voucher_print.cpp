@@ -204,7 +204,7 @@ void voucher_export_clicked(凭证窗口& w) {
         return;
     }
     if (!QDir().mkpath(path->folder) ||
-        !save_voucher_workbook(page, w.单位标签->text(), path->file)) {
+        !save_voucher_workbook(page, w.单位标签->whole_text(), path->file)) {
         shell::store_and_inform(&w, failed + QDir::toNativeSeparators(path->file));
         return;
     }

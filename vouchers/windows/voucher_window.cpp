@@ -124,7 +124,10 @@ bool refused_in_closed_year(QWidget* owner, platform::db::Connection& c) {
 
 void 凭证窗口::build() {
     shell::name_window(this, QStringLiteral("凭证窗口"), {kWidth, kHeight});
-    单位标签 = shell::place_label(this, QStringLiteral("单位标签"), QString(), {8, 8, 300, 20});
+    // Up to the title "记 账 凭 证", which begins at 280.
+    单位标签 = new shell::ElidedLabel(266, this);
+    单位标签->setObjectName(QStringLiteral("单位标签"));
+    单位标签->setGeometry(8, 8, 266, 20);
     auto* title = shell::place_label(this, QStringLiteral("标签1"), QStringLiteral("记 账 凭 证"), {280, 8, 150, 30});
     QFont big = title->font();
     big.setPixelSize(22);
@@ -289,7 +292,7 @@ void 凭证窗口::open_in_mode() {
 
     g_voucher_selected_line = 0;
     帮助编辑框->move(kWidth, 帮助编辑框->y());
-    单位标签->setText(QStringLiteral("单位：") + g_company_name);
+    单位标签->set_whole_text(QStringLiteral("单位：") + g_company_name);
     shell::connect_data_set(数据库连接1, g_set_folder);
     create_page_buffer(数据库连接1);
     时钟1->start();

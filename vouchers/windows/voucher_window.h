@@ -10,6 +10,7 @@
 #include <array>
 
 #include "platform/db/connection.h"
+#include "shell/windows/elided_label.h"
 #include "vouchers/voucher_book.h"
 
 class QCheckBox;
@@ -34,7 +35,10 @@ public:
     QLineEdit *日期编辑框 = nullptr, *月编号编辑框 = nullptr, *附件数编辑框 = nullptr;
     QLineEdit *借方金额合计编辑框 = nullptr, *贷方金额合计编辑框 = nullptr;
     QLineEdit *编制编辑框 = nullptr, *审核编辑框 = nullptr, *登账编辑框 = nullptr, *打印日期编辑框 = nullptr;
-    QLabel *标签4 = nullptr, *标签6 = nullptr, *单位标签 = nullptr, *透明标签1 = nullptr;
+    QLabel *标签4 = nullptr, *标签6 = nullptr, *透明标签1 = nullptr;
+    // The company, shortened in the middle when it does not fit before the
+    // title (whole in its tooltip and in whole_text()).
+    shell::ElidedLabel* 单位标签 = nullptr;
     QLabel *图片框sh = nullptr, *图片框dz = nullptr;
     QPlainTextEdit* 帮助编辑框 = nullptr;
     QFrame* 外形框1 = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/ui/script.h"
 #include "support/hover_help_check.h"
 #include "shell/windows/date_box.h"
+#include "shell/account_sets.h"
 #include "shell/carried_forward.h"
 #include "shell/settings.h"
 #include "shell/flow_buttons.h"
@@ -107,7 +108,24 @@ TEST_F(VoucherWindowTest, NewEntryModeShowsNoVoucher) {
     EXPECT_TRUE(w->时钟2->isActive());
     EXPECT_EQ(w->帮助编辑框->x(), 710);
     EXPECT_EQ(w->单位标签->text(), "单位：测试公司");
+    EXPECT_EQ(w->单位标签->whole_text(), "单位：测试公司");
     EXPECT_EQ(w->科目[2]->geometry(), QRect(173, 157, 239, 35));
+}
+
+// A company name of the longest length the set windows allow ends before the
+// title "记 账 凭 证" on the screen, shortened with "…", whole in its tooltip
+// and in what the export writes.
+TEST_F(VoucherWindowTest, ALongCompanyNameStopsBeforeTheTitle) {
+    g_company_name = QString(shell::kMaxCompanyNameLength, QChar(u'启'));
+    g_voucher_new_entry_mode = 1;
+    open();
+    const QLabel* title = w->findChild<QLabel*>("标签1");
+    ASSERT_TRUE(title);
+    EXPECT_LE(w->单位标签->geometry().right(), title->geometry().left());
+    EXPECT_EQ(w->单位标签->whole_text(), "单位：" + g_company_name);
+    EXPECT_TRUE(w->单位标签->text().contains(u'…')) << w->单位标签->text().toStdString();
+    EXPECT_LE(w->单位标签->fontMetrics().horizontalAdvance(w->单位标签->text()), w->单位标签->contentsRect().width());
+    EXPECT_EQ(w->单位标签->toolTip(), "单位：" + g_company_name);
 }
 
 // After the year end December still passes the month test, but the closed
