@@ -50,11 +50,7 @@ protected:
 // other program saves and audits meanwhile stops the closing, and the next
 // year's opening figures, made once it is posted, hold it.
 TEST_F(TwoPrograms, AVoucherSavedWhileTheYearEndWaitsStopsIt) {
-    open_books(1, 1, small_openings());
-    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
-    add_december();
-    post();
-    carry();
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
 
     closing::ClosingRun run = closing::closing_run_of_login();
     run.year_end = true;
@@ -82,11 +78,7 @@ TEST_F(TwoPrograms, AVoucherSavedWhileTheYearEndWaitsStopsIt) {
 // is refused with words before it stages or changes anything, and goes
 // through once that program lets go.
 TEST_F(TwoPrograms, AYearEndWaitsForTheNextYearHeldElsewhere) {
-    open_books(1, 1, small_openings());
-    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
-    add_december();
-    post();
-    carry();
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
     const QStringList before = dump();
     shell::SetHold other;
     ASSERT_EQ(other.take(QStringLiteral("测试(2016)")), shell::HoldResult::taken);

@@ -97,11 +97,7 @@ protected:
 };
 
 TEST_F(YearEndCrash, KilledYearEndsAndUndosLeaveEachYearUntouchedOrComplete) {
-    open_books(1, 1, small_openings());
-    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
-    add_december();
-    post();
-    carry();
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
     c_.close();
     std::mt19937 draw(20151231);
     ASSERT_NO_FATAL_FAILURE(kill_through("copy branch", close_december, draw));
@@ -135,11 +131,7 @@ TEST_F(YearEndCrash, KilledYearEndsAndUndosLeaveEachYearUntouchedOrComplete) {
 }
 
 TEST_F(YearEndCrash, KillBetweenCommitAndMoveIsFinishedByTheNextStart) {
-    open_books(1, 1, small_openings());
-    for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
-    add_december();
-    post();
-    carry();
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
     c_.close();
     const QString password = shell::database_password();
     const Saved pristine = save();

@@ -62,12 +62,19 @@ protected:
         add_page(12, 20, 2, {{"办公", "管理费用\\办公费", 7000, 0, 0}, {"办公", "库存现金", 0, 7000, 0}});
     }
     // A January start, eleven empty months closed, December's vouchers
-    // posted, carried forward and closed: the year end.
-    void close_first_year() {
+    // posted and carried forward: December ready for the year end.
+    void reach_december_year_end() {
         open_books(1, 1, small_openings());
         for (int m = 1; m <= 11; ++m) ASSERT_NO_FATAL_FAILURE(cycle());
         add_december();
-        ASSERT_NO_FATAL_FAILURE(cycle());
+        ASSERT_NO_FATAL_FAILURE(post());
+        ASSERT_NO_FATAL_FAILURE(carry());
+    }
+    // The same, and December closed: the year end.
+    void close_first_year() {
+        ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
+        ASSERT_EQ(close().outcome, closing::ClosingOutcome::Closed);
+        EXPECT_EQ(testsupport::ledger_invariant_violations(c_), QStringList{});
     }
     QString next_file() const { return shell::year_database_path(QStringLiteral("测试(2016)")); }
     QStringList next_query(const QString& sql) {
