@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/zip/staging.h"
 #include "shell/db_access.h"
 
 namespace shell {
@@ -30,10 +31,6 @@ std::map<QString, Shared>& program_holds_table() {
     return *table;
 }
 
-QString& login_folder() {
-    static auto* folder = new QString;
-    return *folder;
-}
 std::unique_ptr<ProgramHold>& login_hold() {
     static auto* hold = new std::unique_ptr<ProgramHold>;
     return *hold;
@@ -45,18 +42,6 @@ QString hold_file_path(const QString& folder, const QString& data_dir) {
     QString dir = data_dir.isEmpty() ? data_folder_path() : data_dir;
     if (!dir.endsWith(u'/')) dir += u'/';
     return dir + u'.' + folder + QStringLiteral(".hold");
-}
-
-QString hold_refusal_message(HoldResult result, const QString& folder) {
-    switch (result) {
-    case HoldResult::taken:
-        return {};
-    case HoldResult::held_elsewhere:
-        return QStringLiteral("【") + folder + QStringLiteral("】") + kSetHeldElsewhereMessage;
-    case HoldResult::failed:
-        break;
-    }
-    return kHoldNotWritableMessage.arg(data_folder_path(), QStringLiteral("%1"));
 }
 
 SetHold::~SetHold() { release(); }
@@ -90,8 +75,7 @@ HoldResult SetHold::take(const QString& folder, const QString& data_dir) {
             reason_ = system_reason(error);
             return HoldResult::failed;
         }
-        struct stat named {};
-        if (::stat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        if (platform::zip::is_named_file(fd, path.constData())) {
             fd_ = fd;
             folder_ = folder;
             path_ = name;
@@ -140,8 +124,15 @@ ProgramHold::~ProgramHold() {
 }
 
 QString ProgramHold::refusal() const {
-    const QString text = hold_refusal_message(result_, folder_);
-    return result_ == HoldResult::failed ? text.arg(reason_) : text;
+    switch (result_) {
+    case HoldResult::taken:
+        return {};
+    case HoldResult::held_elsewhere:
+        return QStringLiteral("【") + folder_ + QStringLiteral("】") + kSetHeldElsewhereMessage;
+    case HoldResult::failed:
+        break;
+    }
+    return kHoldNotWritableMessage.arg(data_folder_path(), reason_);
 }
 
 bool program_holds(const QString& folder) { return program_holds_table().count(hold_file_path(folder)) > 0; }
@@ -153,18 +144,14 @@ bool held_by_another_program(const QString& folder) {
 }
 
 QString hold_login_set(const QString& folder) {
-    if (login_hold() && login_folder() == folder && login_hold()->ok()) return {};
+    if (login_hold() && login_hold()->folder() == folder) return {};
     release_login_set();
     auto hold = std::make_unique<ProgramHold>(folder);
     if (!hold->ok()) return hold->refusal();
     login_hold() = std::move(hold);
-    login_folder() = folder;
     return {};
 }
 
-void release_login_set() {
-    login_hold().reset();
-    login_folder().clear();
-}
+void release_login_set() { login_hold().reset(); }
 
 }  // namespace shell

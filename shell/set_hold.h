@@ -36,9 +36,6 @@ enum class HoldResult {
     failed,          // the hold's file could not be made or locked (failure_reason() says why)
 };
 
-// The refusal of a hold that was not taken, in words ("" for `taken`).
-QString hold_refusal_message(HoldResult result, const QString& folder);
-
 // The file whose lock is the hold of the year folder `folder` of the data
 // folder `data_dir` (Kvdata/data when empty).
 QString hold_file_path(const QString& folder, const QString& data_dir = {});
@@ -80,6 +77,7 @@ public:
 
     HoldResult result() const { return result_; }
     bool ok() const { return result_ == HoldResult::taken; }
+    const QString& folder() const { return folder_; }
     // The refusal in words ("" when held).
     QString refusal() const;
 

@@ -52,13 +52,13 @@ bool sync_to_disk(const fs::path& path) {
     return ok;
 }
 
-namespace {
-
-bool same_file(int fd, const fs::path& path) {
+bool is_named_file(int fd, const fs::path& path) {
     struct stat open_file {}, named {};
     return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
            open_file.st_ino == named.st_ino;
 }
+
+namespace {
 
 int g_first_placing_way = 0;
 
@@ -74,7 +74,7 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
             return;
         }
         // Where the file system takes no locks, the file is written unlocked.
-        if (::flock(fd_, LOCK_EX) != 0 || same_file(fd_, temp_)) return;
+        if (::flock(fd_, LOCK_EX) != 0 || is_named_file(fd_, temp_)) return;
         // A clean-up took the file between its making and the lock: another one.
         ::close(fd_);
         fd_ = -1;
@@ -186,7 +186,7 @@ std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::str
         // A lock taken means no living writer holds it; the name must still
         // be the file locked.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            same_file(fd, entry.path()) && ::unlink(entry.path().c_str()) == 0)
+            is_named_file(fd, entry.path()) && ::unlink(entry.path().c_str()) == 0)
             removed.push_back(name);
         ::close(fd);
     }

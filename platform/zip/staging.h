@@ -92,6 +92,10 @@ private:
     bool synced_ = false;
 };
 
+// Whether the open file `fd` is the one `path` names now (not a link to it):
+// a lock taken on a file counts only while no one has removed or replaced it.
+bool is_named_file(int fd, const std::filesystem::path& path);
+
 // Removes the temporary files (".<name>.part-<12 hex digits>", plain files)
 // in `folder` whose name ends in `suffix` and whose writer is gone: killed
 // part way, it never removed them. A file a living StagedFile writes is
