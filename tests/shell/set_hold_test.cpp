@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +109,39 @@ TEST_F(SetHoldTest, ASecondProgramIsRefusedUntilTheFirstLetsGo) {
     EXPECT_EQ(third.take(folder_), HoldResult::taken);
     third.release();
     EXPECT_EQ(data_entries(), QStringList{folder_});
+}
+
+// Whatever stands under the hold's name that is no plain file (a FIFO, a
+// link to another file, a folder) is refused at once, in words naming the
+// data folder, and nothing it points at is touched.
+TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
+    const QByteArray path = QFile::encodeName(shell::hold_file_path(folder_));
+    const QString elsewhere = run_dir_.path() + QStringLiteral("elsewhere.txt");
+    QFile other(elsewhere);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("keep") == 4);
+    other.close();
+    struct Case {
+        const char* label;
+        std::function<bool()> make;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [&] { return mkfifo(path.constData(), 0644) == 0; }},
+        {"link", [&] { return symlink(QFile::encodeName(elsewhere).constData(), path.constData()) == 0; }},
+        {"folder", [&] { return QDir().mkdir(QFile::decodeName(path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.make());
+        const auto started = std::chrono::steady_clock::now();
+        ProgramHold hold(folder_);
+        EXPECT_EQ(hold.result(), HoldResult::failed);
+        EXPECT_TRUE(hold.refusal().contains(shell::data_folder_path())) << hold.refusal().toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_FALSE(shell::program_holds(folder_));
+        ::remove(path.constData());
+    }
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "keep");
 }
 
 TEST_F(SetHoldTest, AHoldingProcessKeepsOthersOutUntilItIsKilled) {
