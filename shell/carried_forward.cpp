@@ -46,8 +46,7 @@ MonthInBooks month_in_books(platform::db::Connection& c, platform::text::OleDate
     int y = 0, m = 0, d = 0, py = 0, pm = 0;
     platform::text::ymd_from_ole(date, y, m, d);
     platform::text::ymd_from_ole(period, py, pm, d);
-    if (period != 0 && y * 12 + m < py * 12 + pm) return MonthInBooks::closed;
-    return year_carried_forward(c) ? MonthInBooks::closed : MonthInBooks::open;
+    return period != 0 && y * 12 + m < py * 12 + pm ? MonthInBooks::closed : MonthInBooks::open;
 }
 
 QString month_closed_message(platform::text::OleDate date) {

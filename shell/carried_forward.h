@@ -32,8 +32,8 @@ bool read_stored_period(platform::db::Connection& c, platform::text::OleDate& pe
 
 // Whether vouchers dated in the month of `date` may still be written, as the
 // stored books have it: the month is not before the stored open month (books
-// without one close no month), and the year is not carried forward. Writers
-// ask it inside their transaction.
+// without one close no month). Writers ask it inside their transaction, after
+// year_carried_forward (a carried-forward December stays the stored period).
 enum class MonthInBooks { open, closed, unreadable };
 MonthInBooks month_in_books(platform::db::Connection& c, platform::text::OleDate date);
 

@@ -436,13 +436,21 @@ SaveResult save_voucher(Connection& c, const SaveRequest& request) {
     month_range(date, first, last);
     {
         Transaction t(c);
-        // The month may have been closed since the window read the period.
-        const shell::MonthInBooks state = shell::month_in_books(c, date);
-        if (state != shell::MonthInBooks::open) {
-            r.outcome = state == shell::MonthInBooks::closed ? SaveOutcome::month_closed : SaveOutcome::failed;
-            if (state == shell::MonthInBooks::closed && shell::year_carried_forward(c))
-                r.outcome = SaveOutcome::year_closed;
-            return r;  // the scope rolls back
+        // The year or the month may have been closed since the window read
+        // the period (the scope rolls back on each refusal).
+        if (shell::year_carried_forward(c)) {
+            r.outcome = SaveOutcome::year_closed;
+            return r;
+        }
+        switch (shell::month_in_books(c, date)) {
+        case shell::MonthInBooks::open:
+            break;
+        case shell::MonthInBooks::closed:
+            r.outcome = SaveOutcome::month_closed;
+            return r;
+        case shell::MonthInBooks::unreadable:
+            r.outcome = SaveOutcome::failed;
+            return r;
         }
         const QByteArray stored = stored_voucher_signature(c, date, number);
         if (request.new_voucher) {
