@@ -18,6 +18,7 @@
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/db_access.h"
+#include "shell/login_context.h"
 #include "shell/set_hold.h"
 #include "shell/settings.h"
 
@@ -85,7 +86,9 @@ BackupSettings read_backup_settings(const QString& folder_key) {
 
 bool backup_due(const BackupSettings& s, platform::text::OleDate today) {
     const double days = std::floor(today) - std::floor(s.last_backup);
-    return days - s.frequency >= -platform::text::kAmountTolerance && s.mode == kAutomatic;
+    // A last backup "after today" was stamped by a clock once ahead: waiting
+    // for that day would stop the backups for as long.
+    return (days < 0 || days - s.frequency >= -platform::text::kAmountTolerance) && s.mode == kAutomatic;
 }
 
 QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today) {
@@ -155,8 +158,60 @@ struct RemovedUnlessSwapped {
     }
 };
 
+// Whose books a database holds, and of which year: 基本信息's company and
+// the year of its period (of its start date when the period is missing).
+struct BooksIdentity {
+    bool read = false;
+    QString company;
+    int year = 0;
+};
+
+BooksIdentity identity_of(platform::db::Connection& c) {
+    BooksIdentity id;
+    Recordset rs(c);
+    if (!rs.open(QStringLiteral("select 单位名称, 会计期间, 启用日期 from 基本信息")) || rs.eof()) return id;
+    platform::text::OleDate day = 0;
+    int y = 0, m = 0, d = 0;
+    if ((rs.read_date(QStringLiteral("会计期间"), day) && day > 0) ||
+        (rs.read_date(QStringLiteral("启用日期"), day) && day > 0)) {
+        platform::text::ymd_from_ole(day, y, m, d);
+        id.year = y;
+    }
+    rs.read_text(QStringLiteral("单位名称"), id.company);
+    id.company = id.company.trimmed();
+    id.read = true;
+    return id;
+}
+
+// The year's books as they stand, read-only; nothing when they cannot be
+// read (a damaged file is what a restore is for).
+BooksIdentity identity_of_year(const QString& set_folder) {
+    platform::db::Connection c;
+    if (!c.open(year_database_path(set_folder), database_password(), platform::db::OpenMode::ReadOnly)) return {};
+    return identity_of(c);
+}
+
+// Whether the archive's books may take the year folder's place: the same
+// year always (another year's books under this year's name lose it), and
+// another company's only when the person says so.
+bool books_fit_the_year(platform::db::Connection& archived, const QString& set_folder,
+                        const RestoreQuestion& ask_other_company, QString* error) {
+    const BooksIdentity from = identity_of(archived);
+    if (!from.read || from.year <= 0)
+        return fail(error, QStringLiteral("无法读出所选备份中账簿的年度，它不能作为【") + set_folder +
+                               QStringLiteral("】的备份恢复"));
+    const int year = year_of_folder(set_folder);
+    if (year > 0 && from.year != year)
+        return fail(error, kOtherYearRefusal.arg(from.year).arg(set_folder).arg(year));
+    const BooksIdentity here = identity_of_year(set_folder);
+    if (here.read && from.company != here.company &&
+        !(ask_other_company && ask_other_company(kOtherCompanyQuestion.arg(from.company, set_folder, here.company))))
+        return fail(error, kOtherCompanyRefusal.arg(from.company, set_folder, here.company));
+    return true;
+}
+
 bool restore_checked(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                     QString* error) {
+                     const RestoreQuestion& ask_other_company, QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
     const fs::path source = to_path(archive);
     if (!is_set_backup(source, error)) return false;
@@ -180,6 +235,8 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
         platform::db::Connection check;
         if (!check.open(database, database_password())) {
             fail(error, QStringLiteral("其中的账套数据库无法打开（密码不符或文件已损坏）"));
+        } else if (!books_fit_the_year(check, set_folder, ask_other_company, error)) {
+            check.close();
         } else {
             check.close();
             if (before_swap) before_swap();
@@ -194,7 +251,7 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
 }  // namespace
 
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error) {
+                 QString* error, const RestoreQuestion& ask_other_company) {
     // Another program working on the year would go on writing into the old
     // file once it is replaced. The hold stays this program's until the
     // restore is done, even when before_swap logs out of the set.
@@ -203,7 +260,7 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
     // A hostile archive may ask for more than there is; that is a refusal
     // like any other, never an exception out of the restore.
     try {
-        return restore_checked(archive, set_folder, before_swap, error);
+        return restore_checked(archive, set_folder, before_swap, ask_other_company, error);
     } catch (const std::bad_alloc&) {
         return fail(error, QStringLiteral("所选文件不能作为账套备份恢复（内存不足）"));
     } catch (const std::exception& e) {

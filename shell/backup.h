@@ -26,8 +26,9 @@ BackupSettings read_backup_settings(const QString& folder_key);
 // Where archives go when no path is set: the folder 备份 in the user's home.
 QString default_backup_path();
 
-// The automatic backup is due when at least `frequency` whole days passed
-// since the last one and the mode is "自动".
+// The automatic backup is due when the mode is "自动" and at least
+// `frequency` whole days passed since the last one, or the last one is dated
+// after today (a clock that was ahead).
 bool backup_due(const BackupSettings& s, platform::text::OleDate today);
 // "<path>[/]<folder>-<yyyymmdd>.zip": the archive lies directly inside `path`.
 QString backup_archive_path(const QString& path, const QString& folder, platform::text::OleDate today);
@@ -56,15 +57,32 @@ void forget_backup_date(const QString& set_folder);
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
                  QString* error = nullptr);
 
+// %1: the archive's year, %2: the year folder, %3: its year.
+inline const QString kOtherYearRefusal = QStringLiteral(
+    "所选备份中是 %1 年度的账簿，而【%2】是 %3 年度的账套：另一个年度的账簿不能替换本年度的账簿"
+    "（本年度的期初数和凭证会因此丢失）。请选择【%2】自己的备份（文件名形如“%2-年月日.zip”）");
+// %1: the archive's company, %2: the year folder, %3: its company.
+inline const QString kOtherCompanyQuestion = QStringLiteral(
+    "所选备份中是【%1】的账簿，而【%2】是【%3】的账套。恢复后本账套的全部数据将被【%1】的账簿替换。"
+    "确实要恢复吗？");
+inline const QString kOtherCompanyRefusal =
+    QStringLiteral("所选备份中是【%1】的账簿，不是【%2】（【%3】）的，没有恢复");
+
+// Asks the person a Yes/No question (No the default); true on Yes.
+using RestoreQuestion = std::function<bool(const QString& question)>;
+
 // Makes the year folder hold exactly the content of `archive`, which must be
 // a backup of this program: entries only inside the folder (no absolute path,
-// no "..", no link), the database "vnzb.vk" at its top, and that database
-// opening with the database password. The archive is unpacked and checked in
-// a temporary folder beside the year folder; `before_swap` then runs (to free
-// the database file) and the checked copy takes the year folder's place in
-// one move. On any failure the year folder is left as it was, `before_swap`
-// has not run when the archive was refused, and `error` says why.
+// no "..", no link), the database "vnzb.vk" at its top, that database
+// opening with the database password, and its books those of the folder's
+// year: another year's are refused (kOtherYearRefusal), another company's
+// go ahead only when `ask_other_company` says Yes to kOtherCompanyQuestion
+// (no question: refused). The archive is unpacked and checked in a temporary
+// folder beside the year folder; `before_swap` then runs (to free the
+// database file) and the checked copy takes the year folder's place in one
+// move. On any failure the year folder is left as it was, `before_swap` has
+// not run when the archive was refused, and `error` says why.
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error = nullptr);
+                 QString* error = nullptr, const RestoreQuestion& ask_other_company = {});
 
 }  // namespace shell

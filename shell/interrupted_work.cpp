@@ -1,6 +1,7 @@
 #include "shell/interrupted_work.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/side_files.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/regular_file.h"
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
@@ -66,17 +68,23 @@ bool present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// A year-end copy that committed: its own 基本信息 starts on 1 January of
-// its year (an interrupted commit rolls the staged file back to the emptied
-// template), and the year before it holds its carry-over rows.
-bool committed_year_end_copy(const QString& data_dir, const Leftover& l) {
+// Whether a year-end copy committed: its own 基本信息 starts on 1 January
+// of its year (an interrupted commit rolls the staged file back to the
+// emptied template), and the year before it holds its carry-over rows.
+// Nothing when the copy opens but cannot be read, or the year before cannot
+// be: the copy then stays.
+std::optional<bool> committed_year_end_copy(const QString& data_dir, const Leftover& l) {
     const int year = year_of_folder(l.folder);
     if (year <= 0) return false;
     const QString previous = data_dir + QLatin1Char('/') + year_folder(set_name_of_folder(l.folder), year - 1);
     platform::db::Connection staged, before;
-    if (!staged.open(QString::fromStdString((l.path / "vnzb.vk").string()), database_password()) ||
-        !before.open(previous + QStringLiteral("/vnzb.vk"), database_password()))
-        return false;
+    // Read-write: a journal the kill left is rolled back first. A copy that
+    // does not open as a database was never committed (killed while it was
+    // being made).
+    if (!staged.open(QString::fromStdString((l.path / "vnzb.vk").string()), database_password())) return false;
+    // No year before it: no year end made this copy.
+    if (!QFileInfo::exists(previous + QStringLiteral("/vnzb.vk"))) return false;
+    if (!before.open(previous + QStringLiteral("/vnzb.vk"), database_password())) return std::nullopt;
     platform::text::OleDate first = 0;
     platform::text::ole_from_ymd(year, 1, 1, first);
     int starts = 0, carried = 0;
@@ -84,15 +92,25 @@ bool committed_year_end_copy(const QString& data_dir, const Leftover& l) {
         Recordset rs(staged);
         if (!rs.open(QStringLiteral("select count(*) as n from 基本信息 where 启用日期=? and 会计期间=?"),
                      {platform::text::ole_to_iso(first), platform::text::ole_to_iso(first)}))
-            return false;
+            return std::nullopt;
         rs.read_int(QStringLiteral("n"), starts);
     }
     {
         Recordset rs(before);
-        if (!rs.open(QStringLiteral("select count(*) as n from 明细账 where 摘要='结转下年'"))) return false;
+        if (!rs.open(QStringLiteral("select count(*) as n from 明细账 where 摘要='结转下年'"))) return std::nullopt;
         rs.read_int(QStringLiteral("n"), carried);
     }
     return starts == 1 && carried > 0;
+}
+
+// Whether the year folder's name is free for a leftover to take: nothing
+// there, or an empty folder, which is the claim of a move to a free name
+// killed part way (platform::zip::move_to_free_name) and holds no books.
+bool name_free(const fs::path& folder) {
+    if (!present(folder)) return true;
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(folder, ec)) && fs::is_empty(folder, ec) && !ec &&
+           ::rmdir(folder.c_str()) == 0;
 }
 
 // ---- super-journals ----
@@ -196,7 +214,7 @@ bool remove_if_orphan(const fs::path& data_dir, const fs::path& super) {
 
 }  // namespace
 
-QStringList finish_interrupted_work(const QString& data_dir) {
+QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) {
     // What another running program is in the middle of (a restore, a year
     // end, a deletion, a transaction's journals) is no interrupted work: the
     // folders it holds are left to it. The ones this start handles are held
@@ -215,34 +233,49 @@ QStringList finish_interrupted_work(const QString& data_dir) {
     std::erase_if(found, [&](const Leftover& l) { return !ours(l.folder); });
     const fs::path dir = to_path(data_dir);
     QStringList handled;
-    // A folder moved aside whose replacement never arrived goes back first.
-    for (const Leftover& l : found) {
-        if (l.tag != kOldTag) continue;
-        const fs::path folder = dir / to_path(l.folder);
-        if (!present(folder) &&
-            ::renameat2(AT_FDCWD, l.path.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) {
+    // Books that could not be put back stay as they are, and so does what
+    // lies beside them for the same year (a restore's copy): never deleted,
+    // the person is told.
+    QStringList kept_folders;
+    const auto keep = [&](const Leftover& l, const QString& work, const QString& why) {
+        kept_folders << l.folder;
+        if (kept)
+            *kept << kLeftoverKeptMessage.arg(l.folder, work, to_qstring(l.path), why,
+                                              to_qstring(dir / to_path(l.folder)));
+    };
+    const auto put_back = [&](const Leftover& l, const QString& work) {
+        int error = 0;
+        if (platform::zip::move_to_free_name(l.path, dir / to_path(l.folder), &error)) {
             platform::zip::sync_to_disk(dir);
             handled << l.name;
+        } else {
+            keep(l, work, platform::text::system_words(error));
         }
-    }
+    };
+    // A folder moved aside whose replacement never arrived goes back first.
+    for (const Leftover& l : found)
+        if (l.tag == kOldTag && name_free(dir / to_path(l.folder))) put_back(l, QStringLiteral("恢复"));
     // A year end that committed before its copy was moved into place.
     for (const Leftover& l : found) {
-        if (l.tag != kYearEndCopyTag) continue;
-        const fs::path folder = dir / to_path(l.folder);
-        if (!present(folder) && committed_year_end_copy(data_dir, l) &&
-            ::renameat2(AT_FDCWD, l.path.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) {
-            platform::zip::sync_to_disk(dir);
-            handled << l.name;
-        }
+        if (l.tag != kYearEndCopyTag || !name_free(dir / to_path(l.folder))) continue;
+        const std::optional<bool> committed = committed_year_end_copy(data_dir, l);
+        if (!committed)
+            keep(l, QStringLiteral("年末结账"), QStringLiteral("无法读出它的年末结账是否已经完成"));
+        else if (*committed)
+            put_back(l, QStringLiteral("年末结账"));
     }
     for (const Leftover& l : found) {
-        if (handled.contains(l.name)) continue;
+        if (handled.contains(l.name) || kept_folders.contains(l.folder)) continue;
         std::error_code ec;
         fs::remove_all(l.path, ec);
         if (ec) continue;
         if (l.tag == kDeletingTag && !present(dir / to_path(l.folder))) forget_backup_date(l.folder);
         handled << l.name;
     }
+    if (kept && !kept_folders.isEmpty())
+        for (const Leftover& l : found)
+            if (l.tag == kRestoreTag && kept_folders.contains(l.folder))
+                *kept << kRestoreCopyKeptMessage.arg(l.folder, to_qstring(l.path));
     // Super-journals in the year folders, once the folders are in place.
     std::vector<fs::path> supers;
     std::error_code ec;

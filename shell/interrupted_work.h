@@ -24,7 +24,14 @@
 //             before <X> is carried forward, the year end died between its
 //             commit and the move: the copy is moved into place as <X>.
 //             Otherwise it is a failed attempt: removed, so the closing
-//             makes it again.
+//             makes it again. A copy whose files cannot be read stays.
+//
+// "Missing" counts an empty folder <X> too: the claim of a move to a free
+// name (platform::zip::move_to_free_name, on file systems whose rename takes
+// no flags) killed between its two steps. Books that should be put back as
+// <X> but cannot be (the move refused) are never removed: they stay where
+// they are, with a restore's copy of the same year beside them, and the
+// start tells the person, naming the folders.
 //   part      a file being written under a temporary name: removed.
 //
 // Names that do not follow this pattern are left alone.
@@ -52,10 +59,20 @@ inline constexpr const char* kDeletingTag = "deleting";
 inline constexpr const char* kYearEndCopyTag = "copy";
 inline constexpr const char* kPartTag = "part";
 
+// %1: the year folder, %2: the work ("恢复", "年末结账"), %3: the leftover,
+// %4: why it could not be put back, %5: the year folder's path.
+inline const QString kLeftoverKeptMessage = QStringLiteral(
+    "【%1】上次没有做完的%2留下了账簿文件夹 %3，本系统没能把它放回原处（%4），已原样保留，没有删除任何数据。"
+    "请退出本系统后把它改名为 %5，或请技术人员处理。");
+// %1: the year folder, %2: the restore's copy.
+inline const QString kRestoreCopyKeptMessage =
+    QStringLiteral("【%1】恢复到一半的备份副本 %2 也原样保留着。");
+
 // Finishes or undoes what an interrupted restore, year deletion or year-end
 // copy left in `data_dir` (Kvdata/data), as described above. Runs at start-up,
-// before the selection window lists the sets, while no other process works on
-// the folder. The names of the leftovers it handled.
-QStringList finish_interrupted_work(const QString& data_dir);
+// before the selection window lists the sets; the years another running
+// program holds are left to it. The names of the leftovers it handled; in
+// `kept`, what it left in place and why, in words for the person.
+QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept = nullptr);
 
 }  // namespace shell

@@ -5,20 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "platform/db/connection.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 #include "shell/db_access.h"
 
 namespace shell {
 namespace {
-
-QString system_reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 struct Shared {
     std::unique_ptr<SetHold> hold;
@@ -36,12 +38,20 @@ std::unique_ptr<ProgramHold>& login_hold() {
     return *hold;
 }
 
+// A file system that takes no locks (some network shares) answers flock so.
+bool no_locks(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
+QString folder_of(const QString& data_dir) {
+    return QDir::cleanPath(data_dir.isEmpty() ? data_folder_path() : data_dir);
+}
+
 }  // namespace
 
 QString hold_file_path(const QString& folder, const QString& data_dir) {
-    QString dir = data_dir.isEmpty() ? data_folder_path() : data_dir;
-    if (!dir.endsWith(u'/')) dir += u'/';
-    return dir + u'.' + folder + QStringLiteral(".hold");
+    return QDir::cleanPath(QFileInfo(folder_of(data_dir)).absoluteFilePath() + u'/' + u'.' + folder +
+                           QStringLiteral(".hold"));
 }
 
 SetHold::~SetHold() { release(); }
@@ -49,57 +59,94 @@ SetHold::~SetHold() { release(); }
 HoldResult SetHold::take(const QString& folder, const QString& data_dir) {
     release();
     reason_.clear();
-    const QString name = hold_file_path(folder, data_dir);
+    const HoldResult result = lock(hold_file_path(folder, data_dir));
+    if (result == HoldResult::taken) {
+        folder_ = folder;
+        data_dir_ = data_dir;
+    }
+    return result;
+}
+
+HoldResult SetHold::lock(const QString& name) {
     const QByteArray path = QFile::encodeName(name);
+    const QString dir = QFileInfo(name).absolutePath();
     // The file may have been removed and made again by a program that
     // deleted the year meanwhile: a lock only counts on the file that stands
     // under the name.
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
+        int error = errno;
+        if (fd < 0 && (error == EACCES || error == EROFS)) {
+            // A folder that may not be written may still hold the file
+            // another program made; when it does not, the first reason is
+            // the true one.
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0 && errno != ENOENT) error = errno;
+        }
         if (fd < 0) {
-            reason_ = system_reason(errno);
+            reason_ = error == ELOOP || error == EISDIR || error == ENXIO
+                          ? kHoldNotAFileMessage.arg(name)
+                          : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            reason_ = system_reason(errno ? errno : EINVAL);
             ::close(fd);
+            reason_ = kHoldNotAFileMessage.arg(name);
             return HoldResult::failed;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) return HoldResult::held_elsewhere;
-            reason_ = system_reason(error);
+            reason_ = no_locks(error) ? kHoldNoLocksMessage.arg(dir, platform::text::system_words(error))
+                                      : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         if (platform::zip::is_named_file(fd, path.constData())) {
+            if (fd_ >= 0) ::close(fd_);
             fd_ = fd;
-            folder_ = folder;
             path_ = name;
             return HoldResult::taken;
         }
         ::close(fd);
     }
-    reason_ = system_reason(EAGAIN);
+    reason_ = kHoldNotWritableMessage.arg(dir, platform::text::system_words(EAGAIN));
     return HoldResult::failed;
+}
+
+HoldResult SetHold::renew() {
+    if (fd_ < 0) return HoldResult::failed;
+    if (platform::zip::is_named_file(fd_, QFile::encodeName(path_).constData())) return HoldResult::taken;
+    // Removed or renamed under the holder: the old lock keeps no one out any
+    // more. Taken again under the name, or lost to the program that took it.
+    reason_.clear();
+    return lock(path_);
 }
 
 void SetHold::release() {
     if (fd_ >= 0) {
         // Removed while still locked: a program that opened the file before
-        // finds it gone once it gets the lock, and makes a new one.
-        ::unlink(QFile::encodeName(path_).constData());
+        // finds it gone once it gets the lock, and makes a new one. Only the
+        // file this hold locked goes: one that replaced it under the name is
+        // another program's.
+        const QByteArray path = QFile::encodeName(path_);
+        if (platform::zip::is_named_file(fd_, path.constData())) ::unlink(path.constData());
         ::close(fd_);
     }
     fd_ = -1;
     folder_.clear();
+    data_dir_.clear();
     path_.clear();
 }
 
 ProgramHold::ProgramHold(const QString& folder) : folder_(folder), key_(hold_file_path(folder)) {
+    // From the first hold on, every write asks whether the hold still stands.
+    static const bool guarded = (platform::db::set_write_guard(&check_hold_before_write), true);
+    (void)guarded;
     Shared& s = program_holds_table()[key_];
     if (s.users == 0) {
         s.hold = std::make_unique<SetHold>();
@@ -132,7 +179,25 @@ QString ProgramHold::refusal() const {
     case HoldResult::failed:
         break;
     }
-    return kHoldNotWritableMessage.arg(data_folder_path(), reason_);
+    return reason_;
+}
+
+QString check_hold_before_write(const QString& database_path) {
+    auto& table = program_holds_table();
+    if (table.empty()) return {};
+    const QFileInfo year(QFileInfo(database_path).absolutePath());
+    const auto it = table.find(hold_file_path(year.fileName(), year.absolutePath()));
+    if (it == table.end() || !it->second.hold) return {};
+    SetHold& hold = *it->second.hold;
+    switch (hold.renew()) {
+    case HoldResult::taken:
+        return {};
+    case HoldResult::held_elsewhere:
+        return kHoldLostMessage.arg(year.fileName(), it->first);
+    case HoldResult::failed:
+        break;
+    }
+    return hold.failure_reason();
 }
 
 bool program_holds(const QString& folder) { return program_holds_table().count(hold_file_path(folder)) > 0; }

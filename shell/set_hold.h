@@ -29,6 +29,18 @@ inline const QString kNextYearHeldElsewhereMessage =
 // %1: the data folder, %2: the system's reason.
 inline const QString kHoldNotWritableMessage =
     QStringLiteral("无法在文件夹 %1 中写入账套的使用标记（%2），请确认该文件夹可以写入。");
+// %1: the hold's file.
+inline const QString kHoldNotAFileMessage =
+    QStringLiteral("账套的使用标记 %1 不是普通文件，无法使用。请先删除它（它不是账簿数据），再重做这一步。");
+// %1: the data folder, %2: the system's reason.
+inline const QString kHoldNoLocksMessage =
+    QStringLiteral("文件夹 %1 所在的文件系统不支持文件锁（%2），无法保证一个年度的账套只在一个程序中使用。"
+                   "请把账套放在支持文件锁的磁盘或网络共享上。");
+// %1: the year folder, %2: the hold's file. A holder whose file was removed
+// or renamed while it held it, and another program has taken the year since.
+inline const QString kHoldLostMessage =
+    QStringLiteral("【%1】的使用标记 %2 已被删除或改名，该账套（年度）现在正在另一个程序中使用，这一步没有写入。"
+                   "请先在另一个程序中退出该账套，再重做这一步。");
 
 enum class HoldResult {
     taken,           // held now
@@ -37,7 +49,7 @@ enum class HoldResult {
 };
 
 // The file whose lock is the hold of the year folder `folder` of the data
-// folder `data_dir` (Kvdata/data when empty).
+// folder `data_dir` (Kvdata/data when empty), as a clean absolute path.
 QString hold_file_path(const QString& folder, const QString& data_dir = {});
 
 class SetHold {
@@ -50,16 +62,26 @@ public:
     // Takes the hold on <data_dir>/<folder> (Kvdata/data when empty) without
     // waiting, releasing one held before.
     HoldResult take(const QString& folder, const QString& data_dir = {});
-    // Ends the hold and removes its file.
+    // Ends the hold and removes its file, when the file under its name is
+    // still the one held (never another program's).
     void release();
+    // Makes sure the hold still stands: its file removed or renamed while
+    // held no longer keeps anyone out, so it is taken again under the name
+    // (held_elsewhere when another program has taken it meanwhile; the old
+    // lock is then kept, harmless, until release).
+    HoldResult renew();
     bool held() const { return fd_ >= 0; }
     const QString& folder() const { return folder_; }
-    // Why the last take failed (the system's words), "" otherwise.
+    // Why the last take failed, as a whole sentence naming the folder or
+    // the file, "" otherwise.
     const QString& failure_reason() const { return reason_; }
 
 private:
+    HoldResult lock(const QString& name);
+
     int fd_ = -1;
     QString folder_;
+    QString data_dir_;
     QString path_;
     QString reason_;
 };
@@ -87,6 +109,12 @@ private:
     HoldResult result_ = HoldResult::failed;
     QString reason_;
 };
+
+// Before a write into the database file `database_path` (every connection
+// asks, see platform::db::set_write_guard): when this program holds its year
+// the hold is renewed (SetHold::renew); the refusal in words when another
+// program has the year now, "" otherwise.
+QString check_hold_before_write(const QString& database_path);
 
 // Whether this program holds `folder` now.
 bool program_holds(const QString& folder);

@@ -269,6 +269,22 @@ bool Connection::can_run(const QString& shown) {
     return true;
 }
 
+namespace {
+WriteGuard g_write_guard = nullptr;
+}  // namespace
+
+void set_write_guard(WriteGuard guard) { g_write_guard = guard; }
+
+bool Connection::may_write(const QString& shown) {
+    if (!g_write_guard || read_only_) return true;
+    const QString why = g_write_guard(path_);
+    if (why.isEmpty()) return true;
+    error_list_ = why;
+    if (txn_depth_ > 0) txn_failed_ = true;
+    report_sql_failure(shown, why, why);
+    return false;
+}
+
 sqlite3_stmt* Connection::prepare(const std::string& sql, const QVariantList* params, const QString& shown,
                                   bool keep) {
     if (!can_run(shown)) return nullptr;
@@ -331,6 +347,7 @@ void Connection::release(sqlite3_stmt* st) {
 }
 
 bool Connection::run(sqlite3_stmt* st, const QString& shown) {
+    if (!txn_open_ && !sqlite3_stmt_readonly(st) && !may_write(shown)) return false;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) return true;
@@ -362,6 +379,8 @@ bool Connection::execute(const QString& jet_sql, const QVariantList& params) {
 Transaction::Transaction(Connection& c) : c_(c) {
     if (c_.txn_depth_++ > 0) return;
     c_.txn_failed_ = false;
+    c_.txn_open_ = false;
+    if (c_.db_ && !c_.may_write(QStringLiteral("BEGIN"))) return;
     c_.txn_open_ = c_.exec_plain("BEGIN IMMEDIATE");
     if (!c_.txn_open_) c_.fail(QStringLiteral("BEGIN"), c_.db_ ? c_.sqlite_error() : QStringLiteral("not connected"));
 }

@@ -78,6 +78,8 @@ private:
     // Whether a statement may run now: connected, and inside a transaction
     // scope only while its transaction stands; otherwise reports `shown`.
     bool can_run(const QString& shown);
+    // Whether the write guard lets a write go ahead; otherwise reports its words.
+    bool may_write(const QString& shown);
     // Prepares a translated statement and binds the parameters (none given:
     // the caller binds them). Statements that are likely to run again (`keep`)
     // are kept in a small cache. On failure reports `shown` (the text as the
@@ -109,6 +111,15 @@ private:
     bool txn_open_ = false;
     bool txn_failed_ = false;
 };
+
+// A check made before every write into a database file: before a
+// transaction begins, and before a statement that changes the file runs
+// outside one. It returns why the write may not go ahead, in words ("" when
+// it may); the write then fails like any other, with those words. Connections
+// opened read-only are never asked. One guard for the program (the shell's
+// check that the year's hold still stands); null asks nothing.
+using WriteGuard = QString (*)(const QString& database_path);
+void set_write_guard(WriteGuard guard);
 
 // A change that spans several statements or tables, made whole or not at all.
 // Statements run through the scope's connection join it; one that fails still

@@ -1,5 +1,7 @@
 #include "platform/db/failure_words.h"
 
+#include "platform/text/system_words.h"
+
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -70,7 +72,7 @@ QString sqlite_failure_words(sqlite3* db, const QString& path) {
         const int error = sqlite3_system_errno(db);
         const QString words = system_error_words(error, folder);
         if (!words.isEmpty()) return words;
-        return kReadWriteWords.arg(path, error ? QString::fromLocal8Bit(std::strerror(error))
+        return kReadWriteWords.arg(path, error ? platform::text::system_words(error)
                                                : QString::fromUtf8(sqlite3_errstr(code)));
     }
     default:

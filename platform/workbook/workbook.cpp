@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 
 namespace platform::workbook {
@@ -323,7 +324,7 @@ std::optional<fs::path> Workbook::save_new(const fs::path& folder, std::string_v
         case zip::StagedFile::Placed::failed: return std::nullopt;
         }
     }
-    fail(error, "无法建立文件：" + name(1).string() + "（" + std::strerror(EEXIST) + "）");
+    fail(error, "无法建立文件：" + name(1).string() + "（" + platform::text::system_words_utf8(EEXIST) + "）");
     return std::nullopt;
 }
 

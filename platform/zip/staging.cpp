@@ -1,5 +1,7 @@
 #include "platform/zip/staging.h"
 
+#include "platform/text/system_words.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,15 +17,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest file name the folder takes.
+size_t longest_name(const fs::path& dir) {
+    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 255;
+}
+
+// The name a file's sibling carries: the file's own name, less as many of
+// its first characters (whole UTF-8 characters) as the folder's longest name
+// needs, so that a name that fits never fails for its staging name's sake.
+// The end of the name, its extension with it, always stays.
+std::string sibling_stem(const std::string& name, size_t room) {
+    if (name.size() <= room) return name;
+    size_t cut = name.size() - room;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) ++cut;
+    return name.substr(cut);
+}
+
 // The sibling, made as a folder, or as a file that is left open in `*fd`.
 fs::path make_sibling(const fs::path& target, const char* tag, bool folder, int* fd) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    // "." + stem + "." + tag + "-" + 12 hex digits. A folder's sibling keeps
+    // the whole name: the next start reads the year folder from it.
+    const size_t extra = 1 + 1 + std::strlen(tag) + 13;
+    const size_t longest = longest_name(dir);
+    const std::string stem = folder || longest <= extra ? target.filename().string()
+                                                         : sibling_stem(target.filename().string(), longest - extra);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "-%012llx",
                       static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-        fs::path candidate = dir / ("." + target.filename().string() + "." + tag + suffix);
+        fs::path candidate = dir / ("." + stem + "." + tag + suffix);
         if (folder) {
             if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
         } else {
@@ -60,11 +85,29 @@ bool is_named_file(int fd, const fs::path& path) {
 
 namespace {
 
-int g_first_placing_way = 0;
+int g_naming_limits = 0;
+
+// renameat2 as the file system answers it: where it takes no flags (the
+// seam for tests says so too) every flag is refused with EINVAL.
+int rename_flagged(const fs::path& from, const fs::path& to, unsigned flags) {
+    if (g_naming_limits >= 1 && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+int hard_link(const fs::path& from, const fs::path& to) {
+    if (g_naming_limits >= 2) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
+}
 
 }  // namespace
 
-void set_first_placing_way(int way) { g_first_placing_way = way; }
+void set_naming_limits(int limits) { g_naming_limits = limits; }
 
 StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -91,7 +134,7 @@ StagedFile::~StagedFile() {
 namespace {
 
 bool fail(std::string* error, const char* what, const fs::path& path, int err) {
-    if (error) *error = std::string(what) + "：" + path.string() + "（" + std::strerror(err) + "）";
+    if (error) *error = std::string(what) + "：" + path.string() + "（" + platform::text::system_words_utf8(err) + "）";
     return false;
 }
 
@@ -106,6 +149,43 @@ bool no_such_rename(int err) { return err == EINVAL || err == ENOSYS || err == E
 bool no_such_link(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
 
 }  // namespace
+
+bool move_to_free_name(const fs::path& from, const fs::path& to, int* error) {
+    const auto failed = [&](int err) {
+        if (error) *error = err;
+        return false;
+    };
+    if (rename_flagged(from, to, RENAME_NOREPLACE) == 0) return true;
+    if (!no_such_rename(errno)) return failed(errno);
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) {
+        // A folder: the name is claimed by an empty folder only this move
+        // made, which a rename replaces in one step; a folder with anything
+        // in it is never replaced.
+        if (::mkdir(to.c_str(), 0700) != 0) return failed(errno);
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        const int err = errno;
+        ::rmdir(to.c_str());
+        return failed(err == ENOTEMPTY ? EEXIST : err);
+    }
+    // A link never replaces either; a kill before the unlink leaves both
+    // names on the one complete file.
+    if (hard_link(from, to) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (!no_such_link(errno)) return failed(errno);
+    // Neither: the name is claimed by an empty file only this move made,
+    // and the file renamed over it at once.
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) return failed(errno);
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    const int err = errno;
+    ::unlink(to.c_str());
+    return failed(err == EEXIST ? EIO : err);
+}
 
 bool StagedFile::ready(std::string* error) const {
     return !temp_.empty() || fail(error, "无法建立文件", target_, create_errno_);
@@ -140,30 +220,9 @@ StagedFile::Placed StagedFile::place_new(const fs::path& name, std::string* erro
         fail(error, "无法建立文件", name, err);
         return Placed::failed;
     };
-    int way = g_first_placing_way;
-    if (way <= 0) {
-        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return placed();
-        if (!no_such_rename(errno)) return refused(errno);
-        way = 1;
-    }
-    if (way == 1) {
-        // A link never replaces either; a kill before the unlink leaves the
-        // temporary name beside the complete file, for the clean-up.
-        if (::link(temp_.c_str(), name.c_str()) == 0) {
-            ::unlink(temp_.c_str());
-            return placed();
-        }
-        if (!no_such_link(errno)) return refused(errno);
-    }
-    // Neither: the name is claimed by an empty file only this writer made,
-    // and the complete file renamed over it at once.
-    const int claim = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (claim < 0) return refused(errno);
-    ::close(claim);
-    if (::rename(temp_.c_str(), name.c_str()) == 0) return placed();
-    const int err = errno;
-    ::unlink(name.c_str());
-    return refused(err == EEXIST ? EIO : err);
+    int err = 0;
+    if (move_to_free_name(temp_, name, &err)) return placed();
+    return refused(err);
 }
 
 std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::string_view suffix) {
@@ -227,13 +286,13 @@ bool replace_folder(const fs::path& staging, const fs::path& target, std::string
     step("staged");
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) {
-        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
-            return failed(errno);
+        int err = 0;
+        if (!move_to_free_name(staging, target, &err)) return failed(err);
         sync_to_disk(parent_of(target));
         step("exchanged");
         return true;
     }
-    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (rename_flagged(staging, target, RENAME_EXCHANGE) == 0) {
         sync_to_disk(parent_of(target));
         step("exchanged");
         // The old content now lies under the staging name.
@@ -241,7 +300,7 @@ bool replace_folder(const fs::path& staging, const fs::path& target, std::string
         if (!discard_folder(staging, "discard", &ignored)) fs::remove_all(staging, ec);
         return true;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failed(errno);
+    if (!no_such_rename(errno)) return failed(errno);
 
     // A file system without the exchange: two renames, the old content under
     // a name that the next start puts back should the second never happen.

@@ -78,10 +78,7 @@ public:
     // Flushes the written file and gives it `name` (in the same folder) in a
     // step that never replaces anything of that name, so that `name` only
     // ever shows a complete file and never takes another's place. One
-    // renameat2 with RENAME_NOREPLACE; where the file system lacks it, a hard
-    // link and the removal of the temporary name; where it lacks both, the
-    // name is claimed with an empty file (O_EXCL) and the temporary file
-    // renamed over that claim.
+    // move_to_free_name.
     Placed place_new(const std::filesystem::path& name, std::string* error);
 
 private:
@@ -102,9 +99,19 @@ bool is_named_file(int fd, const std::filesystem::path& path);
 // locked and stays. The names removed.
 std::vector<std::string> remove_abandoned_files(const std::filesystem::path& folder, std::string_view suffix);
 
-// For tests of file systems without renameat2's flags or hard links: the
-// first way place_new tries (0: rename without replacing, 1: hard link,
-// 2: claim and rename).
-void set_first_placing_way(int way);
+// Gives `from` (a file or a folder) the name `to` in the same folder, only
+// when nothing stands there, and never replaces anything in the doing:
+// renameat2 with RENAME_NOREPLACE; where the file system refuses the flag
+// (a network share, a FUSE mount), a folder claims the name with an empty
+// folder of its own and is renamed over that claim, a file is hard-linked
+// or, where links are refused too, claims the name with an empty file
+// (O_EXCL) and is renamed over it. False with the errno in `error` (EEXIST:
+// the name is taken) otherwise; `from` then stays as it was.
+bool move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to, int* error);
+
+// For tests of file systems that lack some ways of naming: 0 none lacking;
+// 1 renameat2 refuses every flag (EINVAL, as network shares and FUSE mounts
+// answer); 2 that and no hard links (EPERM).
+void set_naming_limits(int limits);
 
 }  // namespace platform::zip

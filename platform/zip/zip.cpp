@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/text/gb18030.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 
 namespace platform::zip {
@@ -43,7 +44,7 @@ bool fail(std::string* error, std::string text) {
 }
 
 std::string with_reason(std::string what, const fs::path& path) {
-    return what + "：" + path.string() + "（" + std::strerror(errno) + "）";
+    return what + "：" + path.string() + "（" + platform::text::system_words_utf8(errno) + "）";
 }
 
 // A name as messages show it: a long one cut short (at a character's start
@@ -106,7 +107,7 @@ std::optional<std::vector<Source>> list_folder(const fs::path& folder, std::stri
         sources.push_back({std::move(name), it->path(), dir});
     }
     if (ec) {
-        fail(error, "无法读取文件夹：" + folder.string() + "（" + ec.message() + "）");
+        fail(error, "无法读取文件夹：" + folder.string() + "（" + platform::text::system_words_utf8(ec.value()) + "）");
         return std::nullopt;
     }
     // A name the restore would refuse is not packed: a backup that cannot be
@@ -708,7 +709,7 @@ bool unpack_all(const Archive& archive, const std::vector<Item>& items, const fs
     for (const Item& item : items) {
         const fs::path out = staging / item.name;
         fs::create_directories(item.is_dir ? out : out.parent_path(), ec);
-        if (ec) return fail(error, "无法建立文件夹：" + out.string() + "（" + ec.message() + "）");
+        if (ec) return fail(error, "无法建立文件夹：" + out.string() + "（" + platform::text::system_words_utf8(ec.value()) + "）");
         if (!item.is_dir && !unpack_file(archive, item, out, buffer, error)) return false;
     }
     return true;
@@ -772,7 +773,7 @@ bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::str
         // A folder reached through a link is restored where the link points.
         std::error_code ec;
         fs::path target = fs::weakly_canonical(fs::absolute(folder), ec);
-        if (ec) return fail(error, "无法使用文件夹：" + folder.string() + "（" + ec.message() + "）");
+        if (ec) return fail(error, "无法使用文件夹：" + folder.string() + "（" + platform::text::system_words_utf8(ec.value()) + "）");
         if (!target.has_filename()) target = target.parent_path();
         if (fs::exists(target, ec) && !fs::is_directory(target, ec))
             return fail(error, "不是文件夹：" + folder.string());

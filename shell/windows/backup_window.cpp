@@ -204,7 +204,8 @@ void 备份恢复窗口::restore() {
     bool restored = false;
     if (!archive.isEmpty()) {
         QString why;
-        restored = restore_set(archive, set_folder_, close_account_set, &why);
+        restored = restore_set(archive, set_folder_, close_account_set, &why,
+                               [this](const QString& question) { return store_and_ask(this, question); });
         message = restored ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
                            : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
     }

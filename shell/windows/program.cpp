@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/ui/translations.h"
+#include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
@@ -18,7 +19,9 @@ int program_entry(int argc, char** argv) {
     reset_globals();
     // A restore, a year deletion or a year-end copy cut short by a kill is
     // finished or undone before any list of the sets is read.
-    finish_interrupted_work(data_folder_path());
+    QStringList kept;
+    finish_interrupted_work(data_folder_path(), &kept);
+    if (!kept.isEmpty()) platform::ui::inform(nullptr, kept.join(QLatin1Char('\n')));
     // The run ends when the main window is destroyed, not when its last
     // window closes: the exit prompt is still to come then.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -25,6 +25,14 @@ protected:
         ASSERT_TRUE(shell::connect_data_set(books, folder));
     }
 
+    // The parameter row a new set starts with: the company, and January of
+    // the folder's year as start and period.
+    void add_parameter_row(const QString& folder = kFolder, const QString& company = QStringLiteral("测试公司")) {
+        const QString first = folder.mid(folder.size() - 5, 4) + QStringLiteral("-01-01");
+        exec(QStringLiteral("insert into 基本信息(单位名称,启用日期,是否启用,会计期间) values(?,?,false,?)"),
+             {company, first, first});
+    }
+
     // The context of an accepted login to `folder` in the period year-month.
     static void log_in(int year, int month, int role = 1, const QString& folder = kFolder) {
         g_set_folder = g_set_folder_copy = folder;

@@ -78,6 +78,7 @@ class RestoreSafetyTest : public testsupport::BooksTest {
 protected:
     void SetUp() override {
         make_year_folder();
+        add_parameter_row();
         add_ledger_row("2015-03-02", "库存现金", 100, 0);
         books.close();
         // Enough files that removing a folder takes a moment to interrupt.

@@ -432,7 +432,7 @@ TEST_F(WorkbookTest, AnExportNeverReplacesAFileAndSideBySideExportsTakeNamesOfTh
     book.set_text("a1", "导出");
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        platform::zip::set_first_placing_way(way);
+        platform::zip::set_naming_limits(way);
         const fs::path folder = root() / ("way" + std::to_string(way));
         testfiles::write_file(folder / "明细账.xlsx", "mine");
         fs::create_symlink(folder / "nowhere", folder / "明细账(2).xlsx");  // names nothing, still a name
@@ -454,7 +454,7 @@ TEST_F(WorkbookTest, AnExportNeverReplacesAFileAndSideBySideExportsTakeNamesOfTh
         EXPECT_EQ(entries(folder), (std::vector<std::string>{"明细账(2).xlsx", "明细账(3).xlsx", "明细账(4).xlsx",
                                                              "明细账.xlsx"}));
     }
-    platform::zip::set_first_placing_way(0);
+    platform::zip::set_naming_limits(0);
 
     // Six exports at once into one folder.
     const fs::path together = root() / "together";

@@ -70,6 +70,7 @@ class BackupWindowTest : public testsupport::BooksTest {
 protected:
     void SetUp() override {
         make_year_folder();
+        add_parameter_row();
         add_ledger_row("2015-03-02", "库存现金", 100, 0);
         books.close();
         testfiles::write_file(set_dir() / "附件" / "说明.txt", "三月的凭证附件");
