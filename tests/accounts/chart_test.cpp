@@ -246,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "@科目本年度有发生额或年初余额！无法删除！"},
         DeleteCase{"opening balance", "银行存款\\农行", {"insert into 账务初始化 (科目,借方累计) values ('@',1)"},
                    DeleteOutcome::has_opening, "@科目有年初余额数！无法删除！"},
+        DeleteCase{"credit opening total", "银行存款\\农行", {"insert into 账务初始化 (科目,贷方累计) values ('@',1)"},
+                   DeleteOutcome::has_opening, "@科目有年初余额数！无法删除！"},
         DeleteCase{"voucher of any month",
                    "银行存款\\农行",
                    {"insert into 凭证库 (日期,科目6) values (#2024-11-3#,'@')"},

@@ -1,6 +1,7 @@
 #include "accounts/reinitialise.h"
 
 #include "reinit_fixture.h"
+#include "shell/set_hold.h"
 
 namespace accounts {
 namespace {
@@ -21,6 +22,16 @@ TEST_F(ReinitTest, ReturnsTheSetToBeforeEnablingKeepingTypedVouchersAndOpeningFi
               QStringList({"1|1|1|收款|张三|-", "1|1|2|收款|张三|-", "2|2|1|付款|张三|-", "3|1|1|收款|-|-"}));
     EXPECT_EQ(rows("select * from 账务初始化"), opening);
     EXPECT_EQ(rows("select * from 结转损益"), carry_list);
+}
+
+// Another program has the year open: nothing is reset under it.
+TEST_F(ReinitTest, AYearAnotherProgramHoldsIsLeftAsItIs) {
+    shell::SetHold other;
+    ASSERT_EQ(other.take(charttest::kFolder), shell::HoldResult::taken);
+    const QStringList before = everything();
+    EXPECT_FALSE(reinitialise_books(db_));
+    EXPECT_EQ(rows("select 是否启用 from 基本信息"), QStringList{"True"});
+    EXPECT_EQ(everything(), before);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "shell/login_context.h"
 #include "shell/set_delete.h"
 #include "shell/set_hold.h"
+#include "support/child_guard.h"
 #include "support/test_env.h"
 
 namespace {
@@ -49,12 +50,13 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    // A child process that takes the hold of `folder` and keeps it until it
-    // is killed; returns once it holds (or has failed to).
+    // A child process that takes the hold of `folder` and keeps it until
+    // kill_child() or the end of the test; returns once it holds (or has
+    // failed to).
     pid_t holding_child(const QString& folder) {
         int ready[2];
         if (pipe(ready) != 0) return -1;
-        const pid_t child = fork();
+        const pid_t child = children_.fork();
         if (child == 0) {
             close(ready[0]);
             SetHold hold;
@@ -69,13 +71,10 @@ protected:
         EXPECT_TRUE(told && state == 'y');
         return child;
     }
-    static void kill_child(pid_t child) {
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
+    void kill_child(pid_t child) { children_.end(child); }
 
     QString folder_;
+    testsupport::ChildGuard children_;
 };
 
 TEST_F(SetHoldTest, ASecondProgramIsRefusedUntilTheFirstLetsGo) {
@@ -162,7 +161,9 @@ TEST_F(SetHoldTest, AHoldingProcessKeepsOthersOutUntilItIsKilled) {
     EXPECT_FALSE(QFileInfo::exists(shell::hold_file_path(folder_)));
 }
 
-TEST_F(SetHoldTest, RestoreAndDeletionLeaveAYearHeldElsewhereAlone) {
+// A backup of a year another program is writing would pack a file half
+// changed; a restore or a deletion would pull the year from under it.
+TEST_F(SetHoldTest, BackupRestoreAndDeletionLeaveAYearHeldElsewhereAlone) {
     const QString backups = run_dir_.path() + QStringLiteral("备份");
     QString why;
     ASSERT_TRUE(shell::back_up_set(folder_, backups, 46000, &why)) << why.toStdString();
@@ -171,9 +172,18 @@ TEST_F(SetHoldTest, RestoreAndDeletionLeaveAYearHeldElsewhereAlone) {
         QFile f(shell::year_database_path(folder_));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
+    const auto backup_entries = [&] {
+        return QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList archives = backup_entries();
 
     const pid_t child = holding_child(folder_);
     ASSERT_GT(child, 0);
+    // The next day's backup: refused, no archive added.
+    why.clear();
+    EXPECT_FALSE(shell::back_up_set(folder_, backups, 46001, &why));
+    EXPECT_TRUE(why.contains(shell::kSetHeldElsewhereMessage)) << why.toStdString();
+    EXPECT_EQ(backup_entries(), archives);
     bool swapped = false;
     EXPECT_FALSE(shell::restore_set(archive, folder_, [&] { swapped = true; }, &why));
     EXPECT_TRUE(why.contains(shell::kSetHeldElsewhereMessage)) << why.toStdString();

@@ -317,6 +317,25 @@ TEST_F(GenerateTest, ARunThatCannotBeStoredChangesNothingAndSaysSo) {
     EXPECT_FALSE(generate_stock_out_vouchers(c_, month_).failed);
 }
 
+// Another program closed March meanwhile (the stored period is April): the
+// run says so, prices nothing and writes no voucher; the note stays open.
+TEST_F(GenerateTest, AMonthClosedMeanwhileTakesNoVoucher) {
+    balance("库存商品", "借", 1000, 10);
+    note_row(1, 5, 1, "一", "库存商品", "主营业务成本", 1);
+    {
+        shell::Connection other;
+        ASSERT_TRUE(other.open(c_.path(), shell::database_password()));
+        ASSERT_TRUE(other.execute("update 基本信息 set 会计期间=#2015-4-1#"));
+    }
+    const QStringList notes = note_rows(), vouchers = query("select * from 凭证库 order by 月编号,页号");
+    const GenerationResult r = generate_stock_out_vouchers(c_, month_);
+    EXPECT_TRUE(r.month_closed);
+    EXPECT_EQ(r.generated, 0);
+    EXPECT_EQ(note_rows(), notes);
+    EXPECT_EQ(query("select 已生成凭证 from 出库单"), QStringList{"false"});
+    EXPECT_EQ(query("select * from 凭证库 order by 月编号,页号"), vouchers);
+}
+
 TEST_F(GenerateTest, AFailingNoteLeavesItsNoteAndTheVouchersAsTheyWere) {
     balance("库存商品", "借", 1000, 10);
     receipt(2, 1, "库存商品", 100, 1);

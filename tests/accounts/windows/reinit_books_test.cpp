@@ -6,6 +6,7 @@
 #include "platform/ui/script.h"
 #include "../reinit_fixture.h"
 #include "shell/globals.h"
+#include "shell/set_hold.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
 
@@ -26,6 +27,24 @@ TEST_F(ReinitTest, FailureChangesNothingAndTheProgramGoesOn) {
     EXPECT_EQ(everything(), before);
     ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(ui.boxes()[1].text, "重新初始化没有完成，账套数据没有任何改变！");
+    EXPECT_TRUE(ui.end_requests().empty());
+}
+
+// Another program has the year open: refused in words before the question.
+TEST_F(ReinitTest, AYearHeldElsewhereIsRefusedBeforeTheQuestion) {
+    g_logged_in = 1;
+    g_set_folder = charttest::kFolder;
+    shell::SetHold other;
+    ASSERT_EQ(other.take(charttest::kFolder), shell::HoldResult::taken);
+    const QStringList before = everything();
+    platform::ui::Script ui;
+    ui.answer(Answer::yes);
+
+    reinitialise_account_set(nullptr, db_);
+
+    EXPECT_EQ(everything(), before);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, shell::kSetHeldElsewhereMessage);
     EXPECT_TRUE(ui.end_requests().empty());
 }
 

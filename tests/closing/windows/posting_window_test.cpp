@@ -10,6 +10,7 @@
 #include "closing/windows/posting_window.h"
 #include "closing/windows/window_openers.h"
 #include "platform/ui/script.h"
+#include "shell/carried_forward.h"
 #include "shell/globals.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
@@ -147,6 +148,25 @@ TEST_F(PostingWindow, RefusedAndFailedRunsSay) {
         exec("delete from 凭证库 where 月编号=5");
     }
     {
+        // Another program closed January since the window opened: a refusal
+        // in words, not the box of a failed posting.
+        SCOPED_TRACE("the month closed meanwhile");
+        exec("update 基本信息 set 会计期间=#2015-2-1#");
+        w.将已审核凭证按编号登账->setEnabled(true);
+        w.将已审核凭证按编号登账->click();
+        ASSERT_EQ(ui.boxes().size(), 2u);
+        EXPECT_EQ(ui.boxes()[1].text, shell::month_closed_message(g_current_period));
+        EXPECT_TRUE(ui.boxes()[1].text.startsWith(QStringLiteral("2015年1月已经结账")));
+        EXPECT_EQ(ui.boxes()[1].caption, "信息");
+        EXPECT_EQ(ui.boxes()[1].icon, platform::ui::Icon::information);
+        EXPECT_EQ(g_last_message, ui.boxes()[1].text);
+        EXPECT_EQ(w.将已审核凭证按编号登账->text(), "凭证记账");
+        EXPECT_TRUE(w.按钮1->isEnabled());
+        EXPECT_EQ(ledger().size(), 4);
+        EXPECT_TRUE(ui.pauses().empty());
+        exec("update 基本信息 set 会计期间=#2015-1-1#");
+    }
+    {
         SCOPED_TRACE("a failing insert");
         testsupport::allow_triggers(w.数据库连接1.handle());
         ASSERT_EQ(sqlite3_exec(w.数据库连接1.handle(),
@@ -156,8 +176,8 @@ TEST_F(PostingWindow, RefusedAndFailedRunsSay) {
                   SQLITE_OK);
         w.将已审核凭证按编号登账->setEnabled(true);
         w.将已审核凭证按编号登账->click();
-        ASSERT_EQ(ui.boxes().size(), 2u);
-        EXPECT_EQ(ui.boxes()[1].text, "记账失败，账簿没有改变。");
+        ASSERT_EQ(ui.boxes().size(), 3u);
+        EXPECT_EQ(ui.boxes()[2].text, "记账失败，账簿没有改变。");
         EXPECT_EQ(ledger().size(), 4);
         EXPECT_TRUE(shown_pictures(w).isEmpty());
         EXPECT_EQ(counts(w), (QStringList{"4", "0", "0"}));

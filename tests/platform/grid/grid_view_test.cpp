@@ -165,6 +165,7 @@ TEST_F(GridViewTest, DateTimeCellTakesATypedDateOrRefusesItInFront) {
         {"2026-2-30", Qt::Key_Return, nullptr},
         {"2026121", Qt::Key_Return, nullptr},  // 12月1日 or 1月21日
         {"2026-12", Qt::Key_Tab, nullptr},
+        {"26-12-1", Qt::Key_Return, nullptr},  // a cell has no range to refuse year 26
         {"2026-3-5 24:00", Qt::Key_Return, nullptr},
         {"12:00", Qt::Key_Down, nullptr},
     };

@@ -324,6 +324,26 @@ TEST_F(AssetWindows, AfterTheYearEndCardsAndDepreciationAreRefused) {
     EXPECT_EQ(query("select * from 固定资产卡片") + query("select * from 凭证库"), before);
 }
 
+// Another program closed March while the window was open (the stored period
+// is April): 计提 tells the month closed in a box and stores nothing.
+TEST_F(AssetWindows, AMonthClosedMeanwhileTakesNoDepreciation) {
+    card("201503001", QStringLiteral("管理费用\\办公费"), 100);
+    计提固定资产折旧 w;
+    ASSERT_TRUE(w.计提->isEnabled());
+    {
+        shell::Connection other;
+        ASSERT_TRUE(other.open(c_.path(), shell::database_password()));
+        ASSERT_TRUE(other.execute("update 基本信息 set 会计期间=#2015-4-1#"));
+    }
+    const QStringList before = query("select * from 固定资产卡片") + query("select * from 凭证库");
+
+    w.计提->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith(QStringLiteral("2015年3月已经结账"))) << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::information);
+    EXPECT_EQ(query("select * from 固定资产卡片") + query("select * from 凭证库"), before);
+}
+
 TEST_F(AssetWindows, ClosedYearDoubleClickAndExport) {
     card("201503001", QStringLiteral("管理费用\\办公费"), 100);
     g_year_carried_forward = 1;

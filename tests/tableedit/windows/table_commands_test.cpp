@@ -32,6 +32,13 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         {"&H.置行高", [](auto& s) { s.number(std::nullopt); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
         {"&H.置行高", [](auto& s) { s.number(80); }, 1, [](auto& t) { EXPECT_EQ(t.row_height(2), 80); }},
         {"&W.置列宽", [](auto& s) { s.number(300); }, 1, [](auto& t) { EXPECT_EQ(t.column_width(2), 300); }},
+        {"&W.置列宽", [](auto& s) { s.number(300); }, 1,
+         [](auto& t) {
+             EXPECT_EQ(t.column_width(2), 300);
+             EXPECT_EQ(t.column_width(3), 300);
+             EXPECT_EQ(t.column_width(4), t.column_width(1));
+         },
+         {2, 2, 1, 2}},
         {"&E.置表头行数", [](auto& s) { s.number(2); }, 1, [](auto& t) { EXPECT_EQ(t.heading_rows(), 2); }},
         {"&R.边距", [](auto& s) { s.number(std::nullopt); }, 0, [](auto& t) { EXPECT_EQ(t.format(2, 2).margin, 9); }},
         {"&U.打印设置", {}, 0, [](auto&) {}},  // the dialog, unscripted, is cancelled
@@ -48,7 +55,8 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
     };
     open_window();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.caption) + " on " + std::to_string(c.selected.rows) + " row(s)");
+        SCOPED_TRACE(std::string(c.caption) + " on " + std::to_string(c.selected.rows) + "x" +
+                     std::to_string(c.selected.columns) + " cells");
         window->memory_provider1()->reset(50, 10);
         table().set_text(2, 2, "b2");
         table().set_text(5, 2, "b5");
@@ -83,6 +91,23 @@ TEST_F(TableEditTest, LinesOfABlock) {
     for (int r = 2; r <= 3; ++r)
         for (int c = 2; c <= 3; ++c) EXPECT_EQ(table().format(r, c).lines, lines::kDiagonal) << r << "," << c;
     EXPECT_EQ(g_table_modified, 1);
+
+    // On a cleared block: the line between the rows only, or between the columns only.
+    const struct {
+        const char* caption;
+        int lines[2][2];  // B2, C2 / B3, C3
+    } inner[] = {
+        {"&H.添加水平表格线", {{lines::kBottom, lines::kBottom}, {lines::kTop, lines::kTop}}},
+        {"&V.添加垂直表格线", {{lines::kRight, lines::kLeft}, {lines::kRight, lines::kLeft}}},
+    };
+    for (const auto& k : inner) {
+        SCOPED_TRACE(k.caption);
+        trigger("&C.清除所有表格线");
+        trigger(k.caption);
+        for (int r = 2; r <= 3; ++r)
+            for (int c = 2; c <= 3; ++c)
+                EXPECT_EQ(table().format(r, c).lines, lines::kDiagonal | k.lines[r - 2][c - 2]) << r << "," << c;
+    }
 
     trigger("&M.组合");
     EXPECT_EQ(table().merge_at(3, 3), (Block{2, 2, 2, 2}));

@@ -589,12 +589,15 @@ TEST_F(VoucherPrintTest, ExportWritesThePageShownIntoAMonthFolder) {
         EXPECT_EQ(back.look("F5").right, "thin");
         delete w.data();
     }
-    // Page 1 of 2: no totals.
+    // Page 1 of 2: no totals; a company name the window shortens goes whole.
+    g_company_name = QStringLiteral("启航设备维修有限公司").repeated(5).left(shell::kMaxCompanyNameLength);
     open7();
+    ASSERT_TRUE(w->单位标签->text().contains(u'…')) << w->单位标签->text().toStdString();
     w->导出按钮->click();
     const sheetxml::ReadBack first = sheetxml::read_back((run_dir_.path() + "导出/2015年3月/7号1.xlsx").toStdString(),
                                                          (run_dir_.path() + "unpacked-first").toStdString());
     EXPECT_EQ(first.cells.count("F18") + first.cells.count("G18"), 0u);
+    EXPECT_EQ(first.cells.at("B2").value, ("单位：" + g_company_name).toStdString());
     EXPECT_EQ(first.cells.at("F4").value, "3");
     EXPECT_EQ(first.cells.at("G2").value, "编号：7      1/2页");
 }

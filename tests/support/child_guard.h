@@ -1,0 +1,66 @@
+#pragma once
+// Children a test forks to stand for another program (one holding a year, a
+// second writer) and ends itself when it is done with them. The guard ends
+// every child the test has not ended, however the test ends: a failed
+// assertion returning from the test between the fork and the kill included.
+// A child also ends with the test program, should that die first. A child
+// left running keeps the test program's output open, and the run would wait
+// for its timeout instead of reporting the failure.
+//
+//     testsupport::ChildGuard children;  // a member of the fixture
+//     const pid_t child = children.fork();
+//     if (child == 0) { ...; for (;;) pause(); }  // the child ends by _exit or a kill only
+//     ...
+//     children.end(child);
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+class ChildGuard {
+public:
+    ChildGuard() = default;
+    ~ChildGuard() { end_all(); }
+    ChildGuard(const ChildGuard&) = delete;
+    ChildGuard& operator=(const ChildGuard&) = delete;
+
+    // fork(): 0 in the child, which is killed when the test program ends;
+    // the child's id in the test program, where the guard keeps it; -1 when
+    // no child could be made.
+    pid_t fork() {
+        const pid_t parent = getpid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            children_.clear();  // the test program's, not this child's
+            // The test program may have ended before the request took effect.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(120);
+            return 0;
+        }
+        if (child > 0) children_.push_back(child);
+        return child;
+    }
+
+    // Kills the child and waits for its end.
+    void end(pid_t child) {
+        const auto it = std::find(children_.begin(), children_.end(), child);
+        if (it == children_.end()) return;
+        children_.erase(it);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+
+    void end_all() {
+        while (!children_.empty()) end(children_.back());
+    }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+}  // namespace testsupport
