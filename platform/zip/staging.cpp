@@ -310,6 +310,7 @@ bool replace_folder(const fs::path& staging, const fs::path& target, std::string
         if (!old.empty()) ::rmdir(old.c_str());
         return reported;
     }
+    step("aside");
     if (::rename(staging.c_str(), target.c_str()) != 0) {
         const bool reported = failed(errno);
         ::rename(old.c_str(), target.c_str());

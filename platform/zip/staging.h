@@ -44,7 +44,9 @@ bool replace_folder(const std::filesystem::path& staging, const std::filesystem:
 bool discard_folder(const std::filesystem::path& folder, const char* tag, std::string* error);
 
 // For tests of interrupted work: called with the name of each step of a
-// folder swap or discard ("staged", "exchanged", "discarding", "discarded"),
+// folder swap or discard ("staged", "aside" (the old folder moved aside, on
+// a file system without the exchange), "exchanged", "discarding",
+// "discarded"),
 // and of StagedFile::place_new ("placing": the file complete and flushed,
 // not yet named), as it is reached. Null (the default) calls nothing.
 using StepHook = void (*)(const char* step);

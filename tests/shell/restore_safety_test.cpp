@@ -250,16 +250,76 @@ TEST_F(RestoreSafetyTest, BackupAndRestoreRefuseFoldersThatAreNoYearFolder) {
     }
 }
 
+// An archive of another year's books never replaces this year's: refused,
+// naming both years, before anything changes. Another company's books of
+// the year are restored only when the person says so, the question naming
+// both; the year's own archive, whatever its date, restores as ever.
+TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysAsked) {
+    const struct Case {
+        const char* label;
+        const char* sql;  // made of a copy of the year's books
+        bool answer;      // to the question, when one comes
+        const char* asked;      // part of the question; "" when none may come
+        bool restored;
+        const char* words;      // part of the refusal
+    } cases[] = {
+        {"the year before", "update 基本信息 set 启用日期='2014-11-01', 会计期间='2014-12-01'", true, "", false,
+         "所选备份中是 2014 年度的账簿，而【测试公司(2015)】是 2015 年度的账套"},
+        {"the year after", "update 基本信息 set 启用日期='2016-01-01', 会计期间='2016-01-01'", true, "", false,
+         "2016 年度的账簿"},
+        {"another company, No", "update 基本信息 set 单位名称='乙公司'", false,
+         "所选备份中是【乙公司】的账簿，而【测试公司(2015)】是【测试公司】的账套", false, "没有恢复"},
+        {"the year's own, older", "update 明细账 set 借方=80", true, "", true, ""},
+        {"another company, Yes", "update 基本信息 set 单位名称='乙公司'", true, "【乙公司】", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = snapshot(set_dir());
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); });
+        QStringList asked;
+        bool swapped = false;
+        QString why;
+        EXPECT_EQ(restore_set(zip, kFolder, [&] { swapped = true; }, &why,
+                              [&](const QString& question) {
+                                  asked << question;
+                                  return c.answer;
+                              }),
+                  c.restored)
+            << why.toStdString();
+        EXPECT_EQ(swapped, c.restored);
+        EXPECT_EQ(asked.size(), *c.asked ? 1 : 0);
+        if (*c.asked) EXPECT_TRUE(asked.value(0).contains(QString::fromUtf8(c.asked))) << asked.value(0).toStdString();
+        if (!c.restored) {
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.words))) << why.toStdString();
+            EXPECT_EQ(snapshot(set_dir()), before);
+        }
+        EXPECT_EQ(data_entries(), QStringList{kFolder});
+    }
+    // The books now hold what the last archive held: the company's name and
+    // the year's own older figure.
+    platform::db::Connection c;
+    ASSERT_TRUE(connect_data_set(c, kFolder));
+    platform::db::Recordset rs(c);
+    ASSERT_TRUE(rs.open("select 单位名称, (select sum(借方) from 明细账) as 借方 from 基本信息"));
+    QString company;
+    double debit = 0;
+    rs.read_text("单位名称", company);
+    rs.read_double("借方", debit);
+    EXPECT_EQ(company, "乙公司");
+    EXPECT_EQ(debit, 80);
+}
+
 // ---- interrupted restores -------------------------------------------------
 
 int g_step_pipe = -1;
-bool g_pause_when_staged = false;
+const char* g_pause_at = nullptr;
 void report_step(const char* step) {
-    if (std::strcmp(step, "staged") != 0) return;
-    (void)!write(g_step_pipe, "s", 1);
-    if (g_pause_when_staged) pause();
+    if (std::strcmp(step, "staged") == 0) (void)!write(g_step_pipe, "s", 1);
+    if (g_pause_at && std::strcmp(step, g_pause_at) == 0) {
+        (void)!write(g_step_pipe, "p", 1);
+        pause();
+    }
 }
-
 // The leftovers of every kind of interrupted work are finished or undone.
 TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
     const fs::path data = set_dir().parent_path();
@@ -299,7 +359,10 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
 // A restore killed at any moment around the swap leaves, after the next
 // start, the year folder whole with its old or its new content, and no
 // hidden copy. The kills fall at seeded moments from the end of unpacking
-// to the end of the restore.
+// to the end of the restore, and at the steps themselves: just before the
+// swap, and on a file system whose rename takes no flags (a network share,
+// a FUSE mount) between the two renames that stand in for the exchange,
+// with the year moved aside and the restored copy beside it.
 TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
     ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
     const auto new_content = snapshot(set_dir());
@@ -311,17 +374,18 @@ TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
     fs::copy(set_dir(), pristine, fs::copy_options::recursive);
 
     // One restore: the child reports "staged" (the copy unpacked, checked and
-    // flushed) and goes on, or waits there when `pause` is set; the parent
-    // kills it `delay` after the report (never, when negative). The time from
-    // the report to the end when not killed.
-    const auto restore_once = [&](std::chrono::microseconds delay, bool pause = false) -> std::chrono::microseconds {
+    // flushed) and goes on, or waits at the step `pause_at`; the parent
+    // kills it `delay` after the report (never, when negative). The time
+    // from the report to the end when not killed.
+    const auto restore_once = [&](std::chrono::microseconds delay,
+                                  const char* pause_at = nullptr) -> std::chrono::microseconds {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         const pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
             g_step_pipe = fds[1];
-            g_pause_when_staged = pause;
+            g_pause_at = pause_at;
             platform::zip::set_step_hook(report_step);
             const bool ok = restore_set(archive(), kFolder, {});
             (void)!write(fds[1], ok ? "d" : "f", 1);
@@ -334,6 +398,11 @@ TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
         const auto staged = std::chrono::steady_clock::now();
         std::chrono::microseconds took{0};
         if (delay.count() >= 0) {
+            // Killed where it waits, once it got there.
+            if (pause_at) {
+                EXPECT_EQ(read(fds[0], &byte, 1), 1);
+                EXPECT_EQ(byte, 'p');
+            }
             std::this_thread::sleep_for(delay);
             kill(child, SIGKILL);
         } else {
@@ -347,27 +416,41 @@ TEST_F(RestoreSafetyTest, ARestoreKilledAroundTheSwapLeavesTheFolderWhole) {
         return took;
     };
 
-    const auto window = restore_once(std::chrono::microseconds(-1));
-    ASSERT_EQ(snapshot(set_dir()), new_content);
-    std::mt19937 seeded(20151106);
-    std::uniform_int_distribution<long> moment(0, window.count() + window.count() / 4);
-    int old_seen = 0, new_seen = 0;
-    for (int round = 0; round < 16; ++round) {
-        SCOPED_TRACE(round);
+    for (const int limits : {0, 1}) {
+        SCOPED_TRACE(limits ? "rename without flags" : "rename with flags");
+        platform::zip::set_naming_limits(limits);
         fs::remove_all(set_dir());
         fs::copy(pristine, set_dir(), fs::copy_options::recursive);
-        // A quarter of the kills while the child waits just before the exchange.
-        const long at = round % 4 == 0 ? 0 : moment(seeded);
-        restore_once(std::chrono::microseconds(at), round % 4 == 0);
-        finish_interrupted_work(data_folder_path());
-        const auto now = snapshot(set_dir());
-        EXPECT_TRUE(now == old_content || now == new_content) << "killed " << at << " µs after staging";
-        old_seen += now == old_content;
-        new_seen += now == new_content;
-        EXPECT_EQ(data_entries(), QStringList{kFolder});
+        const auto window = restore_once(std::chrono::microseconds(-1));
+        ASSERT_EQ(snapshot(set_dir()), new_content);
+        std::mt19937 seeded(20151106);
+        std::uniform_int_distribution<long> moment(0, window.count() + window.count() / 4);
+        int old_seen = 0, new_seen = 0;
+        for (int round = 0; round < 16; ++round) {
+            SCOPED_TRACE(round);
+            fs::remove_all(set_dir());
+            fs::copy(pristine, set_dir(), fs::copy_options::recursive);
+            // A quarter of the kills at a step: just before the swap, or
+            // (without flags) between its two renames.
+            const char* step = round % 4 != 0 ? nullptr : limits && round % 8 == 4 ? "aside" : "staged";
+            const long at = step ? 0 : moment(seeded);
+            restore_once(std::chrono::microseconds(at), step);
+            if (step && std::strcmp(step, "aside") == 0) {
+                EXPECT_FALSE(fs::exists(set_dir())) << "killed with the year moved aside";
+            }
+            QStringList kept;
+            finish_interrupted_work(data_folder_path(), &kept);
+            EXPECT_EQ(kept, QStringList{});
+            const auto now = snapshot(set_dir());
+            EXPECT_TRUE(now == old_content || now == new_content) << "killed " << at << " µs after staging";
+            old_seen += now == old_content;
+            new_seen += now == new_content;
+            EXPECT_EQ(data_entries(), QStringList{kFolder});
+        }
+        EXPECT_GT(old_seen, 0);
+        EXPECT_GT(new_seen, 0);
     }
-    EXPECT_GT(old_seen, 0);
-    EXPECT_GT(new_seen, 0);
+    platform::zip::set_naming_limits(0);
 }
 
 // A VFS over the default one that ends the process where a transaction over

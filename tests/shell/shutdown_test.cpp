@@ -27,6 +27,8 @@ TEST(ExitBackupRules, DueByFrequencyAndMode) {
     } cases[] = {
         {2, "自动", 2, true}, {2, "自动", 1, false}, {0, "自动", 0, true},
         {2, "手动", 30, false}, {2, "", 30, false}, {1.5, "自动", 1, false},
+        // Stamped by a clock that was ahead: due at once, whatever the frequency.
+        {0, "自动", -1, true}, {2, "自动", -1900, true}, {2, "手动", -1900, false},
     };
     for (const auto& c : cases) {
         BackupSettings s;
@@ -83,6 +85,24 @@ TEST_F(ShutDownTest, NoBackupWhenNotDueOrManual) {
     EXPECT_TRUE(automatic_backup_at_exit(platform::text::today()).isEmpty());
     EXPECT_TRUE(archives().isEmpty());
     EXPECT_EQ(read_setting("账套备份", kFolder), "2014年10月7日");
+}
+
+// One exit with the clock years ahead stamps that day; back on the true
+// date the next exit backs up all the same, and stamps the true day.
+TEST_F(ShutDownTest, AnExitWithTheClockAheadDoesNotStopTheBackups) {
+    make_year_folder();
+    books.close();
+    log_in(2026, 12);
+    set_backup("路径", backup_dir());
+    set_backup("频率", "2");
+    EXPECT_TRUE(automatic_backup_at_exit(day(2031, 6, 1)).isEmpty());
+    EXPECT_EQ(read_setting("账套备份", kFolder), "2031年6月1日");
+    EXPECT_TRUE(automatic_backup_at_exit(day(2026, 12, 15)).isEmpty());
+    EXPECT_EQ(read_setting("账套备份", kFolder), "2026年12月15日");
+    EXPECT_EQ(archives(), (QStringList{kFolder + "-20261215.zip", kFolder + "-20310601.zip"}));
+    // And it is due only by the frequency again from there.
+    EXPECT_TRUE(automatic_backup_at_exit(day(2026, 12, 16)).isEmpty());
+    EXPECT_EQ(archives().size(), 2);
 }
 
 TEST_F(ShutDownTest, FailedBackupIsNotRecordedAndSaysWhatFailed) {
