@@ -116,7 +116,7 @@ TEST_F(TableEditTest, LineCommandsKeepFormulasOnTheirLines) {
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].caption, "信息");
     EXPECT_EQ(ui.boxes()[0].text,
-              "以下单元格的公式引用了删除的行：第5行第3列。\n"
+              "以下单元格的公式引用了被删除的行：第5行第3列。\n"
               "这些引用已改为 #REF!，生成报表时这些单元格显示为公式错误，请修改公式。");
     table().set_text(1, 4, R"(=求和("2","3"))");
     table().set_text(2, 4, R"(=求和("3","3"))");
@@ -124,7 +124,7 @@ TEST_F(TableEditTest, LineCommandsKeepFormulasOnTheirLines) {
     trigger("&O.删除列");
     EXPECT_EQ(table().text(1, 3), R"(=求和("2","#REF!"))");
     ASSERT_EQ(ui.boxes().size(), 2u);
-    EXPECT_TRUE(ui.boxes()[1].text.startsWith("以下单元格的公式引用了删除的列：第1行第3列、第2行第3列。"))
+    EXPECT_TRUE(ui.boxes()[1].text.startsWith("以下单元格的公式引用了被删除的列：第1行第3列、第2行第3列。"))
         << ui.boxes()[1].text.toStdString();
     // Lines deleted that no formula named alone: nothing to say.
     grid().select({10, 1, 3, 1});
