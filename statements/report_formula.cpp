@@ -1,7 +1,5 @@
 #include "statements/report_formula.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 
 #include "platform/text/bytes.h"
 #include "platform/text/exact_sum.h"
+#include "platform/text/formula_terms.h"
 #include "platform/text/numbers.h"
 
 namespace statements {
@@ -16,49 +15,13 @@ namespace {
 
 using platform::text::byte_length;
 using platform::text::byte_pos_of_index;
-using platform::text::find_bytes;
-using platform::text::index_of_byte_pos;
+using platform::text::formula_whole_number;
+using platform::text::FormulaCall;
+using platform::text::FormulaReading;
 using platform::text::leading_number;
 using platform::text::left_bytes;
-using platform::text::mid_bytes;
 using platform::text::number_to_text;
-
-constexpr char16_t kIdeographicSpace = u'\u3000';
-
-QString without_spaces(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar ch : text)
-        if (ch != u' ' && ch != kIdeographicSpace) out.append(ch);
-    return out;
-}
-
-// A whole number read from the front of a text, kept within int.
-int whole_number(const QString& text) {
-    const double v = leading_number(text);
-    if (!(v > -2e9)) return -2000000000;
-    if (!(v < 2e9)) return 2000000000;
-    return static_cast<int>(v);
-}
-
-// Whether a byte position is the first byte of a character (or just past
-// the end of the text).
-bool on_character_start(const QString& text, int byte_pos, int length) {
-    if (byte_pos > length) return true;
-    if (byte_pos < 1) return false;
-    return byte_pos_of_index(text, index_of_byte_pos(text, byte_pos)) == byte_pos;
-}
-
-// The bytes from `from` to `to` (inclusive, counted from 1); an empty range
-// gives "". Nothing when the range would cut a character in two.
-std::optional<QString> byte_range(const QString& text, int from, int to) {
-    const int length = byte_length(text);
-    if (to > length) to = length;
-    if (from < 1) from = 1;
-    if (to < from) return QString();
-    if (!on_character_start(text, from, length) || !on_character_start(text, to + 1, length)) return std::nullopt;
-    return mid_bytes(text, from, to - from + 1);
-}
+using platform::text::without_formula_spaces;
 
 enum class Figure { Closing, Opening, MonthOpening, Month, Year };
 
@@ -139,34 +102,15 @@ QString expand_exponent(const QString& text) {
     return sign + out.mid(lead);
 }
 
-}  // namespace
-
-std::optional<QString> formula_keyword_text(const QString& formula, const FormulaContext& ctx) {
-    const auto days = [&ctx] {
-        return QString::number(days_in_month(whole_number(ctx.year_text), whole_number(ctx.month_text)));
-    };
-    if (formula == QStringLiteral("Y()")) return ctx.year_text + QStringLiteral("年");
-    if (formula == QStringLiteral("M()")) return ctx.month_text + QStringLiteral("月");
-    if (formula == QStringLiteral("D()")) return days() + QStringLiteral("日");
-    if (formula == QStringLiteral("YM()")) return ctx.year_text + QStringLiteral("年") + ctx.month_text + QStringLiteral("月");
-    if (formula == QStringLiteral("YMD()")) return ctx.year_text + QStringLiteral("年") + ctx.month_text + QStringLiteral("月") + days() + QStringLiteral("日");
-    if (formula == QStringLiteral("DW()")) return QStringLiteral("单位：") + ctx.company;
-    return std::nullopt;
-}
-
-QString evaluate_formula_term(const QString& term, const FormulaContext& ctx) {
-    const QString t = without_spaces(term);
-    const int open = find_bytes(t, QStringLiteral("("));
-    if (open < 1) return kFormulaError;
-    const QString name = left_bytes(t, open - 1);
-    // Positions not found count 0, so the arguments come out empty.
-    const int comma = std::max(find_bytes(t, QStringLiteral(",")), 0);
-    const int close = std::max(find_bytes(t, QStringLiteral(")")), 0);
-    // The quotes around each argument are skipped unseen, one byte each.
-    const std::optional<QString> first = byte_range(t, open + 2, comma - 2);
-    const std::optional<QString> second = byte_range(t, comma + 2, close - 2);
-
-    if (name == QStringLiteral("求和")) return formula_sum_cells(first.value_or(QString()), second.value_or(QString()), ctx.cells);
+// The value of one call: a number text, a cell text (求和 of one cell) or
+// the error text.
+QString evaluate_call(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
+    if (!call || call->refers_to_deleted_lines()) return kFormulaError;
+    const QString& name = call->name;
+    const std::optional<QString>& first = call->first;
+    const std::optional<QString>& second = call->second;
+    if (name == platform::text::kSumFunction)
+        return formula_sum_cells(first.value_or(QString()), second.value_or(QString()), ctx.cells);
 
     const bool debit = second && *second == QStringLiteral("借");
     double value = 0;
@@ -189,49 +133,61 @@ QString evaluate_formula_term(const QString& term, const FormulaContext& ctx) {
     return number_to_text(value);
 }
 
+}  // namespace
+
+std::optional<QString> formula_keyword_text(const QString& formula, const FormulaContext& ctx) {
+    const auto days = [&ctx] {
+        return QString::number(days_in_month(formula_whole_number(ctx.year_text), formula_whole_number(ctx.month_text)));
+    };
+    if (formula == QStringLiteral("Y()")) return ctx.year_text + QStringLiteral("年");
+    if (formula == QStringLiteral("M()")) return ctx.month_text + QStringLiteral("月");
+    if (formula == QStringLiteral("D()")) return days() + QStringLiteral("日");
+    if (formula == QStringLiteral("YM()")) return ctx.year_text + QStringLiteral("年") + ctx.month_text + QStringLiteral("月");
+    if (formula == QStringLiteral("YMD()")) return ctx.year_text + QStringLiteral("年") + ctx.month_text + QStringLiteral("月") + days() + QStringLiteral("日");
+    if (formula == QStringLiteral("DW()")) return QStringLiteral("单位：") + ctx.company;
+    return std::nullopt;
+}
+
+QString evaluate_formula_term(const QString& term, const FormulaContext& ctx) {
+    return evaluate_call(platform::text::read_formula_call(term), ctx);
+}
+
 QString formula_sum_cells(const QString& rows, const QString& column, const CellTable* cells) {
-    const QString r = without_spaces(rows);
-    const int col = whole_number(without_spaces(column));
+    const QString r = without_formula_spaces(rows);
+    const int col = formula_whole_number(without_formula_spaces(column));
     const auto cell = [&](int row) {
         if (!cells || row < 1 || col < 1 || row > cells->row_count() || col > cells->column_count()) return QString();
         return cells->text(row, col);
     };
     const qsizetype colon = r.indexOf(u':');
-    if (colon < 0) return cell(whole_number(r));
+    if (colon < 0) return cell(formula_whole_number(r));
     // Only rows of the table are read, so a range far beyond it costs nothing.
-    const int first = std::max(whole_number(r.left(colon)), 1);
-    const int last = std::min(whole_number(r.mid(colon + 1)), cells ? cells->row_count() : 0);
+    const int first = std::max(formula_whole_number(r.left(colon)), 1);
+    const int last = std::min(formula_whole_number(r.mid(colon + 1)), cells ? cells->row_count() : 0);
     platform::text::CompensatedSum sum;
     for (int row = first; row <= last; ++row) sum.add(leading_number(cell(row)));
     return number_to_text(sum.value());
 }
 
 QString evaluate_report_formula(const QString& formula, const FormulaContext& ctx) {
-    const QString t = without_spaces(formula);
-    const qsizetype first_close = t.indexOf(u')');
-    if (first_close < 0) return QStringLiteral("0");
-    if (first_close == t.size() - 1) return evaluate_formula_term(t, ctx);
+    const FormulaReading reading = platform::text::read_formula(formula);
+    if (reading.shape == FormulaReading::Shape::no_call) return QStringLiteral("0");
+    // A 求和 whose lines were deleted from the template makes the whole
+    // formula an error: the cell never shows a sum without them.
+    for (const platform::text::FormulaTerm& term : reading.terms)
+        if (term.call && term.call->refers_to_deleted_lines()) return kFormulaError;
+    if (reading.shape == FormulaReading::Shape::single) return evaluate_call(reading.terms.front().call, ctx);
 
-    const QStringList pieces = t.split(u')');
     platform::text::CompensatedSum value;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString piece = pieces[i] + u')';
-        const QChar op = piece[0];
-        if (i == 0 && op != u'+' && op != u'-') {
-            value.add(leading_number(evaluate_formula_term(piece, ctx)));
-            continue;
-        }
-        // Anything but a sign in front (the ")" after the last term, a
-        // trailing "*2") is skipped.
-        if (op != u'+' && op != u'-') continue;
-        const double term = leading_number(evaluate_formula_term(piece.mid(1), ctx));
-        value.add(op == u'+' ? term : -term);
+    for (const platform::text::FormulaTerm& term : reading.terms) {
+        const double v = leading_number(evaluate_call(term.call, ctx));
+        value.add(term.sign == u'-' ? -v : v);
     }
     return number_to_text(value.value());
 }
 
 QString format_two_decimals(const QString& text) {
-    const QString t = expand_exponent(without_spaces(text));
+    const QString t = expand_exponent(without_formula_spaces(text));
     const qsizetype dot = t.indexOf(u'.');
     if (dot < 0) return t + QStringLiteral(".00");
     const int after = byte_length(QStringView(t).mid(dot + 1));

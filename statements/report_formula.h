@@ -12,6 +12,12 @@
 // Positions inside a term count GBK bytes, as the templates were written
 // for; an argument whose byte range would cut a character in two names
 // nothing (no account, no cell), so a term with full-width quotes reads 0.
+// How a formula is cut into terms and a term into its call is
+// platform/text/formula_terms.h, which the template editing shares.
+//
+// A 求和 whose lines were deleted from the template (an argument "#REF!",
+// written by the table editor) makes the whole formula kFormulaError, also
+// inside a sum of terms.
 //
 // This file depends on platform/text only: the figures come through a
 // lookup and the cells through CellTable, so the language can be evaluated
@@ -63,7 +69,8 @@ inline const QString kFormulaError = QStringLiteral("!公式错误");
 std::optional<QString> formula_keyword_text(const QString& formula, const FormulaContext& ctx);
 
 // A formula that is no keyword: a single term gives that term's text; a sum
-// of terms gives the sum as a number text. No ")" at all gives "0".
+// of terms gives the sum as a number text. No ")" at all gives "0"; a 求和
+// that lost its lines gives kFormulaError.
 QString evaluate_report_formula(const QString& formula, const FormulaContext& ctx);
 
 // One term: a number text, the text of a cell (求和 of one cell) or

@@ -399,7 +399,7 @@ void TableEditMainWindow::menu_append_selected() {
     }
     // In database mode the rows become records of the table file.
     if (database_mode()) report(database_->append_rows_of(*other));
-    else if (DataSource* ds = data_source1()) ds->append_rows_of(*other);
+    else if (DataSource* ds = data_source1()) platform::grid::append_template_rows(*ds, *other);
     mark_table_modified();
     other->reset(1, 1);
 }
@@ -654,20 +654,25 @@ void TableEditMainWindow::run_table_command(const TableCommand& command) {
             if (row) grid_->set_cursor(*row, 1);
             else report(DatabaseProvider::Outcome::failed);
         } else {
-            ds->insert_rows(b.row, 1);
+            apply_to_block(*ds, b, command.operation, command.value);
         }
         break;
     case O::delete_rows:
         if (db) report(database_->delete_rows(b.row, b.rows));
-        else apply_to_block(*ds, b, command.operation, command.value);
+        else tell_lost_references(apply_to_block(*ds, b, command.operation, command.value), true);
         break;
     case O::insert_column:
     case O::delete_columns:
         // The table file's fields stay as they are.
-        if (!db) apply_to_block(*ds, b, command.operation, command.value);
+        if (!db) tell_lost_references(apply_to_block(*ds, b, command.operation, command.value), false);
         break;
     default: apply_to_block(*ds, b, command.operation, command.value); break;
     }
+}
+
+void TableEditMainWindow::tell_lost_references(const std::vector<platform::grid::CellPosition>& cells, bool rows) {
+    if (cells.empty()) return;
+    ui::inform(this, lost_references_text(cells, rows));
 }
 
 // ---- the program ----

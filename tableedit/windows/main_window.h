@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/grid/data_source.h"
+#include "platform/grid/template_lines.h"
 #include "tableedit/preferences.h"
 #include "tableedit/windows/database_provider.h"
 
@@ -73,6 +74,9 @@ public:
     void menu_table_properties_selected();
     void menu_formula_help_selected();
     void run_table_command(const TableCommand& command);
+    // After a deletion of rows (or columns): names the cells whose formulas
+    // referred only to the deleted lines; nothing when there are none.
+    void tell_lost_references(const std::vector<platform::grid::CellPosition>& cells, bool rows);
     void table_grid_right_button_pressed(const QPoint& global_position);
 
     // The display properties as preferences, and the reverse.

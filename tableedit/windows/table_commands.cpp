@@ -2,12 +2,15 @@
 
 #include <QHash>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include "platform/text/conversion.h"
+#include "platform/text/formula_terms.h"
 
 namespace tableedit {
 
 using platform::grid::Block;
+using platform::grid::CellPosition;
 using platform::grid::DataSource;
 
 const std::vector<TableCommand>& table_commands() {
@@ -80,7 +83,7 @@ const TableCommand* find_table_command(const QString& caption) {
     return nullptr;
 }
 
-void apply_to_block(DataSource& ds, const Block& b, Operation operation, int value) {
+std::vector<CellPosition> apply_to_block(DataSource& ds, const Block& b, Operation operation, int value) {
     switch (operation) {
     case Operation::alignment: ds.set_alignment(b, value); break;
     case Operation::add_lines: ds.add_lines(b, value); break;
@@ -92,10 +95,10 @@ void apply_to_block(DataSource& ds, const Block& b, Operation operation, int val
     case Operation::clear: ds.clear_contents(b); break;
     case Operation::merge: ds.merge(b); break;
     case Operation::split: ds.split(b.row, b.column); break;
-    case Operation::insert_row: ds.insert_rows(b.row, 1); break;
-    case Operation::insert_column: ds.insert_columns(b.column, 1); break;
-    case Operation::delete_rows: ds.delete_rows(b.row, b.rows); break;
-    case Operation::delete_columns: ds.delete_columns(b.column, b.columns); break;
+    case Operation::insert_row: platform::grid::insert_template_rows(ds, b.row, 1); break;
+    case Operation::insert_column: platform::grid::insert_template_columns(ds, b.column, 1); break;
+    case Operation::delete_rows: return platform::grid::delete_template_rows(ds, b.row, b.rows);
+    case Operation::delete_columns: return platform::grid::delete_template_columns(ds, b.column, b.columns);
     case Operation::row_height: ds.set_row_height(b.row, b.rows, value); break;
     case Operation::column_width: ds.set_column_width(b.column, b.columns, value); break;
     case Operation::heading_rows: ds.set_heading_rows(value); break;
@@ -103,6 +106,19 @@ void apply_to_block(DataSource& ds, const Block& b, Operation operation, int val
     case Operation::margin: ds.set_margin(b, value); break;
     default: break;
     }
+    return {};
+}
+
+QString lost_references_text(const std::vector<CellPosition>& cells, bool rows) {
+    // A long list is cut: the first cells show where to look.
+    constexpr size_t kListed = 10;
+    QStringList listed;
+    for (size_t i = 0; i < cells.size() && i < kListed; ++i)
+        listed << QStringLiteral("第%1行第%2列").arg(cells[i].row).arg(cells[i].column);
+    QString where = listed.join(QStringLiteral("、"));
+    if (cells.size() > kListed) where += QStringLiteral("等%1个单元格").arg(cells.size());
+    return QStringLiteral("以下单元格的公式引用了被删除的%1：%2。\n这些引用已改为 %3，生成报表时这些单元格显示为公式错误，请修改公式。")
+        .arg(rows ? QStringLiteral("行") : QStringLiteral("列"), where, platform::text::kDeletedReference);
 }
 
 QString status_text(const DataSource& ds, const Block& b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/grid/data_source.h"
+#include "platform/grid/template_lines.h"
 
 namespace tableedit {
 
@@ -41,9 +42,16 @@ const TableCommand* find_table_command(const QString& caption);
 // lines, input and cell types, the read-only and password flags, clearing,
 // merging and splitting, inserting and deleting rows (before the block's top
 // row) and columns, margins, heading counts, row heights and column widths.
-// Others change nothing here.
-void apply_to_block(platform::grid::DataSource& ds, const platform::grid::Block& block,
-                    Operation operation, int value);
+// Others change nothing here. Inserting and deleting lines keep every
+// formula's 求和 on its lines (platform/grid/template_lines.h); a deletion
+// returns the cells whose formulas referred only to deleted lines.
+std::vector<platform::grid::CellPosition> apply_to_block(platform::grid::DataSource& ds,
+                                                         const platform::grid::Block& block, Operation operation,
+                                                         int value);
+
+// What the editor says after a deletion of rows (or columns) took the lines
+// that the formulas of these cells referred to: the cells by row and column.
+QString lost_references_text(const std::vector<platform::grid::CellPosition>& cells, bool rows);
 
 // The status text of a selected block: "第3行，第2列；尺寸：25.4x6mm", with
 // "选中n行m列；" before "尺寸：" when the block has more than one cell.

@@ -117,6 +117,11 @@ TEST(ReportFormula, CellTextsOfFormulas) {
         {R"(求和("-5:7","4"))", "13.00"},   // rows before 1 are not there
         {R"(求和("1:2000000000","4"))", "91.00"},  // row 24 "1,000.25" reads 1
         {R"(求和("6:14","99"))", "0.00"},
+        // a 求和 whose lines were deleted from the template: the whole cell
+        // is an error, never the sum of the other terms
+        {R"(求和("#REF!","4"))", "!公式错误.00"},
+        {R"(求和("6:14","4")+求和("#REF!","4"))", "!公式错误.00"},
+        {R"(取期末数("库存现金","借")-求和(" 6:14 ","#REF!"))", "!公式错误.00"},
         // results written with two decimals, cut
         {R"(取期末数("甲","借")+取期末数("乙","借")-取期末数("丙","借"))", "0.00"},
         {R"(取期末数("十二点五","借"))", "12.50"},

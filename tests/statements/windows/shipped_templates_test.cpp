@@ -13,10 +13,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "../ledger_books.h"
 #include "platform/grid/data_source.h"
+#include "platform/grid/template_lines.h"
 #include "statements/plain_cell_table.h"
 #include "statements/trial_balance.h"
 #include "statements/windows/grid_cells.h"
@@ -306,8 +308,11 @@ protected:
 
     // The statement generated for `month` as the statements window does it.
     std::unique_ptr<DataSource> generate(const QString& name, int month) {
-        auto formulas = load(QStringLiteral("自定义/") + name + ".grd");
-        auto report = load(QStringLiteral("自定义/") + name + ".grd");
+        return generate_file(report_dir() + QStringLiteral("自定义/") + name + ".grd", month);
+    }
+    std::unique_ptr<DataSource> generate_file(const QString& path, int month) {
+        auto formulas = std::make_unique<DataSource>(), report = std::make_unique<DataSource>();
+        EXPECT_TRUE(formulas->load_file(path) && report->load_file(path)) << path.toStdString();
         statements::GridCells fc(*formulas), rc(*report);
         statements::clear_formula_cells(rc);
         statements::build_statement_trial_balance(db_, 2015, month);
@@ -407,4 +412,152 @@ TEST_F(StatementsOnBooksTest, IncomeStatementYearToDateAndMonth) {
     ASSERT_TRUE(profit);
     EXPECT_EQ(is.text(row_of(is, 1, 32), 3),
               statements::format_two_decimals(QString::number(profit->closing_credit - profit->closing_debit)));
+}
+
+// ------------------------------------------------- templates edited by lines
+
+namespace {
+
+// The figures of a generated statement by line: (行次, the heading of the
+// figure's column) → the text shown. A line's figures stand right of its
+// 行次 column, up to the next one, wherever columns were inserted or deleted.
+using Figures = QMap<std::pair<int, QString>, QString>;
+
+Figures figures_by_line(const DataSource& ds) {
+    static const QStringList kFigureHeadings = {QStringLiteral("期末余额"), QStringLiteral("年初余额"),
+                                                QStringLiteral("本年累计金额"), QStringLiteral("本月金额")};
+    QList<int> line_columns;
+    for (int c = 1; c <= ds.column_count(); ++c)
+        if (ds.text(4, c) == u"行次") line_columns << c;
+    Figures out;
+    for (int i = 0; i < line_columns.size(); ++i) {
+        const int end = i + 1 < line_columns.size() ? line_columns[i + 1] - 1 : ds.column_count();
+        for (int r = 5; r <= ds.row_count(); ++r) {
+            bool ok = false;
+            const int line = ds.text(r, line_columns[i]).toInt(&ok);
+            if (!ok) continue;
+            for (int c = line_columns[i] + 1; c <= end; ++c)
+                if (kFigureHeadings.contains(ds.text(4, c))) out[{line, ds.text(4, c)}] = ds.text(r, c);
+        }
+    }
+    return out;
+}
+
+double amount(const QString& shown) { return shown.toDouble(); }
+
+}  // namespace
+
+// Lines inserted above, inside and between the 求和 references of both
+// shipped statements, and deleted between them, as 插入行/插入列/删除行/删除列
+// do it in the editor, saved and generated: every line shows what the
+// unedited template shows, the totals over a range that took a new line
+// grown by exactly that line's figures.
+TEST_F(StatementsOnBooksTest, EditedTemplatesKeepTheirTotals) {
+    books();
+    using namespace platform::grid;
+    const QString balance = QStringLiteral("1.资产负债表"), income = QStringLiteral("2.利润表");
+    const auto new_line = [](int row, const char* label, const char* closing, const char* opening) {
+        return [=](DataSource& ds) {
+            insert_template_rows(ds, row);
+            ds.set_text(row, 1, QString::fromUtf8(label));
+            ds.set_text(row, 3, QString::fromUtf8(closing));
+            ds.set_text(row, 4, QString::fromUtf8(opening));
+        };
+    };
+    struct Edit {
+        const char* what;
+        QString statement;
+        std::function<void(DataSource&)> apply;
+        // A new line inside ranges: its row, and the total lines that add it.
+        int new_row = 0;
+        QList<int> grown;
+    };
+    const std::vector<Edit> edits = {
+        // 资产负债表: 流动资产合计 = rows 6 to 14 and row 19; 非流动资产合计 =
+        // rows 22:23 and 26:34; 资产总计 = rows 20 and 35; the right side's
+        // totals likewise over columns 7 and 8.
+        {"a row above every range", balance, [](DataSource& ds) { insert_template_rows(ds, 5); }},
+        {"a line inside 流动资产's range", balance,
+         new_line(8, "其中：库存现金", R"(=取期末数("库存现金","借"))", R"(=取年初数("库存现金","借"))"), 8, {15, 30}},
+        {"其中：轴承 under 原材料", balance,
+         new_line(16, "其中：轴承", R"(=取期末数("原材料","借"))", R"(=取年初数("原材料","借"))")},
+        {"a line deleted inside 非流动资产's range", balance,
+         [](DataSource& ds) { EXPECT_TRUE(delete_template_rows(ds, 31).empty()); }},
+        {"a column between the halves", balance, [](DataSource& ds) { insert_template_columns(ds, 5); }},
+        {"the left opening column deleted", balance,
+         [](DataSource& ds) { EXPECT_TRUE(delete_template_columns(ds, 4).empty()); }},
+        // 利润表: single lines, 营业利润 from rows 5 to 24, 利润总额 from
+        // 25, 26, 28, 净利润 from 34 and 35.
+        {"a row above every reference", income, [](DataSource& ds) { insert_template_rows(ds, 5); }},
+        {"a line between referenced lines", income,
+         new_line(15, "　　其中：运费", R"(=取本年累计数("销售费用","借"))", R"(=取本月数("销售费用","借"))")},
+        {"a line deleted between referenced lines", income,
+         [](DataSource& ds) { EXPECT_TRUE(delete_template_rows(ds, 9).empty()); }},
+        {"a column before the figures", income, [](DataSource& ds) { insert_template_columns(ds, 3); }},
+    };
+    QTemporaryDir tmp;
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        const Figures unedited = figures_by_line(*generate(e.statement, 2));
+        auto edited_template = load(QStringLiteral("自定义/") + e.statement + ".grd");
+        e.apply(*edited_template);
+        const QString path = tmp.path() + "/edited.grd";
+        ASSERT_TRUE(edited_template->save_file(path));
+        const auto generated = generate_file(path, 2);
+        const Figures edited = figures_by_line(*generated);
+
+        // The line added inside a range, by column heading.
+        QMap<QString, double> added;
+        if (e.new_row > 0) {
+            for (int c : {3, 4}) {
+                added[generated->text(4, c)] = amount(generated->text(e.new_row, c));
+                EXPECT_NE(amount(generated->text(e.new_row, c)), 0);  // a line that shows in the totals
+            }
+        }
+        EXPECT_GE(edited.size(), 20);
+        for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+            ASSERT_TRUE(unedited.contains(it.key())) << it.key().first;
+            const QString& before = unedited[it.key()];
+            const QString expected = e.grown.contains(it.key().first)
+                                         ? QString::number(amount(before) + added[it.key().second], 'f', 2)
+                                         : before;
+            EXPECT_EQ(it.value(), expected) << "line " << it.key().first << " " << it.key().second.toStdString();
+        }
+    }
+}
+
+// A line that a total names alone, deleted: the total shows a formula error,
+// never the figure of the line that moved into its place.
+TEST_F(StatementsOnBooksTest, ATotalWhoseLineWasDeletedShowsAFormulaError) {
+    books();
+    using namespace platform::grid;
+    struct Case {
+        QString statement;
+        int row;          // the row deleted
+        int total;        // the line of the total that named it
+        QList<int> same;  // lines whose figures stay
+    };
+    // 减：累计折旧 (line 19) under 固定资产账面价值; 投资收益 (line 20) under 营业利润.
+    const Case cases[] = {{QStringLiteral("1.资产负债表"), 25, 20, {1, 15, 18, 41, 47, 52, 53}},
+                          {QStringLiteral("2.利润表"), 24, 21, {1, 2, 11, 14, 31}}};
+    QTemporaryDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        const Figures unedited = figures_by_line(*generate(c.statement, 2));
+        auto edited_template = load(QStringLiteral("自定义/") + c.statement + ".grd");
+        // Both figure columns of the total named the deleted line.
+        EXPECT_EQ(delete_template_rows(*edited_template, c.row), (std::vector<CellPosition>{{c.row, 3}, {c.row, 4}}));
+        const QString path = tmp.path() + "/edited.grd";
+        ASSERT_TRUE(edited_template->save_file(path));
+        const Figures edited = figures_by_line(*generate_file(path, 2));
+        int errors = 0;
+        for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+            if (it.key().first == c.total) {
+                EXPECT_EQ(it.value(), "!公式错误.00") << it.key().second.toStdString();
+                ++errors;
+            }
+            if (c.same.contains(it.key().first)) EXPECT_EQ(it.value(), unedited[it.key()]) << it.key().first;
+        }
+        EXPECT_EQ(errors, 2);
+    }
 }

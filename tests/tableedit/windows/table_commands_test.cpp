@@ -115,6 +115,58 @@ TEST_F(TableEditTest, LinesOfABlock) {
     EXPECT_FALSE(table().merge_at(3, 3));
 }
 
+// 插入行, 插入列, 删除行, 删除列 and 添加数据 keep every 求和 on its lines;
+// a deletion that takes a line a formula names alone says which cells.
+TEST_F(TableEditTest, LineCommandsKeepFormulasOnTheirLines) {
+    open_window();
+    table().set_text(4, 2, R"(=求和("1:3","2"))");  // a total of rows 1 to 3
+    table().set_text(5, 2, R"(=求和("4","2"))");    // and a copy of it
+    table().set_text(5, 1, R"(=取期末数("4","借"))");
+
+    grid().select({2, 1, 1, 1});
+    trigger("&I.插入行");
+    EXPECT_EQ(table().text(5, 2), R"(=求和("1:4","2"))");
+    EXPECT_EQ(table().text(6, 2), R"(=求和("5","2"))");
+    EXPECT_EQ(table().text(6, 1), R"(=取期末数("4","借"))");
+    grid().select({1, 1, 1, 1});
+    trigger("&L.插入列");
+    EXPECT_EQ(table().text(5, 3), R"(=求和("1:4","3"))");
+    EXPECT_EQ(table().text(6, 3), R"(=求和("5","3"))");
+    EXPECT_TRUE(ui.boxes().empty());
+
+    // The total's row deleted: its copy now names no line.
+    grid().select({5, 1, 1, 1});
+    trigger("&R.删除行");
+    EXPECT_EQ(table().text(5, 3), R"(=求和("#REF!","3"))");
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_EQ(ui.boxes()[0].text,
+              "以下单元格的公式引用了被删除的行：第5行第3列。\n"
+              "这些引用已改为 #REF!，生成报表时这些单元格显示为公式错误，请修改公式。");
+    table().set_text(1, 4, R"(=求和("2","3"))");
+    table().set_text(2, 4, R"(=求和("3","3"))");
+    grid().select({1, 3, 1, 1});
+    trigger("&O.删除列");
+    EXPECT_EQ(table().text(1, 3), R"(=求和("2","#REF!"))");
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_TRUE(ui.boxes()[1].text.startsWith("以下单元格的公式引用了被删除的列：第1行第3列、第2行第3列。"))
+        << ui.boxes()[1].text.toStdString();
+    // Lines deleted that no formula named alone: nothing to say.
+    grid().select({10, 1, 3, 1});
+    trigger("&R.删除行");
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(g_table_modified, 1);
+
+    // A template appended below adds its own rows.
+    platform::grid::DataSource other(3, 2);
+    other.set_text(3, 1, R"(=求和("1:2","1"))");
+    ASSERT_TRUE(other.save_file(file("other.grd")));
+    const int rows = table().row_count();
+    ui.file_name(file("other.grd"));
+    trigger("&A.添加数据");
+    EXPECT_EQ(table().text(rows + 3, 1), QStringLiteral(R"(=求和("%1:%2","1"))").arg(rows + 1).arg(rows + 2));
+}
+
 TEST_F(TableEditTest, PictureDataComesFromTheChosenFile) {
     open_window();
     QFile picture(file("p.jpg"));
