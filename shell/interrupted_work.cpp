@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <cstdio>
@@ -101,6 +102,14 @@ std::optional<bool> committed_year_end_copy(const QString& data_dir, const Lefto
         rs.read_int(QStringLiteral("n"), carried);
     }
     return starts == 1 && carried > 0;
+}
+
+// Whether a year's books stand under the name: a folder (no link) holding
+// the database.
+bool holds_books(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(folder, ec)) &&
+           fs::is_regular_file(fs::symlink_status(folder / "vnzb.vk", ec));
 }
 
 // Whether the year folder's name is free for a leftover to take: nothing
@@ -236,9 +245,10 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
     // Books that could not be put back stay as they are, and so does what
     // lies beside them for the same year (a restore's copy): never deleted,
     // the person is told.
-    QStringList kept_folders;
+    QStringList kept_folders, kept_names;
     const auto keep = [&](const Leftover& l, const QString& work, const QString& why) {
         kept_folders << l.folder;
+        kept_names << l.name;
         if (kept)
             *kept << kLeftoverKeptMessage.arg(l.folder, work, to_qstring(l.path), why,
                                               to_qstring(dir / to_path(l.folder)));
@@ -253,19 +263,34 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
         }
     };
     // A folder moved aside whose replacement never arrived goes back first.
-    for (const Leftover& l : found)
-        if (l.tag == kOldTag && name_free(dir / to_path(l.folder))) put_back(l, QStringLiteral("恢复"));
+    // Where the year's name holds something that is no year's books, it
+    // cannot go back, and is not removed either.
+    for (const Leftover& l : found) {
+        if (l.tag != kOldTag) continue;
+        const fs::path folder = dir / to_path(l.folder);
+        if (name_free(folder))
+            put_back(l, QStringLiteral("恢复"));
+        else if (!holds_books(folder))
+            keep(l, QStringLiteral("恢复"), platform::text::system_words(EEXIST));
+    }
     // A year end that committed before its copy was moved into place.
     for (const Leftover& l : found) {
-        if (l.tag != kYearEndCopyTag || !name_free(dir / to_path(l.folder))) continue;
+        if (l.tag != kYearEndCopyTag) continue;
+        const fs::path folder = dir / to_path(l.folder);
+        const bool free = name_free(folder);
+        if (!free && holds_books(folder)) continue;  // an attempt beside the year's books: removed below
         const std::optional<bool> committed = committed_year_end_copy(data_dir, l);
         if (!committed)
             keep(l, QStringLiteral("年末结账"), QStringLiteral("无法读出它的年末结账是否已经完成"));
-        else if (*committed)
+        else if (*committed && free)
             put_back(l, QStringLiteral("年末结账"));
+        else if (*committed)
+            keep(l, QStringLiteral("年末结账"), platform::text::system_words(EEXIST));
     }
     for (const Leftover& l : found) {
-        if (handled.contains(l.name) || kept_folders.contains(l.folder)) continue;
+        if (handled.contains(l.name) || kept_names.contains(l.name) ||
+            (l.tag == kRestoreTag && kept_folders.contains(l.folder)))
+            continue;
         std::error_code ec;
         fs::remove_all(l.path, ec);
         if (ec) continue;

@@ -15,7 +15,8 @@
 //   discard   content already replaced, being removed: removed.
 //   old       the old content of <X> moved aside by a two-step swap (file
 //             systems without the exchange, and earlier versions): put back
-//             as <X> when <X> is missing, removed otherwise.
+//             as <X> when <X> is missing, removed when <X> holds a year's
+//             books (the swap was done), kept otherwise.
 //   deleting  a year being deleted (its archive was already written whole):
 //             removed, and its last-backup date forgotten when <X> is gone.
 //   copy      the next year's folder being made at year end, before it is
@@ -24,7 +25,9 @@
 //             before <X> is carried forward, the year end died between its
 //             commit and the move: the copy is moved into place as <X>.
 //             Otherwise it is a failed attempt: removed, so the closing
-//             makes it again. A copy whose files cannot be read stays.
+//             makes it again. A committed copy whose place holds anything
+//             but a year's books, and a copy whose files cannot be read,
+//             stay.
 //
 // "Missing" counts an empty folder <X> too: the claim of a move to a free
 // name (platform::zip::move_to_free_name, on file systems whose rename takes

@@ -164,6 +164,7 @@ bool move_to_free_name(const fs::path& from, const fs::path& to, int* error) {
         // made, which a rename replaces in one step; a folder with anything
         // in it is never replaced.
         if (::mkdir(to.c_str(), 0700) != 0) return failed(errno);
+        step("claimed");
         if (::rename(from.c_str(), to.c_str()) == 0) return true;
         const int err = errno;
         ::rmdir(to.c_str());

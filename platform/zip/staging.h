@@ -45,8 +45,9 @@ bool discard_folder(const std::filesystem::path& folder, const char* tag, std::s
 
 // For tests of interrupted work: called with the name of each step of a
 // folder swap or discard ("staged", "aside" (the old folder moved aside, on
-// a file system without the exchange), "exchanged", "discarding",
-// "discarded"),
+// a file system without the exchange), "claimed" (a folder's free name
+// claimed by an empty folder, on a file system without renameat2's flags),
+// "exchanged", "discarding", "discarded"),
 // and of StagedFile::place_new ("placing": the file complete and flushed,
 // not yet named), as it is reached. Null (the default) calls nothing.
 using StepHook = void (*)(const char* step);

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "platform/zip/staging.h"
 #include "shell/interrupted_work.h"
 #include "support/crash_harness.h"
 #include "year_end_support.h"
@@ -149,6 +152,47 @@ TEST_F(YearEndCrash, KillBetweenCommitAndMoveIsFinishedByTheNextStart) {
     EXPECT_FALSE(QFileInfo::exists(next_path()));
     EXPECT_EQ(state(), complete);
     EXPECT_EQ(entries(), (QStringList{"测试(2015)", "测试(2016)"}));
+}
+
+const char* g_die_at_step = nullptr;
+void die_at_step(const char* step) {
+    if (g_die_at_step && std::strcmp(step, g_die_at_step) == 0) raise(SIGKILL);
+}
+
+// On a folder whose rename takes no flags (a network share, a FUSE mount)
+// the year end still puts the next year in place, and a kill at any
+// statement or at any step of the move (the copy staged, its name claimed
+// by an empty folder, moved) leaves, after the next start, the year before
+// or after it: nothing is deleted, nothing left over.
+TEST_F(YearEndCrash, WithoutRenameFlagsEveryKillLeavesTheYearBeforeOrAfter) {
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
+    c_.close();
+    platform::zip::set_naming_limits(1);
+    const QString password = shell::database_password();
+    const Saved pristine = save();
+    const QStringList untouched = state();
+    testsupport::count_statements(path(), password, close_december);
+    EXPECT_EQ(entries(), (QStringList{"测试(2015)", "测试(2016)"})) << "the next year is in place at once";
+    const QStringList complete = state();
+    ASSERT_NE(complete, untouched);
+
+    std::mt19937 draw(20261215);
+    ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+    ASSERT_NO_FATAL_FAILURE(kill_through("copy branch without rename flags", close_december, draw));
+    for (const char* step : {"staged", "claimed", "exchanged"}) {
+        SCOPED_TRACE(step);
+        ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+        g_die_at_step = step;
+        platform::zip::set_step_hook(die_at_step);
+        EXPECT_EQ(testsupport::run_killed_at(path(), password, 1 << 30, close_december),
+                  testsupport::CrashEnd::killed);
+        platform::zip::set_step_hook(nullptr);
+        QStringList kept;
+        shell::finish_interrupted_work(shell::data_folder_path(), &kept);
+        EXPECT_EQ(kept, QStringList{});
+        EXPECT_EQ(state(), complete);
+    }
+    platform::zip::set_naming_limits(0);
 }
 
 }  // namespace

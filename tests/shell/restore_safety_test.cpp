@@ -331,7 +331,7 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
     fs::rename(set_dir(), data / ".测试公司(2015).old-0123456789ab");
     make(".测试公司(2015).restore-00000000000a", "half unpacked");
     // Another set whose swap was done: its old copy is left over.
-    testfiles::write_file(data / "乙公司(2015)" / "x", "");
+    testfiles::write_file(data / "乙公司(2015)" / "vnzb.vk", "new books");
     make(".乙公司(2015).old-00000000000b", "old content");
     make(".乙公司(2015).discard-00000000000c", "being removed");
     // A deletion cut short, and a year-end copy never put in place.
@@ -346,7 +346,7 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
     const QStringList handled = finish_interrupted_work(data_folder_path());
     EXPECT_EQ(handled.size(), 7) << handled.join(' ').toStdString();
     EXPECT_EQ(snapshot(set_dir()), whole);
-    EXPECT_EQ(testfiles::read_file(data / "乙公司(2015)" / "x"), "");
+    EXPECT_EQ(testfiles::read_file(data / "乙公司(2015)" / "vnzb.vk"), "new books");
     QStringList expected{kFolder, "乙公司(2015)", ".留着", ".乙公司(2015).restore-xyz"};
     QStringList entries = data_entries();
     expected.sort();
@@ -354,6 +354,41 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(read_setting("账套备份", "丙公司(2014)"), "");
     EXPECT_TRUE(finish_interrupted_work(data_folder_path()).isEmpty());
+}
+
+// Books the start cannot put back are never removed: a year moved aside
+// whose name now holds something else stays, with the restore's copy beside
+// it, and the start says so naming both. An empty folder under the year's
+// name (a claim killed between its two steps) is no obstacle.
+TEST_F(RestoreSafetyTest, TheNextStartKeepsWhatItCannotPutBack) {
+    const fs::path data = set_dir().parent_path();
+    const auto whole = snapshot(set_dir());
+    const auto make = [&](const std::string& name, const std::string& content) {
+        testfiles::write_file(data / name / "vnzb.vk", content);
+    };
+    // The set's year moved aside, its name claimed by an empty folder.
+    fs::rename(set_dir(), data / ".测试公司(2015).old-0123456789ab");
+    fs::create_directory(set_dir());
+    // Another year moved aside, a file standing under its name.
+    make(".乙公司(2015).old-00000000000b", "乙's books");
+    make(".乙公司(2015).restore-00000000000c", "乙's restored copy");
+    testfiles::write_file(data / "乙公司(2015)", "not a year");
+
+    QStringList kept;
+    finish_interrupted_work(data_folder_path(), &kept);
+    EXPECT_EQ(snapshot(set_dir()), whole);
+    EXPECT_EQ(testfiles::read_file(data / ".乙公司(2015).old-00000000000b" / "vnzb.vk"), "乙's books");
+    EXPECT_EQ(testfiles::read_file(data / ".乙公司(2015).restore-00000000000c" / "vnzb.vk"), "乙's restored copy");
+    EXPECT_EQ(testfiles::read_file(data / "乙公司(2015)"), "not a year");
+    ASSERT_EQ(kept.size(), 2) << kept.join('\n').toStdString();
+    EXPECT_TRUE(kept[0].contains("【乙公司(2015)】") && kept[0].contains(".乙公司(2015).old-00000000000b") &&
+                kept[0].contains("没有删除"))
+        << kept[0].toStdString();
+    EXPECT_TRUE(kept[1].contains(".乙公司(2015).restore-00000000000c")) << kept[1].toStdString();
+    // Every start says it again until someone has seen to it.
+    kept.clear();
+    finish_interrupted_work(data_folder_path(), &kept);
+    EXPECT_EQ(kept.size(), 2);
 }
 
 // A restore killed at any moment around the swap leaves, after the next
