@@ -12,12 +12,14 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/db/connection.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "sets_test_support.h"
@@ -28,6 +30,7 @@
 #include "shell/set_delete.h"
 #include "shell/set_hold.h"
 #include "support/child_guard.h"
+#include "support/gb_locale.h"
 #include "support/test_env.h"
 
 namespace {
@@ -112,7 +115,7 @@ TEST_F(SetHoldTest, ASecondProgramIsRefusedUntilTheFirstLetsGo) {
 
 // Whatever stands under the hold's name that is no plain file (a FIFO, a
 // link to another file, a folder) is refused at once, in words naming the
-// data folder, and nothing it points at is touched.
+// file to remove, and nothing it points at is touched.
 TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
     const QByteArray path = QFile::encodeName(shell::hold_file_path(folder_));
     const QString elsewhere = run_dir_.path() + QStringLiteral("elsewhere.txt");
@@ -134,13 +137,34 @@ TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
         const auto started = std::chrono::steady_clock::now();
         ProgramHold hold(folder_);
         EXPECT_EQ(hold.result(), HoldResult::failed);
-        EXPECT_TRUE(hold.refusal().contains(shell::data_folder_path())) << hold.refusal().toStdString();
+        // It names the file to remove, not a reason of the system's.
+        EXPECT_EQ(hold.refusal(), shell::kHoldNotAFileMessage.arg(shell::hold_file_path(folder_)));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         EXPECT_FALSE(shell::program_holds(folder_));
         ::remove(path.constData());
     }
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), "keep");
+}
+
+// A data folder on a file system mounted read-only is refused with the true
+// cause (not "no such file", which the second try to open it gave), in the
+// program's own words, read right in a locale whose encoding is not UTF-8.
+TEST_F(SetHoldTest, AReadOnlyDataFolderIsRefusedWithTheTrueCauseInAnyLocale) {
+    if (!testsupport::gb_locale_ready()) GTEST_SKIP() << "localedef cannot make " << testsupport::kGbLocale;
+    const QByteArray data = QFile::encodeName(shell::data_folder_path());
+    if (::mount("varnel-ro", data.constData(), "tmpfs", MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    QString refusal;
+    {
+        const testsupport::LocaleScope gb(testsupport::kGbLocale);
+        ASSERT_TRUE(gb.ok());
+        ProgramHold hold(folder_);
+        EXPECT_EQ(hold.result(), HoldResult::failed);
+        refusal = hold.refusal();
+    }
+    ::umount2(data.constData(), MNT_DETACH);
+    EXPECT_EQ(refusal, shell::kHoldNotWritableMessage.arg(QDir::cleanPath(shell::data_folder_path()), "文件系统是只读的"));
 }
 
 TEST_F(SetHoldTest, AHoldingProcessKeepsOthersOutUntilItIsKilled) {
@@ -201,6 +225,74 @@ TEST_F(SetHoldTest, BackupRestoreAndDeletionLeaveAYearHeldElsewhereAlone) {
     EXPECT_TRUE(shell::restore_set(archive, folder_, {}, &why)) << why.toStdString();
     EXPECT_EQ(shell::delete_year_data_set(folder_, backups), shell::YearDeletion::deleted);
     EXPECT_EQ(data_entries(), QStringList{});
+}
+
+// A hold whose file is removed or renamed while it is held keeps no one
+// out by itself. Before its next write the holder notices: it takes the
+// hold again when no one else has, so the next program is refused; when
+// another program got in meanwhile, the write is refused in words and
+// nothing is written, and letting go removes only the holder's own file, so
+// a third program stays out too.
+TEST_F(SetHoldTest, AHoldWhoseFileGoesIsTakenAgainBeforeTheNextWrite) {
+    const QString file = shell::hold_file_path(folder_);
+    const struct {
+        const char* label;
+        std::function<void()> lose;
+    } cases[] = {
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(file)); }},
+        {"renamed",
+         [&] {
+             QFile::remove(file + ".moved");
+             ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+         }},
+    };
+    const auto company = [&] {
+        shell::Connection c;
+        EXPECT_TRUE(shell::connect_data_set(c, folder_));
+        shell::Recordset rs(c);
+        EXPECT_TRUE(rs.open("select 单位名称 from 基本信息"));
+        QString name;
+        rs.read_text("单位名称", name);
+        return name;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Nobody took it: the next write takes it again, and keeps others out.
+        ASSERT_EQ(shell::hold_login_set(folder_), QString());
+        c.lose();
+        {
+            shell::Connection books;
+            ASSERT_TRUE(shell::connect_data_set(books, folder_));
+            EXPECT_TRUE(books.execute("update 基本信息 set 单位名称='甲'"));
+        }
+        EXPECT_TRUE(QFileInfo::exists(file));
+        SetHold second;
+        EXPECT_EQ(second.take(folder_), HoldResult::held_elsewhere);
+
+        // Lost again, and another program takes the year meanwhile.
+        c.lose();
+        const pid_t other = holding_child(folder_);
+        ASSERT_GT(other, 0);
+        {
+            shell::Connection books;
+            ASSERT_TRUE(shell::connect_data_set(books, folder_));
+            EXPECT_FALSE(books.execute("update 基本信息 set 单位名称='乙'"));
+            EXPECT_TRUE(books.error_list().contains("已被删除或改名")) << books.error_list().toStdString();
+            {
+                platform::db::Transaction t(books);
+                EXPECT_FALSE(books.execute("update 基本信息 set 单位名称='丙'"));
+                EXPECT_FALSE(t.commit());
+            }
+        }
+        EXPECT_EQ(company(), "甲");
+        // Letting go leaves the other program's file, and a third stays out.
+        shell::release_login_set();
+        EXPECT_TRUE(QFileInfo::exists(file));
+        SetHold third;
+        EXPECT_EQ(third.take(folder_), HoldResult::held_elsewhere);
+        kill_child(other);
+        QFile::remove(file + ".moved");
+    }
 }
 
 // The start-up repair of a second program must not take a first program's

@@ -281,6 +281,18 @@ TEST(WorkbookSizes, MillimetresBecomeCharactersAndPoints) {
     EXPECT_EQ(thousands_format(-1), "");
 }
 
+namespace exports {
+
+// The entries of a folder, sorted, hidden ones included.
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace exports
+
 TEST_F(WorkbookTest, SavingReplacesOrPicksANewNameAndReportsFailure) {
     Workbook book;
     book.set_text("a1", "x");
@@ -313,17 +325,24 @@ TEST_F(WorkbookTest, SavingReplacesOrPicksANewNameAndReportsFailure) {
     for (const auto& entry : fs::directory_iterator(root())) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"5号1.xlsx", "科目表(2).xlsx", "科目表.xlsx"}));
+
+    // The longest name the folder takes (83 characters of three bytes and
+    // the extension, 254 bytes) is written whole: the hidden name the
+    // workbook is first written under never makes it too long. One
+    // character more is refused in words, and nothing is left over.
+    const fs::path longest_folder = root() / "longest";
+    fs::create_directory(longest_folder);
+    std::string longest;
+    for (int i = 0; i < 83; ++i) longest += "报";
+    const auto fitting = book.save_new(longest_folder, longest, &error);
+    ASSERT_TRUE(fitting) << error;
+    EXPECT_EQ(fitting->filename(), longest + ".xlsx");
+    EXPECT_FALSE(book.save_new(longest_folder, longest + "表", &error));
+    EXPECT_NE(error.find("文件名太长"), std::string::npos) << error;
+    EXPECT_EQ(exports::entries(longest_folder), std::vector<std::string>{longest + ".xlsx"});
 }
 
 namespace exports {
-
-// The entries of a folder, sorted, hidden ones included.
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool hidden(const std::string& name) { return name.starts_with('.'); }
 

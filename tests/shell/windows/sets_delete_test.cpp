@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/windows/login_window.h"
 #include "shell/set_delete.h"
+#include "shell/set_hold.h"
 #include "shell/windows/set_select_window.h"
 #include "shell/settings.h"
 #include "../sets_test_support.h"
@@ -101,6 +102,24 @@ TEST_F(SetsDelete, OnlyTheSupervisorWithTheRightPasswordMayDelete) {
     ui.answer(Answer::no);
     w.delete_year_double_clicked();
     EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_NE(w.result(), 登陆::kYearDeleted);
+}
+
+// A year another program has open is refused before the question that the
+// deletion cannot be undone, and nothing is touched.
+TEST_F(SetsDelete, AYearHeldElsewhereIsRefusedBeforeTheQuestion) {
+    shell::SetHold other;
+    ASSERT_EQ(other.take("abc(2015)"), shell::HoldResult::taken);
+    Script ui;
+    ui.answer(Answer::yes);
+    登陆 w(shell::year_folders());
+    w.密码框->setText("pw");
+    w.delete_year_double_clicked();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].text.contains(shell::kSetHeldElsewhereMessage)) << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(ui.boxes()[0].caption, "信息");
+    EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_FALSE(QFileInfo::exists(backup_.path() + "/abc(2015)[已删除].zip"));
     EXPECT_NE(w.result(), 登陆::kYearDeleted);
 }
 
