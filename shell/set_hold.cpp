@@ -219,4 +219,8 @@ QString hold_login_set(const QString& folder) {
 
 void release_login_set() { login_hold().reset(); }
 
+void renew_login_set() {
+    if (login_hold()) check_hold_before_write(year_database_path(login_hold()->folder()));
+}
+
 }  // namespace shell

@@ -125,5 +125,8 @@ bool held_by_another_program(const QString& folder);
 // ends it. The refusal in words when it was not taken ("" when held).
 QString hold_login_set(const QString& folder);
 void release_login_set();
+// Renews the login's hold (SetHold::renew) when there is one; the main
+// window does so every second.
+void renew_login_set();
 
 }  // namespace shell

@@ -34,6 +34,7 @@
 #include "shell/windows/exit_prompt.h"
 #include "shell/windows/external_programs.h"
 #include "shell/globals.h"
+#include "shell/set_hold.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/new_set_window.h"
 #include "shell/windows/params_window.h"
@@ -701,6 +702,9 @@ void 主窗口::show_dates() {
 void 主窗口::show_clock() {
     const QTime now = platform::text::now().time();
     透明标签5->setText(clock_text(now.hour(), now.minute(), now.second()));
+    // A hold file someone removed keeps no one out: taken again at once,
+    // not only at the next write.
+    renew_login_set();
 }
 
 void 主窗口::set_status_part(int part, const QString& text) { status_parts_.at(part)->setText(text); }

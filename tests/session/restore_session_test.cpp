@@ -1,0 +1,73 @@
+// A restore on the real screen: the archive of another year of the set,
+// chosen in the file dialog by typing its name, is refused in a box in
+// front that names both years, and the year's books stay as they were.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/zip/zip.h"
+#include "session/generated_set.h"
+#include "session/session.h"
+
+namespace {
+
+using session::Session;
+using session::Window;
+
+TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
+    session::Options options;
+    options.start_program = false;
+    Session s(options);
+    s.step("a chain of two years, the earlier one's archive in the backup folder");
+    testsupport::BooksSpec spec;
+    spec.accounts = 20;
+    spec.voucher_pages = 10;
+    spec.audited = true;
+    spec.years = 2;
+    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
+    ASSERT_EQ(books.folders.size(), 2);
+    const QString backups = s.home() + QStringLiteral("/备份");
+    QDir().mkpath(backups);
+    const QString archive = backups + QStringLiteral("/") + books.folders[0] + QStringLiteral("-20261201.zip");
+    std::string why;
+    ASSERT_TRUE(platform::zip::compress_folder(
+        QFile::encodeName(s.run_dir() + QStringLiteral("Kvdata/data/") + books.folders[0]).toStdString(),
+        QFile::encodeName(archive).toStdString(), &why))
+        << why;
+    const QString later = books.folders[1];
+    const auto opening = s.query(QStringLiteral("select 启用日期, 会计期间 from 基本信息"), s.data_set(later));
+    const auto rows = s.query(QStringLiteral("select count(*), sum(借方) from 明细账"), s.data_set(later));
+
+    s.step("log in to the later year");
+    s.start();
+    const Window main = session::log_in(s, spec.set_name);
+
+    s.step("其它 > 恢复, 确定, the earlier year's archive typed into the file dialog");
+    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
+    const Window restore = s.wait_front(QStringLiteral("恢复"));
+    s.click(restore, QStringLiteral("确定"));
+    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
+    s.type(archive);
+    s.key(QStringLiteral("Return"));
+    s.wait_window_gone(dialog);
+
+    s.step("refused in a box in front, naming both years");
+    const Window box = s.wait_modal();
+    s.expect_front(box);
+    s.expect_painted(box);
+    QString said;
+    for (const session::Control& c : box.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("恢复失败"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("所选备份中是 %1 年度的账簿").arg(spec.year))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("是 %1 年度的账套").arg(spec.year + 1))) << said.toStdString();
+    EXPECT_TRUE(box.rect.width() <= 1280 && box.rect.height() <= 900) << "the box does not fit the screen";
+    s.screenshot("refused");
+    s.answer_box(QStringLiteral("确定"));
+
+    s.step("the later year's books are as they were");
+    EXPECT_EQ(s.query(QStringLiteral("select 启用日期, 会计期间 from 基本信息"), s.data_set(later)), opening);
+    EXPECT_EQ(s.query(QStringLiteral("select count(*), sum(借方) from 明细账"), s.data_set(later)), rows);
+}
+
+}  // namespace
