@@ -360,6 +360,16 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
                                                        "create table 基本信息 (单位名称 TEXT);", "另一个密码"));
     const std::string foreign_db = testfiles::read_file(other_db);
     const std::string escape = "../逃逸.txt";
+    // The year's books with another company's name: asked, and No (the
+    // default) restores nothing.
+    const fs::path renamed_db = to_path(platform::run_dir()) / "renamed.vk";
+    fs::copy_file(set_dir() / "vnzb.vk", renamed_db);
+    {
+        platform::db::Connection c;
+        ASSERT_TRUE(c.open(QString::fromStdString(renamed_db.string()), database_password()));
+        ASSERT_TRUE(c.execute("update 基本信息 set 单位名称='乙公司'"));
+    }
+    const std::string other_company_db = testfiles::read_file(renamed_db);
 
     const struct {
         const char* what;
@@ -373,6 +383,8 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         {"truncated", "不是完整的ZIP", [&](const fs::path& p) { testfiles::write_file(p, good.substr(0, good.size() / 2)); }},
         {"garbage database", "无法打开", [](const fs::path& p) { write_zip(p, {{"vnzb.vk", "这不是数据库"}}); }},
         {"other password", "无法打开", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", foreign_db}}); }},
+        {"another company", "是【乙公司】的账簿，不是【测试公司(2015)】",
+         [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", other_company_db}}); }},
         {"shared data", "条目数据相互重叠",
          [](const fs::path& p) { testfiles::write_file(p, crafted::shared_data(20, 1 << 20)); }},
         {"long name", "过长的名称", [](const fs::path& p) { testfiles::write_file(p, crafted::long_names(1, 2000)); }},
@@ -391,7 +403,16 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         const fs::path zip = to_path(platform::run_dir()) / (std::string(c.what) + ".zip");
         c.make(zip);
         ui.file_name(QString::fromStdString(zip.string()));
+        const size_t boxes = ui.boxes().size();
         run("恢复");
+        // Only another company's books are asked about, No the default.
+        if (std::string_view(c.what) == "another company") {
+            ASSERT_EQ(ui.boxes().size(), boxes + 2);
+            EXPECT_EQ(ui.boxes()[boxes].text, kOtherCompanyQuestion.arg("乙公司", kFolder, "测试公司"));
+            EXPECT_EQ(ui.boxes()[boxes].default_answer, Answer::no);
+        } else {
+            EXPECT_EQ(ui.boxes().size(), boxes + 1);
+        }
         EXPECT_TRUE(g_last_message.startsWith("恢复失败!")) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.contains(c.reason)) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.endsWith("账套数据没有改动。"));
