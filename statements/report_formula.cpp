@@ -127,25 +127,33 @@ SumCells cells_of_sum(const QString& rows, const QString& column, const CellTabl
     return out;
 }
 
-// A call whose value is the error of deleted lines: a 求和 that lost its
-// lines, or one that reads a cell showing that error.
-bool loses_lines(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
-    if (!call || call->name != platform::text::kSumFunction) return false;
-    if (call->refers_to_deleted_lines()) return true;
-    if (!ctx.lost_cells || ctx.lost_cells->empty()) return false;
-    const SumCells s = cells_of_sum(call->first.value_or(QString()), call->second.value_or(QString()), ctx.cells);
-    return ctx.lost_cells->any(s.column, s.first, s.last);
+// A value, and whether it is the error of deleted lines.
+struct FormulaValue {
+    QString text;
+    bool lost = false;
+};
+
+QString sum_of_cells(const SumCells& s, const CellTable* cells) {
+    if (s.single) return s.first <= s.last ? cells->text(s.first, s.column) : QString();
+    platform::text::CompensatedSum sum;
+    for (int row = s.first; row <= s.last; ++row) sum.add(leading_number(cells->text(row, s.column)));
+    return number_to_text(sum.value());
 }
 
 // The value of one call: a number text, a cell text (求和 of one cell) or
-// the error text.
-QString evaluate_call(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
-    if (!call || loses_lines(call, ctx)) return kFormulaError;
+// the error text, lost for a 求和 that lost its lines or reads a cell
+// showing that error.
+FormulaValue evaluate_call(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
+    if (!call) return {kFormulaError};
+    if (call->refers_to_deleted_lines()) return {kFormulaError, true};
     const QString& name = call->name;
     const std::optional<QString>& first = call->first;
     const std::optional<QString>& second = call->second;
-    if (name == platform::text::kSumFunction)
-        return formula_sum_cells(first.value_or(QString()), second.value_or(QString()), ctx.cells);
+    if (name == platform::text::kSumFunction) {
+        const SumCells s = cells_of_sum(first.value_or(QString()), second.value_or(QString()), ctx.cells);
+        if (ctx.lost_cells && ctx.lost_cells->any(s.column, s.first, s.last)) return {kFormulaError, true};
+        return {sum_of_cells(s, ctx.cells)};
+    }
 
     const bool debit = second && *second == QStringLiteral("借");
     double value = 0;
@@ -163,9 +171,9 @@ QString evaluate_call(const std::optional<FormulaCall>& call, const FormulaConte
         value = account_figure(ctx, first, debit, name == QStringLiteral("选择取期末数") ? Figure::Closing : Figure::Opening);
         if (value < -platform::text::kAmountTolerance) value = 0;
     } else {
-        return kFormulaError;
+        return {kFormulaError};
     }
-    return number_to_text(value);
+    return {number_to_text(value)};
 }
 
 }  // namespace
@@ -184,38 +192,28 @@ std::optional<QString> formula_keyword_text(const QString& formula, const Formul
 }
 
 QString evaluate_formula_term(const QString& term, const FormulaContext& ctx) {
-    return evaluate_call(platform::text::read_formula_call(term), ctx);
+    return evaluate_call(platform::text::read_formula_call(term), ctx).text;
 }
 
 QString formula_sum_cells(const QString& rows, const QString& column, const CellTable* cells) {
-    const SumCells s = cells_of_sum(rows, column, cells);
-    if (s.single) return s.first <= s.last ? cells->text(s.first, s.column) : QString();
-    platform::text::CompensatedSum sum;
-    for (int row = s.first; row <= s.last; ++row) sum.add(leading_number(cells->text(row, s.column)));
-    return number_to_text(sum.value());
+    return sum_of_cells(cells_of_sum(rows, column, cells), cells);
 }
 
 namespace {
 
-// A formula's value, and whether it is the error of deleted lines.
-struct FormulaValue {
-    QString text;
-    bool lost = false;
-};
-
 FormulaValue evaluate_reading(const FormulaReading& reading, const FormulaContext& ctx) {
     if (reading.shape == FormulaReading::Shape::no_call) return {QStringLiteral("0")};
-    // A 求和 that lost its lines, itself or through the cells it reads,
-    // makes the whole formula an error: the cell never shows a sum without
-    // them.
-    for (const platform::text::FormulaTerm& term : reading.terms)
-        if (loses_lines(term.call, ctx)) return {kFormulaError, true};
-    if (reading.shape == FormulaReading::Shape::single) return {evaluate_call(reading.terms.front().call, ctx)};
+    if (reading.shape == FormulaReading::Shape::single) return evaluate_call(reading.terms.front().call, ctx);
 
     platform::text::CompensatedSum value;
     for (const platform::text::FormulaTerm& term : reading.terms) {
-        const double v = leading_number(evaluate_call(term.call, ctx));
-        value.add(term.sign == u'-' ? -v : v);
+        const FormulaValue v = evaluate_call(term.call, ctx);
+        // A 求和 that lost its lines, itself or through the cells it reads,
+        // makes the whole formula an error: the cell never shows a sum
+        // without them. Other errors count 0.
+        if (v.lost) return v;
+        const double n = leading_number(v.text);
+        value.add(term.sign == u'-' ? -n : n);
     }
     return {number_to_text(value.value())};
 }

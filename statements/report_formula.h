@@ -62,7 +62,6 @@ public:
 // any length is looked up at once.
 class LostLineCells {
 public:
-    bool empty() const { return rows_by_column_.empty(); }
     void add(int row, int column) { rows_by_column_[column].insert(row); }
     // One of the rows first to last of the column is such a cell.
     bool any(int column, int first, int last) const;
