@@ -23,6 +23,7 @@ namespace {
 struct World {
     QHash<QString, TrialBalanceFigures> rows;
     PlainCellTable cells{40, 6};
+    LostLineCells lost;
     FormulaContext ctx;
     QSet<QString> cell_texts;
     long max_us = 1000;
@@ -49,6 +50,8 @@ struct World {
             return *it;
         };
         ctx.cells = &cells;
+        lost.add(7, 3);  // a cell whose lines were deleted: a 求和 over it is an error
+        ctx.lost_cells = &lost;
         if (const char* v = std::getenv("VARNEL_FUZZ_MAX_US")) max_us = std::atol(v);
     }
 

@@ -102,15 +102,58 @@ QString expand_exponent(const QString& text) {
     return sign + out.mid(lead);
 }
 
+// The cells a 求和 reads: rows first to last of one column, only those in
+// the table (none when first > last), so a range far beyond it costs
+// nothing. A single cell (`single`) gives its text as it stands.
+struct SumCells {
+    int column = 0, first = 1, last = 0;
+    bool single = false;
+};
+
+SumCells cells_of_sum(const QString& rows, const QString& column, const CellTable* cells) {
+    const QString r = without_formula_spaces(rows);
+    const qsizetype colon = r.indexOf(u':');
+    SumCells out;
+    out.column = formula_whole_number(without_formula_spaces(column));
+    out.single = colon < 0;
+    if (!cells || out.column < 1 || out.column > cells->column_count()) return out;
+    if (out.single) {
+        const int row = formula_whole_number(r);
+        if (row >= 1 && row <= cells->row_count()) out.first = out.last = row;
+    } else {
+        out.first = std::max(formula_whole_number(r.left(colon)), 1);
+        out.last = std::min(formula_whole_number(r.mid(colon + 1)), cells->row_count());
+    }
+    return out;
+}
+
+// A value, and whether it is the error of deleted lines.
+struct FormulaValue {
+    QString text;
+    bool lost = false;
+};
+
+QString sum_of_cells(const SumCells& s, const CellTable* cells) {
+    if (s.single) return s.first <= s.last ? cells->text(s.first, s.column) : QString();
+    platform::text::CompensatedSum sum;
+    for (int row = s.first; row <= s.last; ++row) sum.add(leading_number(cells->text(row, s.column)));
+    return number_to_text(sum.value());
+}
+
 // The value of one call: a number text, a cell text (求和 of one cell) or
-// the error text.
-QString evaluate_call(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
-    if (!call || call->refers_to_deleted_lines()) return kFormulaError;
+// the error text, lost for a 求和 that lost its lines or reads a cell
+// showing that error.
+FormulaValue evaluate_call(const std::optional<FormulaCall>& call, const FormulaContext& ctx) {
+    if (!call) return {kFormulaError};
+    if (call->refers_to_deleted_lines()) return {kFormulaError, true};
     const QString& name = call->name;
     const std::optional<QString>& first = call->first;
     const std::optional<QString>& second = call->second;
-    if (name == platform::text::kSumFunction)
-        return formula_sum_cells(first.value_or(QString()), second.value_or(QString()), ctx.cells);
+    if (name == platform::text::kSumFunction) {
+        const SumCells s = cells_of_sum(first.value_or(QString()), second.value_or(QString()), ctx.cells);
+        if (ctx.lost_cells && ctx.lost_cells->any(s.column, s.first, s.last)) return {kFormulaError, true};
+        return {sum_of_cells(s, ctx.cells)};
+    }
 
     const bool debit = second && *second == QStringLiteral("借");
     double value = 0;
@@ -128,9 +171,9 @@ QString evaluate_call(const std::optional<FormulaCall>& call, const FormulaConte
         value = account_figure(ctx, first, debit, name == QStringLiteral("选择取期末数") ? Figure::Closing : Figure::Opening);
         if (value < -platform::text::kAmountTolerance) value = 0;
     } else {
-        return kFormulaError;
+        return {kFormulaError};
     }
-    return number_to_text(value);
+    return {number_to_text(value)};
 }
 
 }  // namespace
@@ -149,41 +192,36 @@ std::optional<QString> formula_keyword_text(const QString& formula, const Formul
 }
 
 QString evaluate_formula_term(const QString& term, const FormulaContext& ctx) {
-    return evaluate_call(platform::text::read_formula_call(term), ctx);
+    return evaluate_call(platform::text::read_formula_call(term), ctx).text;
 }
 
 QString formula_sum_cells(const QString& rows, const QString& column, const CellTable* cells) {
-    const QString r = without_formula_spaces(rows);
-    const int col = formula_whole_number(without_formula_spaces(column));
-    const auto cell = [&](int row) {
-        if (!cells || row < 1 || col < 1 || row > cells->row_count() || col > cells->column_count()) return QString();
-        return cells->text(row, col);
-    };
-    const qsizetype colon = r.indexOf(u':');
-    if (colon < 0) return cell(formula_whole_number(r));
-    // Only rows of the table are read, so a range far beyond it costs nothing.
-    const int first = std::max(formula_whole_number(r.left(colon)), 1);
-    const int last = std::min(formula_whole_number(r.mid(colon + 1)), cells ? cells->row_count() : 0);
-    platform::text::CompensatedSum sum;
-    for (int row = first; row <= last; ++row) sum.add(leading_number(cell(row)));
-    return number_to_text(sum.value());
+    return sum_of_cells(cells_of_sum(rows, column, cells), cells);
 }
 
-QString evaluate_report_formula(const QString& formula, const FormulaContext& ctx) {
-    const FormulaReading reading = platform::text::read_formula(formula);
-    if (reading.shape == FormulaReading::Shape::no_call) return QStringLiteral("0");
-    // A 求和 whose lines were deleted from the template makes the whole
-    // formula an error: the cell never shows a sum without them.
-    for (const platform::text::FormulaTerm& term : reading.terms)
-        if (term.call && term.call->refers_to_deleted_lines()) return kFormulaError;
+namespace {
+
+FormulaValue evaluate_reading(const FormulaReading& reading, const FormulaContext& ctx) {
+    if (reading.shape == FormulaReading::Shape::no_call) return {QStringLiteral("0")};
     if (reading.shape == FormulaReading::Shape::single) return evaluate_call(reading.terms.front().call, ctx);
 
     platform::text::CompensatedSum value;
     for (const platform::text::FormulaTerm& term : reading.terms) {
-        const double v = leading_number(evaluate_call(term.call, ctx));
-        value.add(term.sign == u'-' ? -v : v);
+        const FormulaValue v = evaluate_call(term.call, ctx);
+        // A 求和 that lost its lines, itself or through the cells it reads,
+        // makes the whole formula an error: the cell never shows a sum
+        // without them. Other errors count 0.
+        if (v.lost) return v;
+        const double n = leading_number(v.text);
+        value.add(term.sign == u'-' ? -n : n);
     }
-    return number_to_text(value.value());
+    return {number_to_text(value.value())};
+}
+
+}  // namespace
+
+QString evaluate_report_formula(const QString& formula, const FormulaContext& ctx) {
+    return evaluate_reading(platform::text::read_formula(formula), ctx).text;
 }
 
 QString format_two_decimals(const QString& text) {
@@ -203,9 +241,18 @@ void clear_formula_cells(CellTable& report) {
             if (report.text(r, c).startsWith(u'=')) report.set_text(r, c, QString());
 }
 
+bool LostLineCells::any(int column, int first, int last) const {
+    const auto rows = rows_by_column_.find(column);
+    if (rows == rows_by_column_.end() || first > last) return false;
+    const auto at = rows->second.lower_bound(first);
+    return at != rows->second.end() && *at <= last;
+}
+
 void fill_formula_cells(const CellTable& formulas, CellTable& report, const FormulaContext& ctx, bool keywords_only) {
     FormulaContext here = ctx;
     here.cells = &report;
+    LostLineCells lost;
+    here.lost_cells = &lost;
     const int rows = formulas.row_count(), cols = formulas.column_count();
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
@@ -213,14 +260,19 @@ void fill_formula_cells(const CellTable& formulas, CellTable& report, const Form
             if (!text.startsWith(u'=')) continue;
             const QString formula = text.mid(1);
             QString result;
+            bool lost_lines = false;
             if (std::optional<QString> keyword = formula_keyword_text(formula, here)) {
                 result = *keyword;
             } else if (keywords_only) {
                 continue;
             } else {
-                result = format_two_decimals(evaluate_report_formula(formula, here));
+                const FormulaValue value = evaluate_reading(platform::text::read_formula(formula), here);
+                result = format_two_decimals(value.text);
+                lost_lines = value.lost;
             }
-            if (r <= report.row_count() && c <= report.column_count()) report.set_text(r, c, result);
+            if (r > report.row_count() || c > report.column_count()) continue;
+            report.set_text(r, c, result);
+            if (lost_lines) lost.add(r, c);
         }
     }
 }

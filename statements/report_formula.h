@@ -17,7 +17,10 @@
 //
 // A 求和 whose lines were deleted from the template (an argument "#REF!",
 // written by the table editor) makes the whole formula kFormulaError, also
-// inside a sum of terms.
+// inside a sum of terms, and so does a 求和 that reads a cell the walk has
+// already filled with that error: the error goes up through every total
+// above it, so no total is printed without the figure it lost. Other errors
+// (a misspelt function name) count 0 in a sum, as they always have.
 //
 // This file depends on platform/text only: the figures come through a
 // lookup and the cells through CellTable, so the language can be evaluated
@@ -25,7 +28,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace statements {
 
@@ -52,6 +57,19 @@ public:
     virtual void set_text(int row, int column, const QString& text) = 0;
 };
 
+// The cells of a statement that show the error of deleted lines: their own
+// 求和 lost its lines, or it read such a cell. Kept by column, so a range of
+// any length is looked up at once.
+class LostLineCells {
+public:
+    void add(int row, int column) { rows_by_column_[column].insert(row); }
+    // One of the rows first to last of the column is such a cell.
+    bool any(int column, int first, int last) const;
+
+private:
+    std::map<int, std::set<int>> rows_by_column_;
+};
+
 // What a formula is evaluated against.
 struct FormulaContext {
     QString year_text;   // the year as the statement's year box holds it ("2015")
@@ -59,6 +77,9 @@ struct FormulaContext {
     QString company;     // the company name, for DW()
     FigureLookup figures;             // no lookup: every account reads 0
     const CellTable* cells = nullptr;  // the statement being generated, for 求和
+    // The cells of `cells` that show the error of deleted lines; none when
+    // null. fill_formula_cells keeps its own as it writes.
+    const LostLineCells* lost_cells = nullptr;
 };
 
 // The text of "!公式错误", the result of a term that is no known call.
@@ -70,7 +91,7 @@ std::optional<QString> formula_keyword_text(const QString& formula, const Formul
 
 // A formula that is no keyword: a single term gives that term's text; a sum
 // of terms gives the sum as a number text. No ")" at all gives "0"; a 求和
-// that lost its lines gives kFormulaError.
+// that lost its lines, or reads one of ctx.lost_cells, gives kFormulaError.
 QString evaluate_report_formula(const QString& formula, const FormulaContext& ctx);
 
 // One term: a number text, the text of a cell (求和 of one cell) or
@@ -92,8 +113,12 @@ void clear_formula_cells(CellTable& report);
 // The formula walk of a generated statement: every "=" cell of `formulas`,
 // row by row and left to right, is evaluated and its result written into
 // the same cell of `report` (keywords as they are, other formulas through
-// format_two_decimals). 求和 reads `report` as it fills. With
-// `keywords_only`, only keyword cells are written (the trial-balance listing).
+// format_two_decimals). 求和 reads `report` as it fills, and a cell whose
+// formula lost its lines, or reads a cell filled so before it, is written as
+// the formula error (ctx.lost_cells is not read: each walk starts afresh).
+// Only cells already filled count, as for every figure, so no cycle of
+// references is ever followed. With `keywords_only`, only keyword cells are
+// written (the trial-balance listing).
 void fill_formula_cells(const CellTable& formulas, CellTable& report, const FormulaContext& ctx,
                         bool keywords_only = false);
 

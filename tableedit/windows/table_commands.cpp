@@ -117,7 +117,7 @@ QString lost_references_text(const std::vector<CellPosition>& cells, bool rows) 
         listed << QStringLiteral("第%1行第%2列").arg(cells[i].row).arg(cells[i].column);
     QString where = listed.join(QStringLiteral("、"));
     if (cells.size() > kListed) where += QStringLiteral("等%1个单元格").arg(cells.size());
-    return QStringLiteral("以下单元格的公式引用了被删除的%1：%2。\n这些引用已改为 %3，生成报表时这些单元格显示为公式错误，请修改公式。")
+    return QStringLiteral("以下单元格的公式引用了被删除的%1：%2。\n这些引用已改为 %3，生成报表时这些单元格及求和中含有它们的合计都显示为公式错误，请修改公式。")
         .arg(rows ? QStringLiteral("行") : QStringLiteral("列"), where, platform::text::kDeletedReference);
 }
 

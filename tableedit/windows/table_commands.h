@@ -50,7 +50,8 @@ std::vector<platform::grid::CellPosition> apply_to_block(platform::grid::DataSou
                                                          int value);
 
 // What the editor says after a deletion of rows (or columns) took the lines
-// that the formulas of these cells referred to: the cells by row and column.
+// that the formulas of these cells referred to: the cells by row and column,
+// and that the totals adding them show the error too.
 QString lost_references_text(const std::vector<platform::grid::CellPosition>& cells, bool rows);
 
 // The status text of a selected block: "第3行，第2列；尺寸：25.4x6mm", with

@@ -14,6 +14,7 @@ namespace {
 struct FormulaFixture {
     QHash<QString, TrialBalanceFigures> rows;
     PlainCellTable cells{30, 6};
+    LostLineCells lost;
     FormulaContext ctx;
 
     FormulaFixture() {
@@ -47,6 +48,12 @@ struct FormulaFixture {
         cells.set_text(24, 5, QStringLiteral("1000.25"));
         cells.set_text(25, 5, QStringLiteral("400.05"));
         cells.set_text(26, 4, QStringLiteral("合计"));
+        // Two cells that show the formula error: row 3 because its lines
+        // were deleted, row 4 for an older reason (a misspelt name).
+        cells.set_text(2, 6, QStringLiteral("5"));
+        cells.set_text(3, 6, QStringLiteral("!公式错误.00"));
+        cells.set_text(4, 6, QStringLiteral("!公式错误.00"));
+        lost.add(3, 6);
 
         ctx.year_text = QStringLiteral("2015");
         ctx.month_text = QStringLiteral("3");
@@ -57,6 +64,7 @@ struct FormulaFixture {
             return *it;
         };
         ctx.cells = &cells;
+        ctx.lost_cells = &lost;
     }
 
     // What the walk writes for one formula cell (the text less "=").
@@ -122,6 +130,11 @@ TEST(ReportFormula, CellTextsOfFormulas) {
         {R"(求和("#REF!","4"))", "!公式错误.00"},
         {R"(求和("6:14","4")+求和("#REF!","4"))", "!公式错误.00"},
         {R"(取期末数("库存现金","借")-求和(" 6:14 ","#REF!"))", "!公式错误.00"},
+        // and so is a 求和 over a cell showing that error, also as one term
+        // of several; a cell showing an older error still counts 0
+        {R"(求和("3","6"))", "!公式错误.00"},
+        {R"(求和("2","6")+求和("1:3","6"))", "!公式错误.00"},
+        {R"(求和("2","6")+求和("4:30","6")+求和("3","5"))", "5.00"},
         // results written with two decimals, cut
         {R"(取期末数("甲","借")+取期末数("乙","借")-取期末数("丙","借"))", "0.00"},
         {R"(取期末数("十二点五","借"))", "12.50"},
@@ -188,6 +201,7 @@ TEST(ReportFormula, HugeRangeReturnsAtOnce) {
     t.start();
     EXPECT_EQ(f.shown(QStringLiteral("求和(\"1:2000000000\",\"4\")")), QStringLiteral("91.00"));
     EXPECT_EQ(f.shown(QStringLiteral("求和(\"-2000000000:2000000000\",\"4\")")), QStringLiteral("91.00"));
+    EXPECT_EQ(f.shown(QStringLiteral("求和(\"-2000000000:2000000000\",\"6\")")), QStringLiteral("!公式错误.00"));
     // Walking the range row by row would take minutes; clamped to the table
     // it is instant. The bound leaves room for a loaded machine.
     EXPECT_LT(t.elapsed(), 2000);
@@ -228,4 +242,33 @@ TEST(ReportFormula, WalkFillsInReadingOrder) {
     EXPECT_EQ(report.text(3, 1), QStringLiteral("250.50"));
     EXPECT_EQ(report.text(4, 1), QStringLiteral("350.50"));
     EXPECT_EQ(report.text(4, 2), QStringLiteral("100.00"));
+}
+
+// The error of deleted lines goes up through the totals in the walk's order:
+// a 求和 over a cell already filled with it is that error too, whether the
+// cell's own 求和 lost its lines or read one that did. Cells not reached yet
+// read "" as ever, so a range over the cell itself or references both ways
+// end at once.
+TEST(ReportFormula, ErrorOfDeletedLinesGoesUpThroughTheTotals) {
+    FormulaFixture f;
+    const char* const rows[][3] = {
+        {R"(=求和("2:9","1"))", R"(=取期末数("库存现金","借"))", R"(=取期未数("库存现金","借"))"},
+        {"", R"(=求和("#REF!","2"))", ""},
+        {R"(=求和("4","1"))", R"(=求和("1:2","2"))", R"(=求和("1:2","3")+求和("1","2"))"},
+        {R"(=求和("3","1"))", R"(=求和("3","2")+求和("1","2"))", R"(=求和("1:4","3"))"},
+        {R"(=求和("1:5","1"))", R"(=求和("1:5","2"))", R"(=求和("5","2"))"},
+    };
+    const char* const shown[][3] = {
+        {"0.00", "100.00", "!公式错误.00"},       // A1 reads rows not reached yet; C1 misspelt
+        {"", "!公式错误.00", ""},                 // B2 lost its lines
+        {".00", "!公式错误.00", "100.00"},        // A3 names A4 below; C1 counts 0 in C3
+        {".00", "!公式错误.00", "100.00"},        // A4 names A3 back; C4 ranges over itself
+        {"0.00", "!公式错误.00", "!公式错误.00"},  // A5 and B5 over themselves; C5 copies B5
+    };
+    PlainCellTable formulas(5, 3), report(5, 3);
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 3; ++c) formulas.set_text(r, c, QString::fromUtf8(rows[r - 1][c - 1]));
+    fill_formula_cells(formulas, report, f.ctx);
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(report.text(r, c).toStdString(), shown[r - 1][c - 1]) << r << "," << c;
 }

@@ -527,19 +527,22 @@ TEST_F(StatementsOnBooksTest, EditedTemplatesKeepTheirTotals) {
 }
 
 // A line that a total names alone, deleted: the total shows a formula error,
-// never the figure of the line that moved into its place.
+// never the figure of the line that moved into its place, and so does every
+// total that adds it, up to the sheet's grand totals, never a total without
+// it; the other lines keep their figures.
 TEST_F(StatementsOnBooksTest, ATotalWhoseLineWasDeletedShowsAFormulaError) {
     books();
     using namespace platform::grid;
     struct Case {
         QString statement;
-        int row;          // the row deleted
-        int total;        // the line of the total that named it
-        QList<int> same;  // lines whose figures stay
+        int row;              // the row deleted
+        QList<int> errors;    // the line of the total that named it, then the totals adding it
     };
-    // 减：累计折旧 (line 19) under 固定资产账面价值; 投资收益 (line 20) under 营业利润.
-    const Case cases[] = {{QStringLiteral("1.资产负债表"), 25, 20, {1, 15, 18, 41, 47, 52, 53}},
-                          {QStringLiteral("2.利润表"), 24, 21, {1, 2, 11, 14, 31}}};
+    // 减：累计折旧 (line 19) under 固定资产账面价值, which 非流动资产合计 and
+    // 资产总计 add; 投资收益 (line 20) under 营业利润, which 利润总额 and
+    // 净利润 carry on.
+    const Case cases[] = {{QStringLiteral("1.资产负债表"), 25, {20, 29, 30}},
+                          {QStringLiteral("2.利润表"), 24, {21, 30, 32}}};
     QTemporaryDir tmp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement.toStdString());
@@ -550,14 +553,16 @@ TEST_F(StatementsOnBooksTest, ATotalWhoseLineWasDeletedShowsAFormulaError) {
         const QString path = tmp.path() + "/edited.grd";
         ASSERT_TRUE(edited_template->save_file(path));
         const Figures edited = figures_by_line(*generate_file(path, 2));
+        EXPECT_GE(edited.size(), 40);
         int errors = 0;
         for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
-            if (it.key().first == c.total) {
-                EXPECT_EQ(it.value(), "!公式错误.00") << it.key().second.toStdString();
+            if (c.errors.contains(it.key().first)) {
+                EXPECT_EQ(it.value(), "!公式错误.00") << it.key().first << " " << it.key().second.toStdString();
                 ++errors;
+            } else {
+                EXPECT_EQ(it.value(), unedited[it.key()]) << it.key().first << " " << it.key().second.toStdString();
             }
-            if (c.same.contains(it.key().first)) EXPECT_EQ(it.value(), unedited[it.key()]) << it.key().first;
         }
-        EXPECT_EQ(errors, 2);
+        EXPECT_EQ(errors, 2 * c.errors.size());
     }
 }

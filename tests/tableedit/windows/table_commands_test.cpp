@@ -142,7 +142,7 @@ TEST_F(TableEditTest, LineCommandsKeepFormulasOnTheirLines) {
     EXPECT_EQ(ui.boxes()[0].caption, "信息");
     EXPECT_EQ(ui.boxes()[0].text,
               "以下单元格的公式引用了被删除的行：第5行第3列。\n"
-              "这些引用已改为 #REF!，生成报表时这些单元格显示为公式错误，请修改公式。");
+              "这些引用已改为 #REF!，生成报表时这些单元格及求和中含有它们的合计都显示为公式错误，请修改公式。");
     table().set_text(1, 4, R"(=求和("2","3"))");
     table().set_text(2, 4, R"(=求和("3","3"))");
     grid().select({1, 3, 1, 1});
