@@ -256,16 +256,20 @@ bool Connection::can_run(const QString& shown) {
         fail(shown, QStringLiteral("Operation is not allowed when the object is closed."));
         return false;
     }
-    if (txn_depth_ > 0 && !txn_open_) {
-        fail(shown, QStringLiteral("The transaction could not begin; nothing was changed."));
+    // What follows a failure inside a transaction keeps the words of that
+    // failure: they say why, this only that nothing was changed.
+    const auto follows = [&](const QString& what) {
+        error_list_ = what;
+        txn_failed_ = true;
+        report_sql_failure(shown, what, last_sql_failure_words());
         return false;
-    }
+    };
+    if (txn_depth_ > 0 && !txn_open_)
+        return follows(QStringLiteral("The transaction could not begin; nothing was changed."));
     // Some failures (a full disk, an I/O error) make SQLite roll the whole
     // transaction back at once: what follows must not run outside it.
-    if (txn_open_ && sqlite3_get_autocommit(db_)) {
-        fail(shown, QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
-        return false;
-    }
+    if (txn_open_ && sqlite3_get_autocommit(db_))
+        return follows(QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/db/connection.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "sets_test_support.h"
@@ -282,6 +283,8 @@ TEST_F(SetHoldTest, AHoldWhoseFileGoesIsTakenAgainBeforeTheNextWrite) {
                 platform::db::Transaction t(books);
                 EXPECT_FALSE(books.execute("update 基本信息 set 单位名称='丙'"));
                 EXPECT_FALSE(t.commit());
+                // The statement refused after the refused begin keeps its words.
+                EXPECT_TRUE(platform::db::last_sql_failure_words().contains("已被删除或改名"));
             }
         }
         EXPECT_EQ(company(), "甲");
