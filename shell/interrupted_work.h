@@ -66,7 +66,7 @@ inline constexpr const char* kPartTag = "part";
 // %4: why it could not be put back, %5: the year folder's path.
 inline const QString kLeftoverKeptMessage = QStringLiteral(
     "【%1】上次没有做完的%2留下了账簿文件夹 %3，本系统没能把它放回原处（%4），已原样保留，没有删除任何数据。"
-    "请退出本系统后把它改名为 %5，或请技术人员处理。");
+    "请退出本系统后把它改名为 %5（那里如有别的文件或文件夹，先把它移走），或请技术人员处理。");
 // %1: the year folder, %2: the restore's copy.
 inline const QString kRestoreCopyKeptMessage =
     QStringLiteral("【%1】恢复到一半的备份副本 %2 也原样保留着。");

@@ -70,4 +70,39 @@ TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
     EXPECT_EQ(s.query(QStringLiteral("select count(*), sum(借方) from 明细账"), s.data_set(later)), rows);
 }
 
+// Books the start cannot put back (a restore cut short between its renames,
+// the year's name taken meanwhile by a file) are left where they are, and
+// the start says so in a box in front, before the list of sets.
+TEST(RestoreSession, BooksTheStartCannotPutBackAreKeptAndTold) {
+    session::Options options;
+    options.start_program = false;
+    Session s(options);
+    s.step("a year moved aside by a restore cut short, a file under its name");
+    testsupport::BooksSpec spec;
+    spec.accounts = 20;
+    spec.voucher_pages = 10;
+    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
+    const QString data = s.run_dir() + QStringLiteral("Kvdata/data/");
+    const QString aside = data + QStringLiteral(".") + books.folder + QStringLiteral(".old-0123456789ab");
+    ASSERT_TRUE(QDir().rename(data + books.folder, aside));
+    QFile blocker(data + books.folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly) && blocker.write("not a year") > 0);
+    blocker.close();
+
+    s.step("the start tells, in front, naming the folder it kept");
+    s.start();
+    const Window box = s.wait_modal();
+    s.expect_front(box);
+    s.expect_painted(box);
+    QString said;
+    for (const session::Control& c : box.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("【%1】").arg(books.folder))) << said.toStdString();
+    EXPECT_TRUE(said.contains(aside)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("没有删除任何数据"))) << said.toStdString();
+    s.screenshot("told");
+    s.answer_box(QStringLiteral("确定"));
+    s.wait_front(QStringLiteral("选择账套"));
+    EXPECT_TRUE(QFile::exists(aside + QStringLiteral("/vnzb.vk")));
+}
+
 }  // namespace
