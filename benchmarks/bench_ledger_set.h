@@ -35,18 +35,23 @@ struct LedgerSet {
         fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", root / "Kvdata/sys/sysvnzb.vk");
         fs::copy_file(fs::path(VARNEL_BUILD_RUN_DIR) / "Kvdata/sys/sysvnzb.vk", set / "vnzb.vk");
         database = QString::fromStdString((set / "vnzb.vk").string());
-        fill(rows, accounts);
+        fill(rows, accounts, folder.mid(folder.size() - 5, 4).toStdString());
     }
     ~LedgerSet() { std::filesystem::remove_all(root); }
     LedgerSet(const LedgerSet&) = delete;
     LedgerSet& operator=(const LedgerSet&) = delete;
 
 private:
-    void fill(int rows, int accounts) const {
+    // The ledger rows, and the parameter row of a set of `year` (a restore
+    // takes back only the year's own books).
+    void fill(int rows, int accounts, const std::string& year) const {
         sqlite3* db = nullptr;
         if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK) std::abort();
         sqlite3_create_collation(db, "GBK", SQLITE_UTF8, nullptr, platform::db::gbk_collation);
         sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+        const std::string parameters = "insert into 基本信息(单位名称, 启用日期, 会计期间) values ('测试公司', '" + year +
+                                       "-01-01', '" + year + "-01-01')";
+        if (sqlite3_exec(db, parameters.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db,
                            "insert into 明细账(凭证日期, 凭证编号, 摘要, 科目, 借方, 贷方, 方向, 余额) "

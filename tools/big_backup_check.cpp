@@ -55,7 +55,9 @@ bool write_random_file(const fs::path& path, std::uint64_t bytes, std::mt19937_6
 bool grow_database(const fs::path& path, std::uint64_t bytes, std::mt19937_64& random) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+    // The parameter row of a set of 2015: a restore takes back only the year's own books.
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE 填充(数据 BLOB);"
+                               "INSERT INTO 基本信息(单位名称, 启用日期, 会计期间) VALUES ('大账套', '2015-01-01', '2015-01-01');"
                                "BEGIN;",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
