@@ -17,6 +17,7 @@
 #include "platform/text/numbers.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
+#include "shell/account_sets.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
 #include "shell/set_hold.h"
@@ -194,6 +195,16 @@ BooksIdentity identity_of_year(const QString& set_folder) {
 // Whether the archive's books may take the year folder's place: the same
 // year always (another year's books under this year's name lose it), and
 // another company's only when the person says so.
+// A company name as the messages show it: an archive from elsewhere may
+// hold any text there, so it is cut to the longest name a set takes and
+// shown on one line.
+QString shown_company(const QString& name) {
+    QString shown = name.left(kMaxCompanyNameLength);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    return shown.size() < name.size() ? shown + QStringLiteral("…") : shown;
+}
+
 bool books_fit_the_year(platform::db::Connection& archived, const QString& set_folder,
                         const RestoreQuestion& ask_other_company, QString* error) {
     const BooksIdentity from = identity_of(archived);
@@ -204,9 +215,11 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& set_f
     if (year > 0 && from.year != year)
         return fail(error, kOtherYearRefusal.arg(from.year).arg(set_folder).arg(year));
     const BooksIdentity here = identity_of_year(set_folder);
-    if (here.read && from.company != here.company &&
-        !(ask_other_company && ask_other_company(kOtherCompanyQuestion.arg(from.company, set_folder, here.company))))
-        return fail(error, kOtherCompanyRefusal.arg(from.company, set_folder, here.company));
+    if (here.read && from.company != here.company) {
+        const QString theirs = shown_company(from.company), ours = shown_company(here.company);
+        if (!(ask_other_company && ask_other_company(kOtherCompanyQuestion.arg(theirs, set_folder, ours))))
+            return fail(error, kOtherCompanyRefusal.arg(theirs, set_folder, ours));
+    }
     return true;
 }
 

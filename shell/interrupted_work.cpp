@@ -114,7 +114,8 @@ bool holds_books(const fs::path& folder) {
 
 // Whether the year folder's name is free for a leftover to take: nothing
 // there, or an empty folder, which is the claim of a move to a free name
-// killed part way (platform::zip::move_to_free_name) and holds no books.
+// killed part way (platform::zip::move_to_free_name) and holds no books; that
+// claim is removed here.
 bool name_free(const fs::path& folder) {
     if (!present(folder)) return true;
     std::error_code ec;

@@ -43,15 +43,30 @@ bool no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
-QString folder_of(const QString& data_dir) {
-    return QDir::cleanPath(data_dir.isEmpty() ? data_folder_path() : data_dir);
+// The program's own hold of the hold file `key` renewed; the refusal in
+// words when it is lost to another program, "" otherwise (also when the
+// program does not hold it).
+QString renew_program_hold(const QString& key, const QString& folder) {
+    auto& table = program_holds_table();
+    const auto it = table.find(key);
+    if (it == table.end() || !it->second.hold) return {};
+    SetHold& hold = *it->second.hold;
+    switch (hold.renew()) {
+    case HoldResult::taken:
+        return {};
+    case HoldResult::held_elsewhere:
+        return kHoldLostMessage.arg(folder, key);
+    case HoldResult::failed:
+        break;
+    }
+    return hold.failure_reason();
 }
 
 }  // namespace
 
 QString hold_file_path(const QString& folder, const QString& data_dir) {
-    return QDir::cleanPath(QFileInfo(folder_of(data_dir)).absoluteFilePath() + u'/' + u'.' + folder +
-                           QStringLiteral(".hold"));
+    const QString dir = data_dir.isEmpty() ? data_folder_path() : data_dir;
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath() + u'/' + u'.' + folder + QStringLiteral(".hold"));
 }
 
 SetHold::~SetHold() { release(); }
@@ -60,10 +75,7 @@ HoldResult SetHold::take(const QString& folder, const QString& data_dir) {
     release();
     reason_.clear();
     const HoldResult result = lock(hold_file_path(folder, data_dir));
-    if (result == HoldResult::taken) {
-        folder_ = folder;
-        data_dir_ = data_dir;
-    }
+    if (result == HoldResult::taken) folder_ = folder;
     return result;
 }
 
@@ -139,7 +151,6 @@ void SetHold::release() {
     }
     fd_ = -1;
     folder_.clear();
-    data_dir_.clear();
     path_.clear();
 }
 
@@ -183,21 +194,9 @@ QString ProgramHold::refusal() const {
 }
 
 QString check_hold_before_write(const QString& database_path) {
-    auto& table = program_holds_table();
-    if (table.empty()) return {};
+    if (program_holds_table().empty()) return {};
     const QFileInfo year(QFileInfo(database_path).absolutePath());
-    const auto it = table.find(hold_file_path(year.fileName(), year.absolutePath()));
-    if (it == table.end() || !it->second.hold) return {};
-    SetHold& hold = *it->second.hold;
-    switch (hold.renew()) {
-    case HoldResult::taken:
-        return {};
-    case HoldResult::held_elsewhere:
-        return kHoldLostMessage.arg(year.fileName(), it->first);
-    case HoldResult::failed:
-        break;
-    }
-    return hold.failure_reason();
+    return renew_program_hold(hold_file_path(year.fileName(), year.absolutePath()), year.fileName());
 }
 
 bool program_holds(const QString& folder) { return program_holds_table().count(hold_file_path(folder)) > 0; }
@@ -220,7 +219,7 @@ QString hold_login_set(const QString& folder) {
 void release_login_set() { login_hold().reset(); }
 
 void renew_login_set() {
-    if (login_hold()) check_hold_before_write(year_database_path(login_hold()->folder()));
+    if (login_hold()) renew_program_hold(hold_file_path(login_hold()->folder()), login_hold()->folder());
 }
 
 }  // namespace shell

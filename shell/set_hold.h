@@ -81,7 +81,6 @@ private:
 
     int fd_ = -1;
     QString folder_;
-    QString data_dir_;
     QString path_;
     QString reason_;
 };

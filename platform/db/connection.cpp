@@ -242,7 +242,11 @@ QString Connection::sqlite_error() const { return db_ ? error_of(db_) : QString(
 void Connection::fail(const QString& shown, const QString& errors) {
     // The engine's own text comes after what it means for the person.
     const QString words = db_ && errors == error_of(db_) ? sqlite_failure_words(db_, path_) : QString();
-    error_list_ = words.isEmpty() ? errors : words + QStringLiteral("\r\n") + errors;
+    report(shown, words.isEmpty() ? errors : words + QStringLiteral("\r\n") + errors, words);
+}
+
+void Connection::report(const QString& shown, const QString& errors, const QString& words) {
+    error_list_ = errors;
     if (txn_depth_ > 0) txn_failed_ = true;
     report_sql_failure(shown, error_list_, words);
 }
@@ -259,9 +263,7 @@ bool Connection::can_run(const QString& shown) {
     // What follows a failure inside a transaction keeps the words of that
     // failure: they say why, this only that nothing was changed.
     const auto follows = [&](const QString& what) {
-        error_list_ = what;
-        txn_failed_ = true;
-        report_sql_failure(shown, what, last_sql_failure_words());
+        report(shown, what, last_sql_failure_words());
         return false;
     };
     if (txn_depth_ > 0 && !txn_open_)
@@ -279,13 +281,14 @@ WriteGuard g_write_guard = nullptr;
 
 void set_write_guard(WriteGuard guard) { g_write_guard = guard; }
 
-bool Connection::may_write(const QString& shown) {
+bool Connection::may_write(const QString& shown, sqlite3_stmt* st) {
+    // A statement inside an open transaction was let in with it; one that
+    // only reads writes nothing.
+    if (st && (txn_open_ || sqlite3_stmt_readonly(st))) return true;
     if (!g_write_guard || read_only_) return true;
     const QString why = g_write_guard(path_);
     if (why.isEmpty()) return true;
-    error_list_ = why;
-    if (txn_depth_ > 0) txn_failed_ = true;
-    report_sql_failure(shown, why, why);
+    report(shown, why, why);
     return false;
 }
 
@@ -351,7 +354,7 @@ void Connection::release(sqlite3_stmt* st) {
 }
 
 bool Connection::run(sqlite3_stmt* st, const QString& shown) {
-    if (!txn_open_ && !sqlite3_stmt_readonly(st) && !may_write(shown)) return false;
+    if (!may_write(shown, st)) return false;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) return true;

@@ -78,8 +78,9 @@ private:
     // Whether a statement may run now: connected, and inside a transaction
     // scope only while its transaction stands; otherwise reports `shown`.
     bool can_run(const QString& shown);
-    // Whether the write guard lets a write go ahead; otherwise reports its words.
-    bool may_write(const QString& shown);
+    // Whether the write guard lets a write go ahead (a transaction's begin
+    // when `st` is null, else the statement `st`); otherwise reports its words.
+    bool may_write(const QString& shown, sqlite3_stmt* st = nullptr);
     // Prepares a translated statement and binds the parameters (none given:
     // the caller binds them). Statements that are likely to run again (`keep`)
     // are kept in a small cache. On failure reports `shown` (the text as the
@@ -92,6 +93,8 @@ private:
     // Records a failure: the error list, the transaction scope's failed
     // mark, and the error box.
     void fail(const QString& shown, const QString& errors);
+    // Records and reports a failure with the words given.
+    void report(const QString& shown, const QString& errors, const QString& words);
     QString sqlite_error() const;
     bool exec_plain(const char* sql);
 

@@ -69,8 +69,7 @@ bool Statement::next() {
     }
     if (!stepping_) {
         failed_ = false;
-        if (!c_.can_run(shown_) ||
-            (!c_.txn_open_ && !sqlite3_stmt_readonly(stmt_) && !c_.may_write(shown_))) {
+        if (!c_.can_run(shown_) || !c_.may_write(shown_, stmt_)) {
             failed_ = at_end_ = true;
             return false;
         }

@@ -28,7 +28,7 @@ const char* own_words(int error) {
     case EIO: return "读写磁盘时出错";
     case ENOLCK: return "没有可用的锁";
     case EWOULDBLOCK: return "暂时不可用（可能已被另一个程序锁定）";
-    case EINVAL: return "文件系统不支持这种操作";
+    case EINVAL: return "参数无效或文件系统不支持这种操作";
     case ENOSYS: return "系统不支持这种操作";
     case EOPNOTSUPP: return "文件系统不支持这种操作";
     case EMFILE:

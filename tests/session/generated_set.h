@@ -9,6 +9,23 @@
 
 namespace session {
 
+// Small generated books: a few accounts and pages, enough for a window to
+// show what it shows.
+inline testsupport::BooksSpec small_books() {
+    testsupport::BooksSpec spec;
+    spec.accounts = 20;
+    spec.voucher_pages = 10;
+    return spec;
+}
+
+// A session whose program starts only when start() is called, so that
+// books can be made in its run folder first.
+inline Options unstarted() {
+    Options options;
+    options.start_program = false;
+    return options;
+}
+
 // Generates the books in the session's run folder (the program not yet
 // started); fails the step when they cannot be made.
 inline testsupport::GeneratedBooks generate_in_run_folder(Session& s, const testsupport::BooksSpec& spec) {

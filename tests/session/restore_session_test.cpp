@@ -16,13 +16,9 @@ using session::Session;
 using session::Window;
 
 TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
-    session::Options options;
-    options.start_program = false;
-    Session s(options);
+    Session s(session::unstarted());
     s.step("a chain of two years, the earlier one's archive in the backup folder");
-    testsupport::BooksSpec spec;
-    spec.accounts = 20;
-    spec.voucher_pages = 10;
+    testsupport::BooksSpec spec = session::small_books();
     spec.audited = true;
     spec.years = 2;
     const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
@@ -74,13 +70,9 @@ TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
 // the year's name taken meanwhile by a file) are left where they are, and
 // the start says so in a box in front, before the list of sets.
 TEST(RestoreSession, BooksTheStartCannotPutBackAreKeptAndTold) {
-    session::Options options;
-    options.start_program = false;
-    Session s(options);
+    Session s(session::unstarted());
     s.step("a year moved aside by a restore cut short, a file under its name");
-    testsupport::BooksSpec spec;
-    spec.accounts = 20;
-    spec.voucher_pages = 10;
+    const testsupport::BooksSpec spec = session::small_books();
     const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
     const QString data = s.run_dir() + QStringLiteral("Kvdata/data/");
     const QString aside = data + QStringLiteral(".") + books.folder + QStringLiteral(".old-0123456789ab");

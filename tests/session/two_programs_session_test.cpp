@@ -12,13 +12,9 @@ using session::Session;
 using session::Window;
 
 TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
-    session::Options first_options;
-    first_options.start_program = false;
-    Session first(first_options);
+    Session first(session::unstarted());
     first.step("generated books in the run folder");
-    testsupport::BooksSpec spec;
-    spec.accounts = 20;
-    spec.voucher_pages = 10;
+    const testsupport::BooksSpec spec = session::small_books();
     session::generate_in_run_folder(first, spec);
 
     first.step("the first program logs in");

@@ -269,6 +269,9 @@ TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysAsked) {
          "2016 年度的账簿"},
         {"another company, No", "update 基本信息 set 单位名称='乙公司'", false,
          "所选备份中是【乙公司】的账簿，而【测试公司(2015)】是【测试公司】的账套", false, "没有恢复"},
+        {"another company, a name of any length",
+         "update 基本信息 set 单位名称='丙'||char(10)||replace(hex(zeroblob(50000)),'0','丙')", false,
+         "所选备份中是【丙 丙丙", false, "丙丙…】"},
         {"the year's own, older", "update 明细账 set 借方=80", true, "", true, ""},
         {"another company, Yes", "update 基本信息 set 单位名称='乙公司'", true, "【乙公司】", true, ""},
     };
@@ -288,7 +291,12 @@ TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysAsked) {
             << why.toStdString();
         EXPECT_EQ(swapped, c.restored);
         EXPECT_EQ(asked.size(), *c.asked ? 1 : 0);
-        if (*c.asked) EXPECT_TRUE(asked.value(0).contains(QString::fromUtf8(c.asked))) << asked.value(0).toStdString();
+        if (*c.asked) {
+            EXPECT_TRUE(asked.value(0).contains(QString::fromUtf8(c.asked))) << asked.value(0).toStdString();
+            // Whatever name the archive holds, the question stays a few lines.
+            EXPECT_LT(asked.value(0).size(), 300);
+            EXPECT_FALSE(asked.value(0).contains(u'\n'));
+        }
         if (!c.restored) {
             EXPECT_TRUE(why.contains(QString::fromUtf8(c.words))) << why.toStdString();
             EXPECT_EQ(snapshot(set_dir()), before);
