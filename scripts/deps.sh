@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-noto-cjk poppler-utils xvfb xauth zip unzip x11-apps netpbm xdotool
   hledger ledger  # read the journals of generated books in tests and benchmarks
   openbox x11-utils x11-xserver-utils  # sessions: the window manager, xwininfo, xprop, xwd, xmodmap
+  locales libc-l10n  # a GB locale made in tests (localedef's sources) and the system's Chinese texts it shows
   clang libclang-rt-14-dev llvm python3  # the fuzz targets (also of the report formulas) and the sanitizer build
 )
 

@@ -1,7 +1,10 @@
 // The program started twice on one set: the second copy's login to the year
-// the first has open is refused on the screen, in words; once the first has
-// ended, the same login goes through.
+// the first has open is refused on the screen, in words, and so is its
+// deletion, before the question; once the first has ended, the same login
+// goes through.
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "session/generated_set.h"
 #include "session/session.h"
@@ -36,6 +39,20 @@ TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
     second.answer_box(QStringLiteral("确定"));
     // Still at the login window, not logged in.
     second.expect_front(second.window(login));
+
+    second.step("deleting the year the first program has open is refused before its question");
+    second.double_click(second.window(login), QStringLiteral("图形按钮1"));
+    const Window refused = second.wait_modal();
+    second.expect_front(refused);
+    QString said;
+    for (const session::Control& c : refused.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("正在另一个程序中使用")) && said.contains(QStringLiteral("没有删除")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("删除后将不可恢复"))) << "the question came first";
+    second.screenshot("deletion-refused");
+    second.answer_box(QStringLiteral("确定"));
+    second.expect_front(second.window(login));
+    EXPECT_TRUE(QFile::exists(first.data_set()));
 
     second.step("the first program ends; the same login now goes through");
     first.stop();
