@@ -39,6 +39,8 @@ TEST(TemplateLines, SumReferencesFollowTheirLines) {
          R"(=求和("6:12","3")+求和("17","3"))"},
         {"the range's last rows deleted", current, {Kind::delete_rows, 13, 3}, R"(=求和("6:12","3")+求和("16","3"))"},
         {"the range's first rows deleted", current, {Kind::delete_rows, 4, 4}, R"(=求和("4:10","3")+求和("15","3"))"},
+        {"all but the range's first row deleted", current, {Kind::delete_rows, 7, 8},
+         R"(=求和("6:6","3")+求和("11","3"))"},
         {"a referred row deleted", current, {Kind::delete_rows, 19, 1}, R"(=求和("6:14","3")+求和("#REF!","3"))", true},
         {"every row of the range deleted", current, {Kind::delete_rows, 5, 11}, R"(=求和("#REF!","3")+求和("8","3"))",
          true},
@@ -121,12 +123,14 @@ TEST(TemplateLines, TableCommandsMoveTheLinesAndTheirFormulas) {
     EXPECT_EQ(ds->text(4, 2), R"(=求和("1:3","2"))");
 
     // Another template appended below: its totals add its own rows, the
-    // table's own stay.
+    // table's own stay, its last row among them.
     ds = make();
+    ds->set_text(6, 2, R"(=求和("4","2"))");
     const auto other = make();
     append_template_rows(*ds, *other);
     EXPECT_EQ(ds->row_count(), 12);
     EXPECT_EQ(ds->text(4, 2), R"(=求和("1:3","2"))");
+    EXPECT_EQ(ds->text(6, 2), R"(=求和("4","2"))");
     EXPECT_EQ(ds->text(10, 2), R"(=求和("7:9","2"))");
     EXPECT_EQ(ds->text(11, 2), R"(=求和("10","2"))");
     EXPECT_EQ(ds->text(7, 3), R"(=求和("7","2"))");
