@@ -20,7 +20,8 @@ void clear_figures() {
     for (double* v : {&g_ind_main_revenue, &g_ind_other_revenue, &g_ind_sales_revenue, &g_ind_output_vat,
                       &g_ind_input_vat, &g_ind_vat_payable, &g_ind_export_refund, &g_ind_vat_credit_at_end,
                       &g_ind_fixed_asset_purchases, &g_ind_wages_accrued, &g_ind_finance_expense,
-                      &g_ind_loan_balance_sum, &g_ind_cost_of_sales, &g_ind_inventory_open, &g_ind_inventory_close})
+                      &g_ind_loan_balance_sum, &g_ind_cost_of_sales, &g_ind_inventory_open, &g_ind_inventory_close,
+                      &g_ind_current_assets_close, &g_ind_current_liabilities})
         *v = 0;
 }
 
@@ -52,6 +53,11 @@ TEST(IndicatorRowsTest, FormsAndTheWorkedFigures) {
 
     g_ind_vat_credit_at_end = 2000;  // covers the 1,700
     EXPECT_EQ(indicator_rows_of_year(0, 0, 2)[5], "5.00%");
+    g_ind_export_refund = 1000;  // added to rows 4 and 5, not to row 3
+    rows = indicator_rows_of_year(0, 0, 2);
+    EXPECT_EQ(rows[3], "5.00%");
+    EXPECT_EQ(rows[4], "6.00%");
+    EXPECT_EQ(rows[5], "6.00%");
 
     g_amount_decimals = 3;
     rows = indicator_rows_of_year(12.345, 0.3, 3);
@@ -61,6 +67,14 @@ TEST(IndicatorRowsTest, FormsAndTheWorkedFigures) {
     EXPECT_EQ(rows[84], "4.500");
     EXPECT_EQ(rows[85], "80天");
     EXPECT_EQ(rows[88], "1,280天");
+
+    // Solvency: the quick ratio leaves the inventory out.
+    g_ind_current_assets_close = 1000;
+    g_ind_inventory_close = 200;
+    g_ind_current_liabilities = 400;
+    rows = indicator_rows_of_year(0, 0, 2);
+    EXPECT_EQ(rows[78], "2.50");
+    EXPECT_EQ(rows[79], "2.00");
 }
 
 TEST(IndicatorRowsTest, NoSalesGiveNoValueAndTheRunGoesOn) {
