@@ -177,6 +177,17 @@ TEST_F(AssetCards, RunWritesOneVoucherAndAdvancesTheCards) {
     EXPECT_DOUBLE_EQ(april.total, 363.89);
     EXPECT_EQ(query("select 日期 from 凭证库 where '制造费用' in (科目1,科目2,科目3)"), QStringList{"2015-3-31"});
     EXPECT_EQ(cards().mid(2, 1), QStringList{"201503003|50|99950|0|正常计提|201504"});
+
+    // Each card is rounded to cents before its account's line adds them:
+    // two cards of 33.335 make 66.68, not their sum rounded (66.67).
+    exec("delete from 固定资产卡片");
+    card(201505001, QStringLiteral("管理费用\\折旧费"), 33.335, 10, QStringLiteral("正常计提"), "201505");
+    card(201505002, QStringLiteral("管理费用\\折旧费"), 33.335, 10, QStringLiteral("正常计提"), "201505");
+    const RunResult may = run_depreciation(c_, 2015, 5, "x");
+    ASSERT_EQ(may.outcome, RunOutcome::done);
+    EXPECT_DOUBLE_EQ(may.total, 66.68);
+    EXPECT_EQ(query("select 科目1,借方金额1,科目2,贷方金额2,借方合计 from 凭证库 where 日期=#2015-5-31#"),
+              QStringList{"管理费用\\折旧费|66.68|累计折旧|66.68|66.68"});
 }
 
 TEST_F(AssetCards, PagesOfSevenLinesAndTheCreditLine) {
