@@ -300,17 +300,38 @@ bool Workbook::write(const fs::path& path, const fs::path& file, std::string* er
     return true;
 }
 
-std::optional<fs::path> Workbook::save_new(const fs::path& folder, std::string_view stem,
-                                           std::string* error) const {
+std::optional<fs::path> Workbook::save_new(const fs::path& folder, std::string_view stem, std::string* error,
+                                           std::string* note) const {
     std::error_code ec;
     const fs::path dir = folder.empty() ? fs::temp_directory_path(ec) : folder;
     std::string base(stem);
     for (char& c : base)
         if (c == '/') c = '_';  // a name, never a path
-    const auto name = [&](int n) { return dir / (base + (n > 1 ? "(" + std::to_string(n) + ")" : "") + ".xlsx"); };
+    // A numbered name leaves out as many of the name's last characters
+    // (whole UTF-8 characters) as it needs to fit where the plain one does.
+    const size_t longest = zip::longest_name(dir);
+    const auto name = [&](int n) {
+        if (n == 1) return dir / (base + ".xlsx");
+        const std::string number = "(" + std::to_string(n) + ").xlsx";
+        size_t keep = base.size();
+        if (base.size() + number.size() > longest && longest > number.size()) {
+            keep = longest - number.size();
+            while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xc0) == 0x80) --keep;
+            if (keep == 0) keep = base.size();
+        }
+        return dir / (base.substr(0, keep) + number);
+    };
     // What exports killed part way left (an export that is still writing
-    // keeps its file).
-    zip::remove_abandoned_files(dir, ".xlsx");
+    // keeps its file). An empty file that one may have left but that cannot
+    // be told from another's stays, and the person is told.
+    std::vector<std::string> kept;
+    zip::remove_abandoned_files(dir, ".xlsx", &kept);
+    if (note) {
+        note->clear();
+        for (const std::string& file : kept)
+            *note += (note->empty() ? "" : "\n") + std::string("导出文件夹里的空文件 ") + (dir / file).string() +
+                     " 可能是上次没有做完的导出留下的，本系统不能确定，已原样保留；不需要的话可以把它删除。";
+    }
     // The workbook is written whole under a hidden name first; only then does
     // it take the first free name, in one step that replaces nothing, so a
     // name never shows a half-written workbook, and two exports at once never

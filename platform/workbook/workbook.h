@@ -134,14 +134,21 @@ public:
     bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Writes the workbook under a new name in `folder` (the system's temporary
     // folder when empty): "<stem>.xlsx", or "<stem>(2).xlsx" and so on when
-    // that is taken. The workbook is written whole under a hidden temporary
-    // name first and then takes the first free name in one step that never
-    // replaces a file, so a killed export leaves no name of this form, and no
-    // other file is ever overwritten. Hidden files that exports killed part
-    // way left in the folder are removed first. The path written, or nothing.
+    // that is taken (the stem's last characters left out where the numbered
+    // name would be longer than the folder takes). The workbook is written
+    // whole under a hidden temporary name first and then takes the first
+    // free name in one step that never replaces a file, so a name of this
+    // form shows only a whole workbook, and no other file is ever
+    // overwritten. What exports killed part way left in the folder is
+    // cleared first (platform::zip::remove_abandoned_files): hidden files
+    // removed, a workbook that had already claimed its name given it. An
+    // empty file that one may have left but that cannot be told from
+    // another's stays; `note` then says so in words for the person (empty
+    // otherwise). The path written, or nothing.
     std::optional<std::filesystem::path> save_new(const std::filesystem::path& folder,
                                                   std::string_view stem,
-                                                  std::string* error = nullptr) const;
+                                                  std::string* error = nullptr,
+                                                  std::string* note = nullptr) const;
 
 private:
     struct Cell {

@@ -10,18 +10,18 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::zip {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The longest file name the folder takes.
-size_t longest_name(const fs::path& dir) {
-    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+size_t longest_name(const fs::path& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     return longest > 0 ? static_cast<size_t>(longest) : 255;
 }
+
+namespace {
 
 // The name a file's sibling carries: the file's own name, less as many of
 // its first characters (whole UTF-8 characters) as the folder's longest name
@@ -57,6 +57,21 @@ fs::path make_sibling(const fs::path& target, const char* tag, bool folder, int*
         }
         if (errno != EEXIST) break;
     }
+    return {};
+}
+
+// A file sibling, open in `*fd` and locked (flock) for as long as it stays
+// open. Where the file system takes no locks, it is left unlocked.
+fs::path make_locked_sibling(const fs::path& target, const char* tag, int* fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path made = make_sibling(target, tag, false, fd);
+        if (made.empty()) return made;
+        if (::flock(*fd, LOCK_EX) != 0 || is_named_file(*fd, made)) return made;
+        // A clean-up took the file between its making and the lock: another one.
+        ::close(*fd);
+        *fd = -1;
+    }
+    errno = EEXIST;
     return {};
 }
 
@@ -105,25 +120,28 @@ int hard_link(const fs::path& from, const fs::path& to) {
     return ::link(from.c_str(), to.c_str());
 }
 
+int symbolic_link(const std::string& target, const fs::path& link) {
+    if (g_naming_limits >= 3) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::symlink(target.c_str(), link.c_str());
+}
+
+// What the symbolic link `link` points at; empty when it is none.
+std::string link_target(const fs::path& link) {
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 && size_t(length) < sizeof target ? std::string(target, size_t(length)) : std::string();
+}
+
 }  // namespace
 
 void set_naming_limits(int limits) { g_naming_limits = limits; }
 
 StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = make_sibling(target_, "part", false, &fd_);
-        if (temp_.empty()) {
-            create_errno_ = errno;
-            return;
-        }
-        // Where the file system takes no locks, the file is written unlocked.
-        if (::flock(fd_, LOCK_EX) != 0 || is_named_file(fd_, temp_)) return;
-        // A clean-up took the file between its making and the lock: another one.
-        ::close(fd_);
-        fd_ = -1;
-    }
-    create_errno_ = EEXIST;
-    temp_.clear();
+    temp_ = make_locked_sibling(target_, "part", &fd_);
+    if (temp_.empty()) create_errno_ = errno;
 }
 
 StagedFile::~StagedFile() {
@@ -147,6 +165,66 @@ fs::path parent_of(const fs::path& path) {
 // A file system without renameat2's flags answers EINVAL; one without hard links EPERM.
 bool no_such_rename(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
 bool no_such_link(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
+bool no_such_symlink(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
+
+bool write_all(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// A file's free name claimed where the file system has neither renameat2's
+// flags, nor hard links, nor symbolic links: by an empty file (O_EXCL), the
+// file then renamed over it. So that a kill in between leaves nothing the
+// next clean-up cannot tell from someone else's empty file, the claim has a
+// note: a hidden sibling ".<name>.claim-<12 hex digits>", locked while the
+// move lives, that holds the claimed name and the file's name, and, once
+// the claim is made, "<device> <inode>" of the claim. It is on disk before
+// the claim is made, and gone once the file has the name.
+bool claim_by_empty_file(const fs::path& from, const fs::path& to, int* error) {
+    // A name already taken costs no note (the claim below still decides).
+    struct stat there {};
+    const int looked = ::lstat(to.c_str(), &there) == 0 ? EEXIST : errno;
+    if (looked != ENOENT) {
+        if (error) *error = looked;
+        return false;
+    }
+    int note_fd = -1;
+    const fs::path note = make_locked_sibling(to, "claim", &note_fd);
+    const auto failed = [&](int err) {
+        if (!note.empty()) ::unlink(note.c_str());
+        if (note_fd >= 0) ::close(note_fd);
+        if (error) *error = err;
+        return false;
+    };
+    if (note.empty()) return failed(errno);
+    if (!write_all(note_fd, to.filename().string() + "\n" + from.filename().string() + "\n")) return failed(errno);
+    ::fsync(note_fd);
+    sync_to_disk(parent_of(to));
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) return failed(errno);
+    struct stat made {};
+    const bool known = ::fstat(claim, &made) == 0;
+    ::close(claim);
+    // Should the note not take it, the claim only lasts until the rename.
+    if (known && write_all(note_fd, std::to_string(made.st_dev) + " " + std::to_string(made.st_ino) + "\n"))
+        ::fsync(note_fd);
+    step("claimed");
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        ::unlink(note.c_str());
+        ::close(note_fd);
+        return true;
+    }
+    const int err = errno;
+    struct stat now {};
+    if (known && ::lstat(to.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+        ::unlink(to.c_str());
+    return failed(err == EEXIST ? EIO : err);
+}
 
 }  // namespace
 
@@ -177,15 +255,20 @@ bool move_to_free_name(const fs::path& from, const fs::path& to, int* error) {
         return true;
     }
     if (!no_such_link(errno)) return failed(errno);
-    // Neither: the name is claimed by an empty file only this move made,
-    // and the file renamed over it at once.
-    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (claim < 0) return failed(errno);
-    ::close(claim);
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    const int err = errno;
-    ::unlink(to.c_str());
-    return failed(err == EEXIST ? EIO : err);
+    // Neither: the name is claimed by a symbolic link to the file, so that
+    // it shows the file's content from the first step, and the file is
+    // renamed over the link. A kill between the two leaves a link that the
+    // next clean-up recognises by what it points at (remove_abandoned_files).
+    const std::string from_name = from.filename().string();
+    if (symbolic_link(from_name, to) == 0) {
+        step("claimed");
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        const int err = errno;
+        if (link_target(to) == from_name) ::unlink(to.c_str());
+        return failed(err == EEXIST ? EIO : err);
+    }
+    if (!no_such_symlink(errno)) return failed(errno);
+    return claim_by_empty_file(from, to, error);
 }
 
 bool StagedFile::ready(std::string* error) const {
@@ -226,28 +309,137 @@ StagedFile::Placed StagedFile::place_new(const fs::path& name, std::string* erro
     return refused(err);
 }
 
-std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::string_view suffix) {
-    std::vector<std::string> removed;
-    const std::string tag = ".part-";
+namespace {
+
+// Whether `name` is ".<name><suffix>.<tag>-" and 12 hex digits: a sibling
+// this file makes.
+bool sibling_of_kind(const std::string& name, std::string_view suffix, std::string_view tag) {
+    const size_t digits = name.size() - 12;
+    return name.size() >= 1 + suffix.size() + tag.size() + 2 + 12 && name[0] == '.' &&
+           name.compare(digits - 1, 1, "-") == 0 && name.compare(digits - 1 - tag.size(), tag.size(), tag) == 0 &&
+           name[digits - 2 - tag.size()] == '.' &&
+           name.compare(digits - 2 - tag.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           name.find_first_not_of("0123456789abcdef", digits) == std::string::npos;
+}
+
+// A name of one step inside a folder.
+bool plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The plain file `path` names, open and locked, when no living writer holds
+// its lock; -1 otherwise, with `*missing` true when nothing has that name.
+int take_abandoned(const fs::path& path, bool* missing = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (missing) *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0) return -1;
+    struct stat st {};
+    // A lock taken means no living writer holds it; the name must still be
+    // the file locked.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        is_named_file(fd, path))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A name claimed by a symbolic link to a temporary file whose writer died
+// before renaming it over the link. The file was complete and flushed
+// before it claimed the name, so it takes the name now; a link whose file is
+// gone is removed. A writer still alive holds its file's lock: left alone.
+bool finish_linked_claim(const fs::path& folder, const fs::path& link, const std::string& target) {
+    bool missing = false;
+    const int fd = take_abandoned(folder / target, &missing);
+    // Checked again now that the file is held (or known gone): a writer that
+    // was renaming it has replaced the link.
+    bool done = false;
+    if (fd >= 0) {
+        done = link_target(link) == target && ::rename((folder / target).c_str(), link.c_str()) == 0;
+        ::close(fd);
+    } else if (missing) {
+        done = link_target(link) == target && ::unlink(link.c_str()) == 0;
+    }
+    return done;
+}
+
+// A claim's note (claim_by_empty_file) whose writer died. The claimed name,
+// when it still holds the empty file the note names by device and inode, is
+// finished (the file that was to take it does, or, with that file gone, the
+// claim is removed); an empty file there that the note cannot name (a kill
+// between the claim and the note's last line) may be anyone's: it stays,
+// and its name goes to `kept`; without `kept` the note stays too, for a
+// clean-up that can tell the person. False when the note stays.
+bool finish_file_claim(const fs::path& folder, const fs::path& note, std::vector<std::string>* kept) {
+    const int fd = take_abandoned(note);
+    if (fd < 0) return false;
+    char text[1024];
+    const ssize_t length = ::read(fd, text, sizeof text);
+    std::vector<std::string> lines;
+    std::string line;
+    for (ssize_t i = 0; i < length; ++i)
+        if (text[i] == '\n') lines.push_back(std::exchange(line, {}));
+        else line += text[i];
+    const std::string claimed = lines.size() >= 2 && plain_name(lines[0]) ? lines[0] : std::string();
+    const std::string file = lines.size() >= 2 && plain_name(lines[1]) ? lines[1] : std::string();
+    unsigned long long device = 0, inode = 0;
+    char end = 0;
+    const bool identified =
+        lines.size() >= 3 && std::sscanf(lines[2].c_str(), "%llu %llu%c", &device, &inode, &end) == 2;
+    struct stat st {};
+    const bool empty_file = !claimed.empty() && ::lstat((folder / claimed).c_str(), &st) == 0 &&
+                            S_ISREG(st.st_mode) && st.st_size == 0;
+    bool done = true;
+    if (identified && empty_file && st.st_dev == device && st.st_ino == inode) {
+        bool missing = file.empty();
+        const int file_fd = file.empty() ? -1 : take_abandoned(folder / file, &missing);
+        if (file_fd >= 0) {
+            done = ::rename((folder / file).c_str(), (folder / claimed).c_str()) == 0;
+            ::close(file_fd);
+        } else {
+            done = missing && ::unlink((folder / claimed).c_str()) == 0;
+        }
+    } else if (!identified && empty_file) {
+        done = kept != nullptr;
+        if (kept) kept->push_back(claimed);
+    }
+    if (done) ::unlink(note.c_str());
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::string_view suffix,
+                                                std::vector<std::string>* kept) {
+    std::vector<std::string> removed, parts;
+    std::vector<std::pair<std::string, std::string>> links;
+    bool finished = false;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
-        // ".<name><suffix>.part-" and 12 hex digits
-        const size_t digits = name.size() - 12;
-        if (name.size() < 1 + suffix.size() + tag.size() + 12 || name[0] != '.' ||
-            name.compare(digits - tag.size(), tag.size(), tag) != 0 ||
-            name.compare(digits - tag.size() - suffix.size(), suffix.size(), suffix) != 0 ||
-            name.find_first_not_of("0123456789abcdef", digits) != std::string::npos)
-            continue;
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        std::string name = it->path().filename().string();
+        std::error_code link_ec;
+        if (sibling_of_kind(name, suffix, "part")) {
+            parts.push_back(std::move(name));
+        } else if (sibling_of_kind(name, suffix, "claim")) {
+            if (finish_file_claim(folder, it->path(), kept)) {
+                removed.push_back(std::move(name));
+                finished = true;
+            }
+        } else if (name.ends_with(suffix) && it->is_symlink(link_ec)) {
+            // Only a link to a temporary file of this kind, in the folder,
+            // is a claim.
+            std::string target = link_target(it->path());
+            if (plain_name(target) && sibling_of_kind(target, suffix, "part"))
+                links.emplace_back(std::move(name), std::move(target));
+        }
+    }
+    for (const auto& [name, target] : links) finished |= finish_linked_claim(folder, folder / name, target);
+    if (finished) sync_to_disk(folder);
+    for (const std::string& name : parts) {
+        const fs::path path = folder / name;
+        const int fd = take_abandoned(path);
         if (fd < 0) continue;
-        struct stat st {};
-        // A lock taken means no living writer holds it; the name must still
-        // be the file locked.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            is_named_file(fd, entry.path()) && ::unlink(entry.path().c_str()) == 0)
-            removed.push_back(name);
+        if (::unlink(path.c_str()) == 0) removed.push_back(name);
         ::close(fd);
     }
     return removed;

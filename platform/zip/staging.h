@@ -45,8 +45,8 @@ bool discard_folder(const std::filesystem::path& folder, const char* tag, std::s
 
 // For tests of interrupted work: called with the name of each step of a
 // folder swap or discard ("staged", "aside" (the old folder moved aside, on
-// a file system without the exchange), "claimed" (a folder's free name
-// claimed by an empty folder, on a file system without renameat2's flags),
+// a file system without the exchange), "claimed" (a free name claimed, on a
+// file system without renameat2's flags, see move_to_free_name),
 // "exchanged", "discarding", "discarded"),
 // and of StagedFile::place_new ("placing": the file complete and flushed,
 // not yet named), as it is reached. Null (the default) calls nothing.
@@ -99,22 +99,41 @@ bool is_named_file(int fd, const std::filesystem::path& path);
 // Removes the temporary files (".<name>.part-<12 hex digits>", plain files)
 // in `folder` whose name ends in `suffix` and whose writer is gone: killed
 // part way, it never removed them. A file a living StagedFile writes is
-// locked and stays. The names removed.
-std::vector<std::string> remove_abandoned_files(const std::filesystem::path& folder, std::string_view suffix);
+// locked and stays. First it finishes what such a writer left half way
+// through move_to_free_name: a name claimed by a link to its temporary file
+// (the file, complete, takes the name; a link whose file is gone is
+// removed), or by an empty file its claim's note names (the same). An empty
+// file a note names but cannot prove its own (a kill between the claim and
+// the note's last line) may be anyone's: it stays, and its name is added to
+// `kept` for the caller to tell the person; without `kept` the note stays
+// for a later clean-up. The hidden names removed.
+std::vector<std::string> remove_abandoned_files(const std::filesystem::path& folder, std::string_view suffix,
+                                                std::vector<std::string>* kept = nullptr);
 
 // Gives `from` (a file or a folder) the name `to` in the same folder, only
 // when nothing stands there, and never replaces anything in the doing:
 // renameat2 with RENAME_NOREPLACE; where the file system refuses the flag
 // (a network share, a FUSE mount), a folder claims the name with an empty
-// folder of its own and is renamed over that claim, a file is hard-linked
-// or, where links are refused too, claims the name with an empty file
-// (O_EXCL) and is renamed over it. False with the errno in `error` (EEXIST:
-// the name is taken) otherwise; `from` then stays as it was.
+// folder of its own and is renamed over that claim, a file is hard-linked.
+// Where links are refused too, a file claims the name with a symbolic link
+// to itself (so the name shows its content from the first step) and is
+// renamed over it; where those are refused as well, with an empty file
+// (O_EXCL) whose claim a hidden note ".<to>.claim-<12 hex digits>" records
+// while the move lives. A file is moved so only once complete and flushed:
+// a kill between the claim and the rename leaves a claim that
+// remove_abandoned_files finishes by giving the file the name.
+// False with the errno in `error` (EEXIST: the name is taken) otherwise;
+// `from` then stays as it was.
 bool move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to, int* error);
 
 // For tests of file systems that lack some ways of naming: 0 none lacking;
 // 1 renameat2 refuses every flag (EINVAL, as network shares and FUSE mounts
-// answer); 2 that and no hard links (EPERM).
+// answer); 2 that and no hard links (EPERM); 3 that and no symbolic links
+// (EPERM).
 void set_naming_limits(int limits);
+
+// The longest file name, in bytes, that `folder` takes (255 where the file
+// system does not say).
+size_t longest_name(const std::filesystem::path& folder);
 
 }  // namespace platform::zip

@@ -17,8 +17,9 @@ WorkbookExport export_workbook(const platform::workbook::Workbook& book, const s
         result.problem = QStringLiteral("无法建立文件夹：") + QDir::toNativeSeparators(folder);
         return result;
     }
-    std::string error;
-    const auto file = book.save_new(folder.toStdString(), stem, &error);
+    std::string error, note;
+    const auto file = book.save_new(folder.toStdString(), stem, &error, &note);
+    result.note = QString::fromStdString(note);
     if (!file) {
         result.problem = QString::fromStdString(error);
         if (result.problem.isEmpty()) result.problem = QStringLiteral("无法写入文件夹：") + QDir::toNativeSeparators(folder);
@@ -30,12 +31,14 @@ WorkbookExport export_workbook(const platform::workbook::Workbook& book, const s
 }
 
 QString workbook_export_message(const WorkbookExport& result) {
+    const QString note = result.note.isEmpty() ? QString() : QStringLiteral("\n") + result.note;
     if (result.file.isEmpty())
-        return QStringLiteral("导出失败：") + result.problem + QStringLiteral("\n导出位置可在套帐参数设置里修改。");
-    if (result.opened) return {};
+        return QStringLiteral("导出失败：") + result.problem + QStringLiteral("\n导出位置可在套帐参数设置里修改。") + note;
+    if (result.opened) return result.note;
     return QStringLiteral("已导出到：") + QDir::toNativeSeparators(result.file) +
            QStringLiteral("\n没有找到能打开电子表格的程序，请用 Excel 或 WPS 等电子表格程序打开这个文件。"
-                          "导出位置可在套帐参数设置里修改。");
+                          "导出位置可在套帐参数设置里修改。") +
+           note;
 }
 
 void show_workbook_or_tell(QWidget* owner, const platform::workbook::Workbook& book, const std::string& stem) {

@@ -18,6 +18,7 @@ struct WorkbookExport {
     QString file;     // the file written; empty when none could be
     QString problem;  // why nothing was written
     bool opened = false;
+    QString note;  // an empty file a killed export may have left, kept (Workbook::save_new)
 };
 
 // Saves `book` as "<stem>.xlsx" (or "<stem>(2).xlsx", …) in the export folder,
@@ -26,6 +27,8 @@ WorkbookExport export_workbook(const platform::workbook::Workbook& book, const s
 
 // The message after an export no program opened: the file written and where
 // the folder is set, or why nothing was written; empty when it was opened.
+// A note on what a killed export left is added (and is the whole message
+// when the workbook was opened).
 QString workbook_export_message(const WorkbookExport& result);
 
 // An export command's ending: the workbook is written and opened; when no

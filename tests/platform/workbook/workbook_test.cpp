@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -326,20 +327,71 @@ TEST_F(WorkbookTest, SavingReplacesOrPicksANewNameAndReportsFailure) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"5号1.xlsx", "科目表(2).xlsx", "科目表.xlsx"}));
 
-    // The longest name the folder takes (83 characters of three bytes and
-    // the extension, 254 bytes) is written whole: the hidden name the
-    // workbook is first written under never makes it too long. One
-    // character more is refused in words, and nothing is left over.
-    const fs::path longest_folder = root() / "longest";
-    fs::create_directory(longest_folder);
-    std::string longest;
-    for (int i = 0; i < 83; ++i) longest += "报";
-    const auto fitting = book.save_new(longest_folder, longest, &error);
-    ASSERT_TRUE(fitting) << error;
-    EXPECT_EQ(fitting->filename(), longest + ".xlsx");
-    EXPECT_FALSE(book.save_new(longest_folder, longest + "表", &error));
-    EXPECT_NE(error.find("文件名太长"), std::string::npos) << error;
-    EXPECT_EQ(exports::entries(longest_folder), std::vector<std::string>{longest + ".xlsx"});
+    // The longest names the folder takes (83 characters of three bytes and
+    // the extension, 254 bytes; 250 "a" and the extension, 255 bytes) are
+    // written whole: the hidden name the workbook is first written under
+    // never makes them too long. One character more is refused in words,
+    // and nothing is left over.
+    for (const auto& [character, count] : {std::pair{"报", 83}, std::pair{"a", 250}}) {
+        SCOPED_TRACE(character);
+        const fs::path longest_folder = root() / ("longest " + std::string(character));
+        fs::create_directory(longest_folder);
+        std::string longest;
+        for (int i = 0; i < count; ++i) longest += character;
+        const auto fitting = book.save_new(longest_folder, longest, &error);
+        ASSERT_TRUE(fitting) << error;
+        EXPECT_EQ(fitting->filename(), longest + ".xlsx");
+        EXPECT_EQ(read_file(*fitting).substr(0, 2), "PK");
+        EXPECT_FALSE(book.save_new(longest_folder, longest + character, &error));
+        EXPECT_NE(error.find("文件名太长"), std::string::npos) << error;
+        EXPECT_EQ(exports::entries(longest_folder), std::vector<std::string>{longest + ".xlsx"});
+    }
+}
+
+// A name that fits where a numbered one would not: the numbered name leaves
+// out the stem's last whole characters, as few as it takes, never the
+// extension.
+TEST_F(WorkbookTest, ANumberedNameLeavesOutTheStemsLastCharactersToFit) {
+    Workbook book;
+    book.set_text("a1", "x");
+    struct Case {
+        const char* character;  // of 1, 3 or 4 bytes, the stem's last 80 or so
+        int spare;              // bytes the plain name is short of 255
+        int left_out;           // characters the "(2)" name leaves out
+    };
+    const Case cases[] = {
+        {"a", 0, 3}, {"a", 1, 2}, {"a", 2, 1},          //
+        {"报", 0, 1}, {"报", 1, 1}, {"报", 2, 1},       //
+        {"𠀀", 0, 1}, {"𠀀", 1, 1}, {"𠀀", 2, 1},  // U+20000
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.character) + " " + std::to_string(c.spare));
+        const size_t width = std::strlen(c.character);
+        const size_t count = 240 / width;
+        // Plain "x" in front makes up the rest of the 250 - spare bytes.
+        const std::string stem = std::string(250 - size_t(c.spare) - count * width, 'x') + [&] {
+            std::string run;
+            for (size_t i = 0; i < count; ++i) run += c.character;
+            return run;
+        }();
+        const fs::path folder = root() / (std::string(c.character) + std::to_string(c.spare));
+        fs::create_directory(folder);
+        std::string error;
+        const auto plain = book.save_new(folder, stem, &error);
+        ASSERT_TRUE(plain) << error;
+        EXPECT_EQ(plain->filename(), stem + ".xlsx");
+        const auto second = book.save_new(folder, stem, &error);
+        ASSERT_TRUE(second) << error;
+        const std::string shorter = stem.substr(0, stem.size() - size_t(c.left_out) * width);
+        EXPECT_EQ(second->filename(), shorter + "(2).xlsx");
+        EXPECT_EQ(read_file(*second).substr(0, 2), "PK");
+        if (c.spare == 0 && width == 1) {
+            // A longer number leaves out more: "(10)" four characters.
+            for (int n = 3; n <= 10; ++n) ASSERT_TRUE(book.save_new(folder, stem, &error)) << n << error;
+            EXPECT_TRUE(fs::exists(folder / (stem.substr(0, stem.size() - 4) + "(10).xlsx")));
+            EXPECT_TRUE(fs::exists(folder / (stem.substr(0, stem.size() - 3) + "(9).xlsx")));
+        }
+    }
 }
 
 namespace exports {
@@ -442,6 +494,60 @@ TEST_F(WorkbookTest, AnExportKilledPartWayLeavesNoNameAndTheNextTakesThePlainNam
     EXPECT_GT(unnamed, 3);
 }
 
+// On a file system without renameat2's flags or hard links, the name is
+// claimed before the workbook is renamed over the claim. An export killed
+// just before or just after the claim never leaves an empty workbook once
+// the next export has cleared the folder: a claimed name gets the whole
+// workbook it was claimed for, and the next takes "(2)". With symbolic
+// links, the claim shows the whole workbook even before that.
+TEST_F(WorkbookTest, AnExportKilledAroundItsNamesClaimLeavesNoEmptyWorkbook) {
+    static const char* s_kill_at = nullptr;
+    for (const int way : {2, 3}) {
+        for (const char* step : {"placing", "claimed"}) {
+            SCOPED_TRACE(std::to_string(way) + " " + step);
+            const fs::path folder = root() / (std::to_string(way) + step);
+            fs::create_directory(folder);
+            s_kill_at = step;
+            const pid_t child = fork();
+            if (child == 0) {
+                platform::zip::set_naming_limits(way);
+                platform::zip::set_step_hook([](const char* reached) {
+                    if (std::string_view(reached) == s_kill_at) raise(SIGKILL);
+                });
+                Workbook book;
+                book.set_text("a1", "第一次");
+                book.save_new(folder, "明细账");
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            const bool claimed = std::string_view(step) == "claimed";
+            if (claimed && way == 2) {
+                EXPECT_TRUE(fs::is_symlink(folder / "明细账.xlsx"));
+                EXPECT_EQ(read_back(folder / "明细账.xlsx", folder.string() + " link").cells.at("A1").value, "第一次");
+            }
+
+            platform::zip::set_naming_limits(way);
+            Workbook next;
+            next.set_text("a1", "下一次");
+            std::string note;
+            const auto file = next.save_new(folder, "明细账", nullptr, &note);
+            platform::zip::set_naming_limits(0);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(note, "");
+            EXPECT_EQ(file->filename(), claimed ? "明细账(2).xlsx" : "明细账.xlsx");
+            EXPECT_EQ(entries(folder), claimed ? (std::vector<std::string>{"明细账(2).xlsx", "明细账.xlsx"})
+                                               : std::vector<std::string>{"明细账.xlsx"});
+            for (const std::string& name : entries(folder)) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / name))) << name;
+                EXPECT_EQ(read_back(folder / name, folder.string() + " " + name).cells.at("A1").value,
+                          name == file->filename() ? "下一次" : "第一次");
+            }
+        }
+    }
+}
+
 // Another file of the name, there before or made while the workbook is being
 // written, keeps its content: the workbook takes the next free name. So do
 // exports running side by side, whose temporary files the others' clean-up
@@ -449,7 +555,7 @@ TEST_F(WorkbookTest, AnExportKilledPartWayLeavesNoNameAndTheNextTakesThePlainNam
 TEST_F(WorkbookTest, AnExportNeverReplacesAFileAndSideBySideExportsTakeNamesOfTheirOwn) {
     Workbook book;
     book.set_text("a1", "导出");
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
         SCOPED_TRACE(way);
         platform::zip::set_naming_limits(way);
         const fs::path folder = root() / ("way" + std::to_string(way));
@@ -530,9 +636,35 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     EXPECT_EQ(entries(folder), expected);
     EXPECT_EQ(read_file(folder / "另一个.xlsx"), "still being written");
 
+    // Claims of names that killed exports left: a link to a temporary file
+    // that is gone goes; a link to anything else, an empty file no note
+    // names, or one whose note names another file stay. An empty file a note
+    // names without its device and inode may be the export's or anyone's: it
+    // stays, and the export says so.
+    const fs::path claims = root() / "claims";
+    fs::create_directory(claims);
+    fs::create_symlink(".半截.xlsx.part-0123456789ab", claims / "半截.xlsx");
+    fs::create_symlink("别处.xlsx", claims / "链接.xlsx");
+    testfiles::write_file(claims / "空白.xlsx", "");
+    testfiles::write_file(claims / "用户.xlsx", "");
+    testfiles::write_file(claims / ".用户.xlsx.claim-0123456789ab", "用户.xlsx\n.用户.xlsx.part-0123456789ab\n1 1\n");
+    testfiles::write_file(claims / "明细账(7).xlsx", "");
+    testfiles::write_file(claims / ".明细账(7).xlsx.claim-0123456789ab",
+                          "明细账(7).xlsx\n.明细账.xlsx.part-0123456789ab\n");
+    // A save under a fixed name cannot tell the person: the note stays.
+    Workbook book;
+    ASSERT_TRUE(book.save(claims / "5号1.xlsx"));
+    EXPECT_TRUE(fs::exists(claims / ".明细账(7).xlsx.claim-0123456789ab"));
+    std::string note;
+    ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
+    EXPECT_NE(note.find((claims / "明细账(7).xlsx").string()), std::string::npos) << note;
+    EXPECT_EQ(entries(claims), (std::vector<std::string>{"5号1.xlsx", "明细账(7).xlsx", "明细账.xlsx", "用户.xlsx",
+                                                         "空白.xlsx", "链接.xlsx"}));
+    ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
+    EXPECT_EQ(note, "");  // told once
+
     // So does a save under a fixed name (the voucher's export).
     testfiles::write_file(folder / "11月" / ".5号1.xlsx.part-0123456789ab", "");
-    Workbook book;
     ASSERT_TRUE(book.save(folder / "11月" / "5号1.xlsx"));
     EXPECT_EQ(entries(folder / "11月"), std::vector<std::string>{"5号1.xlsx"});
 }
