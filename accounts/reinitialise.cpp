@@ -11,7 +11,7 @@ namespace accounts {
 bool reinitialise_books(Connection& c) {
     // Never under another program working on the same year.
     const shell::ProgramHold hold(QFileInfo(c.path()).dir().dirName());
-    if (hold.result() == shell::HoldResult::held_elsewhere) return false;
+    if (!hold.ok()) return false;
     shell::Transaction reset(c);
     // A voucher is every page of one month with one number: number*100+month
     // names one voucher (a month is 1 to 12).

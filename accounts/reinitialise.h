@@ -20,8 +20,9 @@ using platform::db::Connection;
 // 明细账 and 总账库 emptied; every generated voucher deleted whole (all pages
 // of each voucher, by month and number, one of whose pages has the first
 // summary "自动结转凭证"); every remaining page unposted. False when a
-// statement failed (shown in the SQL error box), or while another program
-// has the year open (shell/set_hold.h): nothing changed.
+// statement failed (shown in the SQL error box), or when the year's hold is
+// not had (another program has the year open, shell::ProgramHold): nothing
+// changed.
 bool reinitialise_books(Connection& c);
 
 }  // namespace accounts

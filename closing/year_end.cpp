@@ -206,9 +206,11 @@ YearEndStart begin_year_end(Connection& c, const QString& folder, int year, cons
     ye.year = year;
     ye.next_folder = shell::year_folder(shell::set_name_of_folder(folder), year + 1);
     ye.next_hold = std::make_shared<shell::ProgramHold>(ye.next_folder);
-    if (ye.next_hold->result() == shell::HoldResult::held_elsewhere) {
+    if (!ye.next_hold->ok()) {
+        const bool elsewhere = ye.next_hold->result() == shell::HoldResult::held_elsewhere;
+        if (!elsewhere) ye.failure_reason = ye.next_hold->refusal();
         ye.next_hold.reset();
-        return YearEndStart::HeldElsewhere;
+        return elsewhere ? YearEndStart::HeldElsewhere : YearEndStart::CannotStage;
     }
     const fs::path target = shell::set_folder_path(ye.next_folder).toStdString();
     std::error_code ec;

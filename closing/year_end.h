@@ -53,7 +53,7 @@ struct YearEnd {
 enum class YearEndStart {
     Ready,
     NotAFolder,    // something other than a folder stands under the next year's name
-    CannotStage,   // the staging folder or its database could not be made
+    CannotStage,   // the staging folder or its database, or the next year's hold, could not be made
     CannotAttach,  // the next year's file could not be attached
     HeldElsewhere, // another program has the next year's books open
 };

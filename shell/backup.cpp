@@ -133,7 +133,7 @@ bool back_up_set(const QString& set_folder, const QString& backup_folder, platfo
     fs::create_directories(to_path(backup_folder), ec);
     // A file another program is writing would be packed half-changed.
     ProgramHold hold(set_folder);
-    if (hold.result() == HoldResult::held_elsewhere) return fail(error, hold.refusal());
+    if (!hold.ok()) return fail(error, hold.refusal());
     std::string why;
     if (!platform::zip::compress_folder(to_path(set_folder_path(set_folder)), to_path(archive), &why)) {
         // A full disk or a folder that may not be written, said in words.
@@ -269,7 +269,7 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
     // file once it is replaced. The hold stays this program's until the
     // restore is done, even when before_swap logs out of the set.
     ProgramHold hold(set_folder);
-    if (hold.result() == HoldResult::held_elsewhere) return fail(error, hold.refusal());
+    if (!hold.ok()) return fail(error, hold.refusal());
     // A hostile archive may ask for more than there is; that is a refusal
     // like any other, never an exception out of the restore.
     try {

@@ -24,14 +24,17 @@ QString deleted_archive_path(const QString& backup_folder, const QString& folder
            QStringLiteral("[已删除].zip");
 }
 
-YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder) {
+YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder, QString* hold_refusal) {
     // The name comes from a list of folders, but a recursive delete must never
     // reach beyond the one folder: no separators, no "..", no link.
     const QFileInfo info(data_folder_path() + folder);
     if (!is_plain_folder_name(folder) || !info.isDir() || info.isSymLink()) return YearDeletion::odd_folder;
     const std::filesystem::path path = QFile::encodeName(info.absoluteFilePath()).toStdString();
     ProgramHold hold(folder);
-    if (hold.result() == HoldResult::held_elsewhere) return YearDeletion::held_elsewhere;
+    if (!hold.ok()) {
+        if (hold_refusal) *hold_refusal = hold.refusal();
+        return YearDeletion::held_elsewhere;
+    }
 
     const QString archive = deleted_archive_path(backup_folder, folder);
     const QString archive_folder = QFileInfo(archive).absolutePath();
@@ -49,7 +52,8 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
     return YearDeletion::deleted;
 }
 
-QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder) {
+QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder,
+                                   const QString& hold_refusal) {
     switch (result) {
     case YearDeletion::odd_folder:
         return QStringLiteral("【") + folder + QStringLiteral("】不是套账文件夹，没有删除任何数据！");
@@ -60,7 +64,8 @@ QString year_deletion_failure_text(YearDeletion result, const QString& folder, c
         return QStringLiteral("【") + folder + QStringLiteral("】的账簿数据已备份到") +
                deleted_archive_path(backup_folder, folder) + QStringLiteral("，但文件夹没能完全删除！");
     case YearDeletion::held_elsewhere:
-        return kSetHeldElsewhereMessage + QStringLiteral("【") + folder + QStringLiteral("】的账簿数据没有删除！");
+        return (hold_refusal.isEmpty() ? kSetHeldElsewhereMessage : hold_refusal) + QStringLiteral("【") + folder +
+               QStringLiteral("】的账簿数据没有删除！");
     case YearDeletion::deleted:
         break;
     }

@@ -15,14 +15,19 @@ enum class YearDeletion {
     odd_folder,           // not one plain folder inside Kvdata/data: nothing touched
     archive_not_written,  // the archive could not be written: the folder stays
     folder_not_removed,   // archived, but the folder could not be removed (wholly)
-    held_elsewhere,       // another program has the year open: nothing touched
+    held_elsewhere,       // the year's hold refused (another program has the year open): nothing touched
 };
 // Archives, then removes Kvdata/data/<folder>, then deletes its last-backup
 // date (settings 账套备份, key = the folder). No connection may hold its database,
-// and refused while another program has the year open (shell/set_hold.h).
-YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder);
+// and refused unless the year's hold is had (shell::ProgramHold: another
+// program has the year open, or this one lost it); `hold_refusal` then
+// takes the hold's words.
+YearDeletion delete_year_data_set(const QString& folder, const QString& backup_folder,
+                                  QString* hold_refusal = nullptr);
 
-// The message for a deletion that did not complete.
-QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder);
+// The message for a deletion that did not complete; `hold_refusal`, the
+// hold's words of a held_elsewhere.
+QString year_deletion_failure_text(YearDeletion result, const QString& folder, const QString& backup_folder,
+                                   const QString& hold_refusal = {});
 
 }  // namespace shell

@@ -43,23 +43,19 @@ bool no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
-// The program's own hold of the hold file `key` renewed; the refusal in
-// words when it is lost to another program, "" otherwise (also when the
-// program does not hold it).
-QString renew_program_hold(const QString& key, const QString& folder) {
+// The program's own hold of the hold file `key` renewed: taken when it
+// still stands or was taken again (and when the program does not hold it);
+// otherwise the refusal in `words`: lost to another program, or the file
+// cannot be had again.
+HoldResult renew_program_hold(const QString& key, const QString& folder, QString* words) {
     auto& table = program_holds_table();
     const auto it = table.find(key);
-    if (it == table.end() || !it->second.hold) return {};
+    if (it == table.end() || !it->second.hold) return HoldResult::taken;
     SetHold& hold = *it->second.hold;
-    switch (hold.renew()) {
-    case HoldResult::taken:
-        return {};
-    case HoldResult::held_elsewhere:
-        return kHoldLostMessage.arg(folder, key);
-    case HoldResult::failed:
-        break;
-    }
-    return hold.failure_reason();
+    const HoldResult result = hold.renew();
+    if (words && result == HoldResult::held_elsewhere) *words = kHoldLostMessage.arg(folder, key);
+    if (words && result == HoldResult::failed) *words = hold.failure_reason();
+    return result;
 }
 
 }  // namespace
@@ -88,12 +84,16 @@ HoldResult SetHold::lock(const QString& name) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         int error = errno;
+        // The file that may not be written, opened only to see whether
+        // another program holds it.
+        bool read_only = false;
         if (fd < 0 && (error == EACCES || error == EROFS)) {
             // A folder that may not be written may still hold the file
             // another program made; when it does not, the first reason is
             // the true one.
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (fd < 0 && errno != ENOENT) error = errno;
+            read_only = fd >= 0;
         }
         if (fd < 0) {
             reason_ = error == ELOOP || error == EISDIR || error == ENXIO
@@ -116,6 +116,18 @@ HoldResult SetHold::lock(const QString& name) {
             if (error == EWOULDBLOCK) return HoldResult::held_elsewhere;
             reason_ = no_locks(error) ? kHoldNoLocksMessage.arg(dir, platform::text::system_words(error))
                                       : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
+            return HoldResult::failed;
+        }
+        if (read_only && platform::zip::is_named_file(fd, path.constData())) {
+            // No one holds it: a program that ended without letting go left
+            // it. It is no one's, and goes, so that the next round makes a
+            // file of this hold's own; where it cannot go (a read-only
+            // folder) the year is refused, whatever the folder holds: no
+            // write could follow there.
+            const bool removed = ::unlink(path.constData()) == 0;
+            ::close(fd);
+            if (removed) continue;
+            reason_ = kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         if (platform::zip::is_named_file(fd, path.constData())) {
@@ -167,6 +179,11 @@ ProgramHold::ProgramHold(const QString& folder) : folder_(folder), key_(hold_fil
             program_holds_table().erase(key_);
             return;
         }
+    } else if (const HoldResult renewed = renew_program_hold(key_, folder, &reason_); renewed != HoldResult::taken) {
+        // The program's hold was lost meanwhile (its file removed or
+        // renamed, and another program in since): refused as a write is.
+        result_ = renewed;
+        return;
     }
     result_ = HoldResult::taken;
     ++s.users;
@@ -186,6 +203,8 @@ QString ProgramHold::refusal() const {
     case HoldResult::taken:
         return {};
     case HoldResult::held_elsewhere:
+        // Lost while held: the words of a refused write.
+        if (!reason_.isEmpty()) return reason_;
         return QStringLiteral("【") + folder_ + QStringLiteral("】") + kSetHeldElsewhereMessage;
     case HoldResult::failed:
         break;
@@ -196,13 +215,16 @@ QString ProgramHold::refusal() const {
 QString check_hold_before_write(const QString& database_path) {
     if (program_holds_table().empty()) return {};
     const QFileInfo year(QFileInfo(database_path).absolutePath());
-    return renew_program_hold(hold_file_path(year.fileName(), year.absolutePath()), year.fileName());
+    QString refusal;
+    renew_program_hold(hold_file_path(year.fileName(), year.absolutePath()), year.fileName(), &refusal);
+    return refusal;
 }
 
 bool program_holds(const QString& folder) { return program_holds_table().count(hold_file_path(folder)) > 0; }
 
 bool held_by_another_program(const QString& folder) {
-    if (program_holds(folder)) return false;
+    if (program_holds(folder))
+        return renew_program_hold(hold_file_path(folder), folder, nullptr) == HoldResult::held_elsewhere;
     SetHold probe;
     return probe.take(folder) == HoldResult::held_elsewhere;
 }
@@ -219,7 +241,7 @@ QString hold_login_set(const QString& folder) {
 void release_login_set() { login_hold().reset(); }
 
 void renew_login_set() {
-    if (login_hold()) renew_program_hold(hold_file_path(login_hold()->folder()), login_hold()->folder());
+    if (login_hold()) renew_program_hold(hold_file_path(login_hold()->folder()), login_hold()->folder(), nullptr);
 }
 
 }  // namespace shell

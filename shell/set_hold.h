@@ -60,7 +60,10 @@ public:
     SetHold& operator=(const SetHold&) = delete;
 
     // Takes the hold on <data_dir>/<folder> (Kvdata/data when empty) without
-    // waiting, releasing one held before.
+    // waiting, releasing one held before. A folder that may not be written
+    // is refused (failed), yet still tells a hold another program has there
+    // (held_elsewhere); a file no one holds that may not be written is
+    // removed and made anew.
     HoldResult take(const QString& folder, const QString& data_dir = {});
     // Ends the hold and removes its file, when the file under its name is
     // still the one held (never another program's).
@@ -87,10 +90,18 @@ private:
 
 // The program's own holds, counted per folder: the first takes the hold, the
 // last release ends it, and every window of the program shares it.
+//
+// Every operation on a year's files (a restore, a deletion, a compaction, a
+// backup, a reinitialisation, the year end's next year) holds one while it
+// works and goes on only when ok(); refusal() says why not, in the words a
+// refused write has.
 class ProgramHold {
 public:
     // Joins the program's hold on `folder`, taking it when the program has
-    // none yet.
+    // none yet. A hold the program has is renewed first (SetHold::renew), as
+    // before a write: one lost to another program meanwhile is refused
+    // (held_elsewhere, kHoldLostMessage), and so is one whose file cannot be
+    // had again (failed).
     explicit ProgramHold(const QString& folder);
     ~ProgramHold();
     ProgramHold(const ProgramHold&) = delete;
@@ -117,11 +128,13 @@ QString check_hold_before_write(const QString& database_path);
 
 // Whether this program holds `folder` now.
 bool program_holds(const QString& folder);
-// Whether another program holds `folder` now (false when this program does).
+// Whether another program holds `folder` now: when this program holds it,
+// whether it lost the hold to another (renewed as before a write).
 bool held_by_another_program(const QString& folder);
 
-// The logged-in set: login takes its hold, logging out (and a new login)
-// ends it. The refusal in words when it was not taken ("" when held).
+// The logged-in set: login takes its hold, logging out, the exit (and a new
+// login) end it. The refusal in words when it was not taken ("" when held);
+// a data folder that may not be written is refused whatever it holds.
 QString hold_login_set(const QString& folder);
 void release_login_set();
 // Renews the login's hold (SetHold::renew) when there is one; the main

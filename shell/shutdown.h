@@ -1,7 +1,8 @@
 #pragma once
 // The plain routines of the accounting program's shut-down that the main
 // window runs when it closes: the mnemonic codes, the automatic backup of the
-// open year folder and the exit delay.
+// open year folder and the exit delay. After the backup the window lets go
+// of the year's hold (shell::release_login_set).
 #include <QString>
 
 #include "platform/text/dates.h"

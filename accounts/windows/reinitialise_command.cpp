@@ -1,5 +1,9 @@
 #include "accounts/windows/reinitialise_command.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/db/connection.h"
 #include "platform/ui/ui.h"
 #include "shell/globals.h"
 #include "shell/set_hold.h"
@@ -9,8 +13,11 @@ namespace accounts {
 
 void reinitialise_account_set(QWidget* owner, Connection& main_connection) {
     if (!shell::require_login(owner)) return;
-    if (shell::held_by_another_program(g_set_folder)) {
-        shell::store_and_inform(owner, shell::kSetHeldElsewhereMessage);
+    // Refused before the question while another program has the year open
+    // (or this one lost its hold); held from here on.
+    const shell::ProgramHold hold(QFileInfo(main_connection.path()).dir().dirName());
+    if (!hold.ok()) {
+        shell::store_and_inform(owner, hold.refusal());
         return;
     }
     if (!shell::store_and_ask(

@@ -28,8 +28,10 @@ void main_menu_compact_account_set_selected() {
     w->记录集1.close();
     w->记录集2.close();
     w->数据库连接1.close();
-    const int code = compact_access_database(year_database_path(g_set_folder), database_password(), true);
-    platform::ui::message_box(w, {compaction_message(code), QStringLiteral("信息："), platform::ui::Icon::information});
+    QString hold_refusal;
+    const int code = compact_access_database(year_database_path(g_set_folder), database_password(), true, &hold_refusal);
+    platform::ui::message_box(w, {compaction_message(code, hold_refusal), QStringLiteral("信息："),
+                                  platform::ui::Icon::information});
     if (!w->数据库连接1.is_open()) w->connect_main_connection();
 }
 

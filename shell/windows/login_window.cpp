@@ -213,17 +213,18 @@ void 登陆::delete_year_double_clicked() {
     // A year another program has open is refused before the question; held
     // from here on, no program gets in while the question waits.
     const ProgramHold hold(folder);
-    if (hold.result() == HoldResult::held_elsewhere) {
-        store_and_inform(this, year_deletion_failure_text(YearDeletion::held_elsewhere, folder, backup));
+    if (!hold.ok()) {
+        store_and_inform(this, year_deletion_failure_text(YearDeletion::held_elsewhere, folder, backup, hold.refusal()));
         return;
     }
     if (!store_and_ask(this, QStringLiteral("请确信是否真的要删除【") + folder +
                                  QStringLiteral("】的账簿数据，删除后将不可恢复！")))
         return;
     数据库连接1.close();
-    const YearDeletion result = delete_year_data_set(folder, backup);
+    QString hold_refusal;
+    const YearDeletion result = delete_year_data_set(folder, backup, &hold_refusal);
     if (result != YearDeletion::deleted) {
-        store_and_inform(this, year_deletion_failure_text(result, folder, backup));
+        store_and_inform(this, year_deletion_failure_text(result, folder, backup, hold_refusal));
         // The year stays chosen in this window, so its connection comes back.
         if (result != YearDeletion::folder_not_removed) open_year();
         return;

@@ -874,6 +874,9 @@ void 主窗口::main_window_closing() {
     数据库连接1.close();
     const QString failure = automatic_backup_at_exit(platform::text::today());
     if (!failure.isEmpty()) prompt.标签1->setText(failure);
+    // Done with the year's files: the exit lets go of the hold as a logout
+    // does, and leaves no hold file behind.
+    release_login_set();
     platform::ui::pause_ms(exit_delay_ms());
     prompt.标签1->setText(QStringLiteral("数据处理完毕！"));
     prompt.标签1->repaint();

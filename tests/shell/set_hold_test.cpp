@@ -21,10 +21,12 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/sql_error_box.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "sets_test_support.h"
 #include "shell/backup.h"
+#include "shell/compaction.h"
 #include "shell/db_access.h"
 #include "shell/interrupted_work.h"
 #include "shell/login_context.h"
@@ -76,6 +78,46 @@ protected:
         return child;
     }
     void kill_child(pid_t child) { children_.end(child); }
+
+    // Another program that logs in to `folder` and saves a voucher there,
+    // and keeps the year until kill_child(); returns once it has saved (or
+    // has failed to). Made once this program's hold file is gone: the
+    // child lets go of its copy of this program's hold first, which then
+    // removes nothing.
+    pid_t program_saving_a_voucher(const QString& folder) {
+        int ready[2];
+        if (pipe(ready) != 0) return -1;
+        const pid_t child = children_.fork();
+        if (child == 0) {
+            close(ready[0]);
+            shell::release_login_set();
+            bool saved = shell::hold_login_set(folder).isEmpty();
+            if (saved) {
+                shell::Connection books;
+                saved = shell::connect_data_set(books, folder) &&
+                        books.execute("insert into 凭证库(月编号,日期,摘要1) values(7,#2026-3-5#,'另一个程序的凭证')");
+            }
+            const char state = saved ? 'y' : 'n';
+            if (write(ready[1], &state, 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char state = 0;
+        const bool told = read(ready[0], &state, 1) == 1;
+        close(ready[0]);
+        EXPECT_TRUE(told && state == 'y');
+        return child;
+    }
+    // The vouchers the other program saved, read without writing.
+    int other_programs_vouchers() {
+        platform::db::Connection c;
+        if (!c.open(shell::year_database_path(folder_), shell::database_password(), platform::db::OpenMode::ReadOnly))
+            return -1;
+        shell::Recordset rs(c);
+        int n = -1;
+        if (rs.open("select count(*) as n from 凭证库 where 摘要1='另一个程序的凭证'")) rs.read_int("n", n);
+        return n;
+    }
 
     QString folder_;
     testsupport::ChildGuard children_;
@@ -148,24 +190,72 @@ TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_EQ(other.readAll(), "keep");
 }
 
-// A data folder on a file system mounted read-only is refused with the true
-// cause (not "no such file", which the second try to open it gave), in the
-// program's own words, read right in a locale whose encoding is not UTF-8.
+// A data folder on a file system mounted read-only is refused at login with
+// the true cause (not "no such file", which the second try to open it gave),
+// whatever it holds: a hold file an earlier exit left no longer lets the
+// login in to a year where no write can follow. A hold another program has
+// there is still told. The words read right in a locale whose encoding is
+// not UTF-8, a system reason without words of its own too.
 TEST_F(SetHoldTest, AReadOnlyDataFolderIsRefusedWithTheTrueCauseInAnyLocale) {
     if (!testsupport::gb_locale_ready()) GTEST_SKIP() << "localedef cannot make " << testsupport::kGbLocale;
-    const QByteArray data = QFile::encodeName(shell::data_folder_path());
-    if (::mount("varnel-ro", data.constData(), "tmpfs", MS_RDONLY, nullptr) != 0)
-        GTEST_SKIP() << "no read-only file system can be mounted here";
-    QString refusal;
-    {
+    const struct {
+        int error;
+        const char* words;
+    } reasons[] = {
+        {EROFS, "文件系统是只读的"},
+        // No words of its own: the system's English, never its Chinese in GB2312.
+        {EBADF, "系统错误 9：Bad file descriptor"},
+    };
+    for (const auto& r : reasons) {
         const testsupport::LocaleScope gb(testsupport::kGbLocale);
         ASSERT_TRUE(gb.ok());
-        ProgramHold hold(folder_);
-        EXPECT_EQ(hold.result(), HoldResult::failed);
-        refusal = hold.refusal();
+        EXPECT_EQ(platform::text::system_words(r.error), QString::fromUtf8(r.words)) << r.error;
     }
-    ::umount2(data.constData(), MNT_DETACH);
-    EXPECT_EQ(refusal, shell::kHoldNotWritableMessage.arg(QDir::cleanPath(shell::data_folder_path()), "文件系统是只读的"));
+
+    const QByteArray data = QFile::encodeName(QDir::cleanPath(shell::data_folder_path()));
+    const QString file = shell::hold_file_path(folder_);
+    const QString not_writable = shell::kHoldNotWritableMessage.arg(QDir::cleanPath(shell::data_folder_path()), "文件系统是只读的");
+    pid_t other = 0;
+    const struct {
+        const char* label;
+        std::function<void()> before;
+        QString refusal;
+        bool held_elsewhere;
+    } cases[] = {
+        {"no hold file", [] {}, not_writable, false},
+        {"a hold file an exit left",
+         [&] {
+             QFile left(file);
+             ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+         },
+         not_writable, false},
+        {"held by another program", [&] { other = holding_child(folder_); },
+         QStringLiteral("【") + folder_ + QStringLiteral("】") + shell::kSetHeldElsewhereMessage, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        // The data folder, its year folder and its files as they are, read-only.
+        if (::mount(data.constData(), data.constData(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "no read-only file system can be mounted here";
+        const bool read_only =
+            ::mount(nullptr, data.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        QString refusal;
+        bool held_elsewhere = false;
+        if (read_only) {
+            const testsupport::LocaleScope gb(testsupport::kGbLocale);
+            refusal = shell::hold_login_set(folder_);
+            held_elsewhere = shell::held_by_another_program(folder_);
+        }
+        ::umount2(data.constData(), MNT_DETACH);
+        if (!read_only) GTEST_SKIP() << "no read-only file system can be mounted here";
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FALSE(shell::program_holds(folder_));
+        EXPECT_EQ(held_elsewhere, c.held_elsewhere);
+        if (other > 0) kill_child(other);
+        other = 0;
+        QFile::remove(file);
+    }
 }
 
 TEST_F(SetHoldTest, AHoldingProcessKeepsOthersOutUntilItIsKilled) {
@@ -295,6 +385,94 @@ TEST_F(SetHoldTest, AHoldWhoseFileGoesIsTakenAgainBeforeTheNextWrite) {
         EXPECT_EQ(third.take(folder_), HoldResult::held_elsewhere);
         kill_child(other);
         QFile::remove(file + ".moved");
+
+        // Lost again, and a folder made under the name: the hold cannot be
+        // taken again, the write is refused in words naming the file, and
+        // nothing is written.
+        ASSERT_EQ(shell::hold_login_set(folder_), QString());
+        c.lose();
+        ASSERT_TRUE(QDir().mkdir(file));
+        {
+            shell::Connection books;
+            ASSERT_TRUE(shell::connect_data_set(books, folder_));
+            EXPECT_FALSE(books.execute("update 基本信息 set 单位名称='丁'"));
+            EXPECT_TRUE(books.error_list().contains(shell::kHoldNotAFileMessage.arg(file)))
+                << books.error_list().toStdString();
+        }
+        EXPECT_EQ(company(), "甲");
+        shell::release_login_set();
+        EXPECT_TRUE(QDir().rmdir(file));
+        QFile::remove(file + ".moved");
+    }
+}
+
+// A program whose hold was lost (its file removed, and another program
+// logged in and saved a voucher since) touches none of the year's files: a
+// restore, a deletion, a compaction and a backup are refused as its writes
+// are, in the same words, and the other program's voucher and file stay.
+TEST_F(SetHoldTest, AProgramThatLostItsHoldTouchesNoneOfTheYearsFiles) {
+    const QString backups = run_dir_.path() + QStringLiteral("备份");
+    QString why;
+    ASSERT_TRUE(shell::back_up_set(folder_, backups, 46000, &why)) << why.toStdString();
+    const QString archive = QDir(backups).filePath(QDir(backups).entryList({"*.zip"}).value(0));
+    const auto backup_entries = [&] {
+        return QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto database_file = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(shell::year_database_path(folder_)).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const QString file = shell::hold_file_path(folder_);
+    const struct {
+        const char* label;
+        std::function<QString()> run;  // the refusal in words
+    } operations[] = {
+        {"restore",
+         [&] {
+             QString words;
+             bool swapped = false;
+             const bool restored = shell::restore_set(archive, folder_, [&] { swapped = true; }, &words);
+             return restored || swapped ? QStringLiteral("restored") : words;
+         }},
+        {"deletion",
+         [&] {
+             QString words;
+             const shell::YearDeletion result = shell::delete_year_data_set(folder_, backups, &words);
+             return shell::year_deletion_failure_text(result, folder_, backups, words);
+         }},
+        {"compaction",
+         [&] {
+             QString words;
+             const int code =
+                 shell::compact_access_database(shell::year_database_path(folder_), shell::database_password(), true, &words);
+             return shell::compaction_message(code, words);
+         }},
+        {"backup",
+         [&] {
+             QString words;
+             return shell::back_up_set(folder_, backups, 46001, &words) ? QStringLiteral("backed up") : words;
+         }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.label);
+        ASSERT_EQ(shell::hold_login_set(folder_), QString());
+        ASSERT_TRUE(QFile::remove(file));
+        const pid_t other = program_saving_a_voucher(folder_);
+        ASSERT_GT(other, 0);
+        const auto inode = database_file();
+        const QStringList archives = backup_entries();
+
+        const QString words = op.run();
+        EXPECT_TRUE(words.contains(shell::kHoldLostMessage.arg(folder_, file))) << words.toStdString();
+        EXPECT_EQ(other_programs_vouchers(), 1);
+        EXPECT_EQ(database_file(), inode);
+        EXPECT_EQ(backup_entries(), archives);
+
+        // Letting go leaves the other program's file: a third stays out.
+        shell::release_login_set();
+        EXPECT_TRUE(shell::held_by_another_program(folder_));
+        kill_child(other);
+        setstest::execute_on(folder_, "delete * from 凭证库 where 摘要1='另一个程序的凭证'");
     }
 }
 

@@ -44,7 +44,7 @@ TEST_F(ReinitTest, AYearHeldElsewhereIsRefusedBeforeTheQuestion) {
 
     EXPECT_EQ(everything(), before);
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, shell::kSetHeldElsewhereMessage);
+    EXPECT_EQ(ui.boxes()[0].text, "【" + charttest::kFolder + "】" + shell::kSetHeldElsewhereMessage);
     EXPECT_TRUE(ui.end_requests().empty());
 }
 

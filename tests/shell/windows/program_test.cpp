@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
 
@@ -14,7 +15,10 @@
 #include "shell/mnemonic.h"
 #include "shell/backup.h"
 #include "shell/windows/program.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
+
+#include <sys/stat.h>
 
 using namespace shell;
 using platform::ui::Script;
@@ -105,6 +109,24 @@ TEST_F(ShutDownTest, CloseBoxRefusedWhileAWindowOfTheBooksIsOpen) {
     EXPECT_EQ(ui.pauses().size(), 1u);
 }
 
+// 退出 lets go of the year as a logout does: no hold file stays behind.
+TEST_F(ShutDownTest, TheExitLetsGoOfTheYearsHold) {
+    make_year_folder();
+    set_backup("路径", backup_dir());
+    set_backup(kFolder, "2014年10月7日");
+    主窗口 w;
+    w.show();
+    log_in(2015, 3);
+    ASSERT_EQ(hold_login_set(kFolder), QString());
+    ASSERT_TRUE(QFileInfo::exists(hold_file_path(kFolder)));
+    w.toolbar_button("退出")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    // The backup at exit was made under the hold, before it ended.
+    EXPECT_EQ(archives().size(), 1);
+    EXPECT_FALSE(program_holds(kFolder));
+    EXPECT_FALSE(QFileInfo::exists(hold_file_path(kFolder)));
+}
+
 TEST_F(ShutDownTest, ToolbarExitClosesWhenNothingIsOpen) {
     主窗口 w;
     w.show();
@@ -169,6 +191,36 @@ TEST_F(CloseSetTest, CompactionKeepsTheSetOpenAndReportsItsResult) {
     int n = 0;
     rs.read_int("n", n);
     EXPECT_EQ(n, 1);
+}
+
+// A program whose hold was lost (its file removed, another program in
+// since) does not compact the year under the other: refused in the box in
+// front, in the words of a refused write, and the file stays as it is.
+TEST_F(CloseSetTest, CompactionOfAYearLostToAnotherProgramIsRefused) {
+    make_year_folder();
+    books.close();
+    主窗口 w;
+    log_in(2015, 3);
+    ASSERT_EQ(hold_login_set(kFolder), QString());
+    struct LetGo {
+        ~LetGo() { release_login_set(); }
+    } let_go;
+    ASSERT_TRUE(w.connect_main_connection());
+    const QString file = hold_file_path(kFolder);
+    ASSERT_TRUE(QFile::remove(file));
+    SetHold other;
+    ASSERT_EQ(other.take(kFolder), HoldResult::taken);
+    const auto database_file = [] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(year_database_path(kFolder)).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = database_file();
+    w.menu_item("压缩套账缩小存储")->trigger();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, kHoldLostMessage.arg(kFolder, file));
+    EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::information);
+    EXPECT_EQ(database_file(), before);
+    EXPECT_TRUE(w.数据库连接1.is_open());
 }
 
 TEST_F(CloseSetTest, ACancelledRestoreLeavesTheSetOpenOnItsConnection) {
