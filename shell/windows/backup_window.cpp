@@ -199,10 +199,11 @@ void 备份恢复窗口::restore() {
         QString why;
         // A No ends the restore before anything changed: that is no failure.
         bool declined = false;
-        restored = restore_set(archive, set_folder_, close_account_set, &why, [this, &declined](const QString& question) {
+        const RestoreQuestion ask = [this, &declined](const QString& question) {
             declined = !store_and_ask(this, question);
             return !declined;
-        });
+        };
+        restored = restore_set(archive, set_folder_, close_account_set, &why, ask);
         message = restored   ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
                   : declined ? QStringLiteral("未恢复：您选择了“否”，账套数据没有改动。")
                              : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
