@@ -243,7 +243,8 @@ QStringList later_year_folders(const QString& set_folder) {
     return later;
 }
 
-// The folders as a question names them: three at most, the last always.
+// The folders as a question names them: up to three by name, more as the
+// first to the last with their count.
 QString named_folders(const QStringList& folders) {
     const auto named = [](const QString& folder) { return QStringLiteral("【") + folder + QStringLiteral("】"); };
     if (folders.size() > 3)
