@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -159,12 +160,15 @@ struct RemovedUnlessSwapped {
     }
 };
 
-// Whose books a database holds, and of which year: 基本信息's company and
-// the year of its period (of its start date when the period is missing).
+// Whose books a database holds, and of which year: 基本信息's company, the
+// year of its period (0 without one: such books open in no month of any
+// year) and the set's start date (启用日期, that of the set's first year,
+// 1 January in the years a year end made).
 struct BooksIdentity {
     bool read = false;
     QString company;
     int year = 0;
+    platform::text::OleDate start = 0;
 };
 
 BooksIdentity identity_of(platform::db::Connection& c) {
@@ -173,11 +177,11 @@ BooksIdentity identity_of(platform::db::Connection& c) {
     if (!rs.open(QStringLiteral("select 单位名称, 会计期间, 启用日期 from 基本信息")) || rs.eof()) return id;
     platform::text::OleDate day = 0;
     int y = 0, m = 0, d = 0;
-    if ((rs.read_date(QStringLiteral("会计期间"), day) && day > 0) ||
-        (rs.read_date(QStringLiteral("启用日期"), day) && day > 0)) {
+    if (rs.read_date(QStringLiteral("会计期间"), day) && day > 0) {
         platform::text::ymd_from_ole(day, y, m, d);
         id.year = y;
     }
+    if (!rs.read_date(QStringLiteral("启用日期"), id.start) || id.start < 0) id.start = 0;
     rs.read_text(QStringLiteral("单位名称"), id.company);
     id.company = id.company.trimmed();
     id.read = true;
@@ -192,9 +196,6 @@ BooksIdentity identity_of_year(const QString& set_folder) {
     return identity_of(c);
 }
 
-// Whether the archive's books may take the year folder's place: the same
-// year always (another year's books under this year's name lose it), and
-// another company's only when the person says so.
 // A company name as the messages show it: an archive from elsewhere may
 // hold any text there, so it is cut to the longest name a set takes and
 // shown on one line.
@@ -205,8 +206,62 @@ QString shown_company(const QString& name) {
     return shown.size() < name.size() ? shown + QStringLiteral("…") : shown;
 }
 
-bool books_fit_the_year(platform::db::Connection& archived, const QString& set_folder,
-                        const RestoreQuestion& ask_other_company, QString* error) {
+// The year folder an archive was backed up from, as a backup names it
+// ("<folder>-<yyyymmdd>.zip"); empty when the file is named otherwise.
+QString folder_of_archive_name(const QString& archive) {
+    static const QRegularExpression form(QStringLiteral("^(.+\\(\\d{4}\\))-\\d{8}\\.zip$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(QFileInfo(archive).fileName());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// What shows the archive's books to be another set's than the year's, of the
+// same company: the set its name gives, or a start date of the books other
+// than the year's. Empty when nothing tells them apart.
+QString other_set_sign(const QString& archive, const QString& set_folder, const BooksIdentity& from,
+                       const BooksIdentity& here) {
+    const QString named = folder_of_archive_name(archive);
+    if (!named.isEmpty() && set_name_of_folder(named) != set_name_of_folder(set_folder))
+        return QStringLiteral("备份文件名表明它是账套【%1】的").arg(shown_company(set_name_of_folder(named)));
+    if (here.read && here.start > 0 && from.start > 0 && std::floor(here.start) != std::floor(from.start))
+        return QStringLiteral("其启用日期是%1，本账套的是%2")
+            .arg(platform::text::ole_to_date_text(from.start), platform::text::ole_to_date_text(here.start));
+    return {};
+}
+
+// The set's year folders after this one ("<set>(<yyyy>)" of a later year),
+// oldest first: their opening figures come from the years before them.
+QStringList later_year_folders(const QString& set_folder) {
+    const int year = year_of_folder(set_folder);
+    const QString set = set_name_of_folder(set_folder);
+    QStringList later;
+    if (year <= 0) return later;
+    for (const QString& folder : year_folders()) {
+        const int y = year_of_folder(folder);
+        if (y > year && folder == year_folder(set, y)) later << folder;
+    }
+    return later;
+}
+
+// The folders as a question names them: up to three by name, more as the
+// first to the last with their count.
+QString named_folders(const QStringList& folders) {
+    const auto named = [](const QString& folder) { return QStringLiteral("【") + folder + QStringLiteral("】"); };
+    if (folders.size() > 3)
+        return named(folders.first()) + QStringLiteral("至") + named(folders.last()) +
+               QStringLiteral("（共%1个年度）").arg(folders.size());
+    QStringList shown;
+    for (const QString& folder : folders) shown << named(folder);
+    return shown.join(QStringLiteral("、"));
+}
+
+// Whether the archive's books may take the year folder's place: the same
+// year always (another year's books under this year's name lose it);
+// another company's or another set's, and any restore of a year whose later
+// years exist (their opening figures do not follow it), only when the person
+// says so.
+bool books_fit_the_year(platform::db::Connection& archived, const QString& archive, const QString& set_folder,
+                        const RestoreQuestion& ask, QString* error) {
     const BooksIdentity from = identity_of(archived);
     if (!from.read || from.year <= 0)
         return fail(error, QStringLiteral("无法读出所选备份中账簿的年度，它不能作为【") + set_folder +
@@ -217,14 +272,22 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& set_f
     const BooksIdentity here = identity_of_year(set_folder);
     if (here.read && from.company != here.company) {
         const QString theirs = shown_company(from.company), ours = shown_company(here.company);
-        if (!(ask_other_company && ask_other_company(kOtherCompanyQuestion.arg(theirs, set_folder, ours))))
+        if (!(ask && ask(kOtherCompanyQuestion.arg(theirs, set_folder, ours))))
             return fail(error, kOtherCompanyRefusal.arg(theirs, set_folder, ours));
+    } else if (const QString sign = other_set_sign(archive, set_folder, from, here); !sign.isEmpty()) {
+        if (!(ask && ask(kOtherSetQuestion.arg(sign, set_folder))))
+            return fail(error, kOtherSetRefusal.arg(sign, set_folder));
+    }
+    if (const QStringList later = later_year_folders(set_folder); !later.isEmpty()) {
+        const QString named = named_folders(later);
+        if (!(ask && ask(kLaterYearsQuestion.arg(named, set_folder))))
+            return fail(error, kLaterYearsRefusal.arg(named, set_folder));
     }
     return true;
 }
 
 bool restore_checked(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                     const RestoreQuestion& ask_other_company, QString* error) {
+                     const RestoreQuestion& ask, QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
     const fs::path source = to_path(archive);
     if (!is_set_backup(source, error)) return false;
@@ -248,7 +311,7 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
         platform::db::Connection check;
         if (!check.open(database, database_password())) {
             fail(error, QStringLiteral("其中的账套数据库无法打开（密码不符或文件已损坏）"));
-        } else if (!books_fit_the_year(check, set_folder, ask_other_company, error)) {
+        } else if (!books_fit_the_year(check, archive, set_folder, ask, error)) {
             check.close();
         } else {
             check.close();
@@ -264,7 +327,7 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
 }  // namespace
 
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error, const RestoreQuestion& ask_other_company) {
+                 QString* error, const RestoreQuestion& ask) {
     // Another program working on the year would go on writing into the old
     // file once it is replaced. The hold stays this program's until the
     // restore is done, even when before_swap logs out of the set.
@@ -273,7 +336,7 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
     // A hostile archive may ask for more than there is; that is a refusal
     // like any other, never an exception out of the restore.
     try {
-        return restore_checked(archive, set_folder, before_swap, ask_other_company, error);
+        return restore_checked(archive, set_folder, before_swap, ask, error);
     } catch (const std::bad_alloc&) {
         return fail(error, QStringLiteral("所选文件不能作为账套备份恢复（内存不足）"));
     } catch (const std::exception& e) {

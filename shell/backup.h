@@ -67,6 +67,19 @@ inline const QString kOtherCompanyQuestion = QStringLiteral(
     "确实要恢复吗？");
 inline const QString kOtherCompanyRefusal =
     QStringLiteral("所选备份中是【%1】的账簿，不是【%2】（【%3】）的，没有恢复");
+// %1: what tells the sets apart, %2: the year folder.
+inline const QString kOtherSetQuestion = QStringLiteral(
+    "所选备份中是另一个账套的账簿（%1），不是【%2】的。恢复后本账套的全部数据将被那个账套的账簿替换。"
+    "确实要恢复吗？");
+inline const QString kOtherSetRefusal =
+    QStringLiteral("所选备份中是另一个账套的账簿（%1），不是【%2】的，没有恢复");
+// %1: the later year folders of the set, %2: the year folder.
+inline const QString kLaterYearsQuestion = QStringLiteral(
+    "本账套以后的年度%1已经存在，其年初余额是上一年度上次结转下年时的期末数，不会随恢复改变。"
+    "恢复后须在【%2】重新做12月的期末结账、结转下年（以后各年度也依次重新结转），"
+    "以后年度的年初余额才会与恢复的账簿一致。确实要恢复吗？");
+inline const QString kLaterYearsRefusal = QStringLiteral(
+    "本账套以后的年度%1已经存在，其年初余额不会随【%2】的恢复改变，没有恢复");
 
 // Asks the person a Yes/No question (No the default); true on Yes.
 using RestoreQuestion = std::function<bool(const QString& question)>;
@@ -75,14 +88,20 @@ using RestoreQuestion = std::function<bool(const QString& question)>;
 // a backup of this program: entries only inside the folder (no absolute path,
 // no "..", no link), the database "vnzb.vk" at its top, that database
 // opening with the database password, and its books those of the folder's
-// year: another year's are refused (kOtherYearRefusal), another company's
-// go ahead only when `ask_other_company` says Yes to kOtherCompanyQuestion
-// (no question: refused). The archive is unpacked and checked in a temporary
-// folder beside the year folder; `before_swap` then runs (to free the
-// database file) and the checked copy takes the year folder's place in one
-// move. On any failure the year folder is left as it was, `before_swap` has
-// not run when the archive was refused, and `error` says why.
+// year (the year of their open period, 基本信息.会计期间): another year's and
+// books without a period are refused (kOtherYearRefusal). The rest goes
+// ahead only when `ask` says Yes (no question: refused): another company's
+// books (kOtherCompanyQuestion), another set's of the same company
+// (kOtherSetQuestion: the archive's name, as a backup names it, gives
+// another set, or its books started on another day than the year's), and
+// any restore of a year whose later years exist (kLaterYearsQuestion: their
+// opening figures stay those of the year's last carry-over). The archive is
+// unpacked and checked in a temporary folder beside the year folder;
+// `before_swap` then runs (to free the database file) and the checked copy
+// takes the year folder's place in one move. On any failure the year folder
+// is left as it was, `before_swap` has not run when the archive was refused
+// or a question answered No, and `error` says why.
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error = nullptr, const RestoreQuestion& ask_other_company = {});
+                 QString* error = nullptr, const RestoreQuestion& ask = {});
 
 }  // namespace shell

@@ -69,13 +69,6 @@ int later_year_of_folder(const QString& folder) {
     return QFileInfo(set_folder_path(year_folder(set_name_of_folder(folder), year + 1))).isDir() ? year + 1 : 0;
 }
 
-QString restore_later_year_warning(int later_year) {
-    return QStringLiteral("%1年度的套账已经存在，它的年初余额是本年度上次结转下年时的期末数，不会随恢复的数据改变！"
-                          "恢复后如本年度的期末数与%1年度的年初余额不一致，需要重新做本年度12月的期末结账，"
-                          "结转下年后才能更新。是否继续恢复？")
-        .arg(later_year);
-}
-
 namespace {
 
 using Figures = std::map<QString, std::pair<double, double>>;  // account → (amount, quantity), debit positive

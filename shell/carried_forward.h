@@ -50,11 +50,6 @@ int later_year_of(platform::db::Connection& c);
 // The same for the year data set `folder` ("<name>(<yyyy>)") under Kvdata/data.
 int later_year_of_folder(const QString& folder);
 
-// A restore of a year whose next year exists gives back that year as it was
-// backed up, while the next year keeps the opening figures of the year as it
-// was last carried forward.
-QString restore_later_year_warning(int later_year);
-
 // The carry-over of the year `folder` (its "结转下年" rows in 明细账) beside
 // the next year's opening figures (its "年初余额" rows): per account the net
 // amount and the net quantity.

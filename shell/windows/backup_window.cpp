@@ -192,25 +192,27 @@ void 备份恢复窗口::back_up() {
 void 备份恢复窗口::restore() {
     if (!may_restore()) return;
     QString message = QStringLiteral("取消恢复操作!");
-    // The next year's opening figures come from this year's last carry-over
-    // and do not follow a restore of it.
-    const int later_year = later_year_of_folder(set_folder_);
-    if (later_year > 0 && !store_and_ask(this, restore_later_year_warning(later_year))) {
-        finish(message);
-        return;
-    }
     const QString archive = platform::ui::open_file_name(this, QStringLiteral("仔细选择文件，慎防错误覆盖"),
                                                          backup_folder_setting(), QStringLiteral("备份文件 (*.zip)"));
     bool restored = false;
     if (!archive.isEmpty()) {
         QString why;
-        restored = restore_set(archive, set_folder_, close_account_set, &why,
-                               [this](const QString& question) { return store_and_ask(this, question); });
-        message = restored ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
-                           : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
+        // A No ends the restore before anything changed: that is no failure.
+        bool declined = false;
+        const RestoreQuestion ask = [this, &declined](const QString& question) {
+            declined = !store_and_ask(this, question);
+            return !declined;
+        };
+        restored = restore_set(archive, set_folder_, close_account_set, &why, ask);
+        message = restored   ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
+                  : declined ? QStringLiteral("未恢复：您选择了“否”，账套数据没有改动。")
+                             : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
     }
     finish(message);
-    if (restored && later_year > 0) {
+    // The next year's opening figures come from this year's last carry-over
+    // and do not follow a restore of it.
+    const int later_year = restored ? later_year_of_folder(set_folder_) : 0;
+    if (later_year > 0) {
         const CarriedComparison comparison = compare_carried_figures(set_folder_, later_year);
         if (comparison.read && !comparison.differing.isEmpty())
             store_and_inform(parentWidget(), carried_figures_message(set_folder_, later_year, comparison));

@@ -1,6 +1,7 @@
-// A restore on the real screen: the archive of another year of the set,
+// Restores on the real screen: the archive of another year of the set,
 // chosen in the file dialog by typing its name, is refused in a box in
-// front that names both years, and the year's books stay as they were.
+// front that names both years, and the year's books stay as they were; a
+// year whose later year exists is asked about first, 否 the default.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -64,6 +65,90 @@ TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
     s.step("the later year's books are as they were");
     EXPECT_EQ(s.query(QStringLiteral("select 启用日期, 会计期间 from 基本信息"), s.data_set(later)), opening);
     EXPECT_EQ(s.query(QStringLiteral("select count(*), sum(借方) from 明细账"), s.data_set(later)), rows);
+}
+
+// A restore of a year whose later year exists, on the real screen: the
+// question comes in front, names the later year and has 否 as its default,
+// so that Esc and Enter both answer No; the box after it says that nothing
+// was restored, and both years stay as they were.
+TEST(RestoreSession, ARestoreIntoAChainAsksInFrontAndNoRestoresNothing) {
+    Session s(session::unstarted());
+    s.step("a chain of two years, the earlier one's archive in the backup folder");
+    testsupport::BooksSpec spec = session::small_books();
+    spec.audited = true;
+    spec.years = 2;
+    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
+    ASSERT_EQ(books.folders.size(), 2);
+    const QString backups = s.home() + QStringLiteral("/备份");
+    QDir().mkpath(backups);
+    const QString archive = backups + QStringLiteral("/") + books.folders[0] + QStringLiteral("-20261201.zip");
+    std::string why;
+    ASSERT_TRUE(platform::zip::compress_folder(
+        QFile::encodeName(s.run_dir() + QStringLiteral("Kvdata/data/") + books.folders[0]).toStdString(),
+        QFile::encodeName(archive).toStdString(), &why))
+        << why;
+
+    s.step("log in to the earlier year");
+    s.start();
+    const Window sets = s.wait_window(QStringLiteral("选择账套"));
+    s.double_click_item(sets, QStringLiteral("套账列表框"), spec.set_name);
+    const Window login = s.wait_window(QStringLiteral("登陆"));
+    s.click(login, QStringLiteral("年度组合框"));
+    s.click_item(login, QStringLiteral("年度组合框"), QString::number(spec.year));
+    s.click(login, QStringLiteral("用户名选择"));
+    s.click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
+    s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
+    s.click(login, QStringLiteral("登陆"));
+    s.wait_window_gone(login);
+    const Window main = s.wait_window(QStringLiteral("Varnel"));
+    const auto bytes = [&](const QString& folder) {
+        QFile f(s.data_set(folder));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = bytes(books.folders[0]), later = bytes(books.folders[1]);
+    ASSERT_FALSE(earlier.isEmpty());
+
+    for (const QString& answer : {QStringLiteral("Escape"), QStringLiteral("Return")}) {
+        s.step("其它 > 恢复, 确定, the year's archive typed into the file dialog; " + answer + " to the question");
+        s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
+        const Window restore = s.wait_front(QStringLiteral("恢复"));
+        s.click(restore, QStringLiteral("确定"));
+        const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
+        s.type(archive);
+        s.key(QStringLiteral("Return"));
+        s.wait_window_gone(dialog);
+
+        const Window question = s.wait_modal();
+        s.expect_front(question);
+        s.expect_painted(question);
+        EXPECT_EQ(question.title, QStringLiteral("询问"));
+        QString asked;
+        for (const session::Control& c : question.controls) asked += c.text;
+        EXPECT_TRUE(asked.contains(QStringLiteral("【%1】已经存在").arg(books.folders[1]))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("重新做12月的期末结账"))) << asked.toStdString();
+        const session::Control* no = question.find(QStringLiteral("否"));
+        ASSERT_NE(no, nullptr);
+        EXPECT_TRUE(no->focus) << "否 is not the default";
+        EXPECT_TRUE(question.rect.width() <= 1280 && question.rect.height() <= 900)
+            << "the box does not fit the screen";
+        s.screenshot("asked");
+        s.key(answer);
+        s.wait_window_gone(question);
+
+        const Window box = s.wait_modal();
+        s.expect_front(box);
+        QString said;
+        for (const session::Control& c : box.controls) said += c.text;
+        EXPECT_TRUE(said.contains(QStringLiteral("未恢复"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("失败"))) << said.toStdString();
+        s.screenshot("not restored");
+        s.answer_box(QStringLiteral("确定"));
+        s.wait_window_gone(restore);
+    }
+
+    s.step("both years are as they were");
+    EXPECT_TRUE(bytes(books.folders[0]) == earlier);
+    EXPECT_TRUE(bytes(books.folders[1]) == later);
 }
 
 // Books the start cannot put back (a restore cut short between its renames,

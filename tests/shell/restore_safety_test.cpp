@@ -28,6 +28,7 @@
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/backup.h"
+#include "shell/carried_forward.h"
 #include "shell/interrupted_work.h"
 #include "shell/settings.h"
 #include "support/bounded_child.h"
@@ -93,13 +94,15 @@ protected:
     fs::path scratch() const { return to_path(platform::run_dir()) / "scratch"; }
 
     // An archive of the set's folder as it is now, with `change` made to a
-    // copy of it first.
-    QString archive_of_changed_set(const std::string& label, const std::function<void(const fs::path&)>& change) {
+    // copy of it first (left in scratch()/label), named `file` (else
+    // "<label>.zip").
+    QString archive_of_changed_set(const std::string& label, const std::function<void(const fs::path&)>& change,
+                                   const std::string& file = "") {
         const fs::path copy = scratch() / label;
         fs::create_directories(copy.parent_path());
         fs::copy(set_dir(), copy, fs::copy_options::recursive);
         change(copy / "vnzb.vk");
-        const fs::path zip = scratch() / (label + ".zip");
+        const fs::path zip = scratch() / (file.empty() ? label + ".zip" : file);
         std::string why;
         EXPECT_TRUE(platform::zip::compress_folder(copy, zip, &why)) << why;
         return QString::fromStdString(zip.string());
@@ -251,42 +254,59 @@ TEST_F(RestoreSafetyTest, BackupAndRestoreRefuseFoldersThatAreNoYearFolder) {
 }
 
 // An archive of another year's books never replaces this year's: refused,
-// naming both years, before anything changes. Another company's books of
-// the year are restored only when the person says so, the question naming
-// both; the year's own archive, whatever its date, restores as ever.
-TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysAsked) {
+// naming both years, before anything changes; so are books without an open
+// period (the year would open in no month of it). Another company's books
+// of the year, or another set's of the same company, are restored only when
+// the person says so, the question naming both; a caller with no question to
+// ask restores neither. The year's own archive, whatever its date, restores
+// as ever.
+TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysOrSetsAsked) {
+    enum Reply { yes, no, none };  // none: the caller has no question to ask
     const struct Case {
         const char* label;
         const char* sql;  // made of a copy of the year's books
-        bool answer;      // to the question, when one comes
+        Reply answer;     // to the question, when one comes
         const char* asked;      // part of the question; "" when none may come
         bool restored;
         const char* words;      // part of the refusal
+        const char* file = "";  // the archive's name, when it matters
     } cases[] = {
-        {"the year before", "update 基本信息 set 启用日期='2014-11-01', 会计期间='2014-12-01'", true, "", false,
+        {"the year before", "update 基本信息 set 启用日期='2014-11-01', 会计期间='2014-12-01'", yes, "", false,
          "所选备份中是 2014 年度的账簿，而【测试公司(2015)】是 2015 年度的账套"},
-        {"the year after", "update 基本信息 set 启用日期='2016-01-01', 会计期间='2016-01-01'", true, "", false,
+        {"the year after", "update 基本信息 set 启用日期='2016-01-01', 会计期间='2016-01-01'", yes, "", false,
          "2016 年度的账簿"},
-        {"another company, No", "update 基本信息 set 单位名称='乙公司'", false,
+        {"no period", "update 基本信息 set 会计期间=NULL", yes, "", false,
+         "无法读出所选备份中账簿的年度，它不能作为【测试公司(2015)】的备份恢复"},
+        {"an empty period", "update 基本信息 set 会计期间=''", yes, "", false, "无法读出所选备份中账簿的年度"},
+        {"another company, No", "update 基本信息 set 单位名称='乙公司'", no,
          "所选备份中是【乙公司】的账簿，而【测试公司(2015)】是【测试公司】的账套", false, "没有恢复"},
+        {"another company, no question to ask", "update 基本信息 set 单位名称='乙公司'", none, "", false,
+         "所选备份中是【乙公司】的账簿，不是【测试公司(2015)】（【测试公司】）的，没有恢复"},
         {"another company, a name of any length",
-         "update 基本信息 set 单位名称='丙'||char(10)||replace(hex(zeroblob(50000)),'0','丙')", false,
+         "update 基本信息 set 单位名称='丙'||char(10)||replace(hex(zeroblob(50000)),'0','丙')", no,
          "所选备份中是【丙 丙丙", false, "丙丙…】"},
-        {"the year's own, older", "update 明细账 set 借方=80", true, "", true, ""},
-        {"another company, Yes", "update 基本信息 set 单位名称='乙公司'", true, "【乙公司】", true, ""},
+        {"another set of the company, by its start", "update 基本信息 set 启用日期='2015-03-01'", no,
+         "所选备份中是另一个账套的账簿（其启用日期是2015年3月1日，本账套的是2015年1月1日），不是【测试公司(2015)】的",
+         false, "不是【测试公司(2015)】的，没有恢复"},
+        {"another set by the archive's name, no question to ask", "update 明细账 set 借方=70", none, "", false,
+         "所选备份中是另一个账套的账簿（备份文件名表明它是账套【测试公司二账】的），不是【测试公司(2015)】的",
+         "测试公司二账(2015)-20150301.zip"},
+        {"the year's own, older", "update 明细账 set 借方=80", yes, "", true, "", "测试公司(2015)-20150301.zip"},
+        {"another company, Yes", "update 基本信息 set 单位名称='乙公司'", yes, "【乙公司】", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto before = snapshot(set_dir());
-        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); });
+        const QString zip =
+            archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); }, c.file);
         QStringList asked;
         bool swapped = false;
         QString why;
-        EXPECT_EQ(restore_set(zip, kFolder, [&] { swapped = true; }, &why,
-                              [&](const QString& question) {
-                                  asked << question;
-                                  return c.answer;
-                              }),
+        const RestoreQuestion ask = [&](const QString& question) {
+            asked << question;
+            return c.answer == yes;
+        };
+        EXPECT_EQ(restore_set(zip, kFolder, [&] { swapped = true; }, &why, c.answer == none ? RestoreQuestion{} : ask),
                   c.restored)
             << why.toStdString();
         EXPECT_EQ(swapped, c.restored);
@@ -710,11 +730,77 @@ TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
                                   testjournals::rollback_journal(was, hot ? "" : db.string() + "-mj0A1B2C9D3", hot));
         });
         QString why;
-        EXPECT_TRUE(restore_set(zip, kFolder, {}, &why)) << why.toStdString();
+        // Yes to the question the later year made above brings.
+        EXPECT_TRUE(restore_set(zip, kFolder, {}, &why, [](const QString&) { return true; })) << why.toStdString();
         EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
         EXPECT_EQ(files_named(set_dir(), "-journal"), std::vector<std::string>{});
         EXPECT_TRUE(targets() == kept);
     }
+}
+
+// A year whose later years exist gives them their opening figures: an
+// archive of it taken while it was open, restored after it was carried
+// forward, asks first, naming the later years and that the year must be
+// carried forward again. No, or no question to ask, leaves every year byte
+// for byte; Yes puts the archive's books in, and the later years keep the
+// opening figures of the carry-over the restored year no longer holds.
+TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
+    const QString zip = archive_of_changed_set("open", [](const fs::path&) {}, "测试公司(2015)-20150302.zip");
+    const auto archived = snapshot(scratch() / "open");
+    // December closed with 150 in cash carried into 2016, and 2016 into 2017.
+    ASSERT_TRUE(books.open(year_database_path(kFolder), database_password()));
+    add_ledger_row("2015-12-31", "库存现金", 50, 0);
+    add_ledger_row("2015-12-31", "库存现金", 0, 150, "结转下年");
+    exec("update 基本信息 set 会计期间='2015-12-01'");
+    books.close();
+    const QStringList later{"测试公司(2016)", "测试公司(2017)"};
+    for (const QString& folder : later) {
+        make_year_folder(folder);
+        add_parameter_row(folder);
+        add_ledger_row(folder.mid(folder.size() - 5, 4) + "-01-01", "库存现金", 150, 0, "年初余额");
+        books.close();
+    }
+    const fs::path data = set_dir().parent_path();
+    const auto chain = snapshot(data);
+
+    const struct {
+        const char* label;
+        bool has_question, answer, restored;
+    } cases[] = {{"no question to ask", false, false, false}, {"No", true, false, false}, {"Yes", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList asked;
+        bool swapped = false;
+        QString why;
+        const RestoreQuestion ask = [&](const QString& question) {
+            asked << question;
+            return c.answer;
+        };
+        EXPECT_EQ(restore_set(zip, kFolder, [&] { swapped = true; }, &why, c.has_question ? ask : RestoreQuestion{}),
+                  c.restored)
+            << why.toStdString();
+        EXPECT_EQ(swapped, c.restored);
+        EXPECT_EQ(asked, c.has_question ? QStringList{kLaterYearsQuestion.arg("【测试公司(2016)】、【测试公司(2017)】",
+                                                                          kFolder)}
+                                        : QStringList{});
+        if (!c.restored) {
+            EXPECT_EQ(why, kLaterYearsRefusal.arg("【测试公司(2016)】、【测试公司(2017)】", kFolder));
+            EXPECT_TRUE(snapshot(data) == chain) << "a year changed";
+        }
+    }
+    // The year holds the open books of the archive; the later years are as
+    // they were, their opening cash the 150 the year no longer carries.
+    const auto later_years = [&](std::map<std::string, std::string> tree) {
+        std::erase_if(tree, [](const auto& entry) { return entry.first.rfind("测试公司(2015)", 0) == 0; });
+        return tree;
+    };
+    EXPECT_TRUE(snapshot(set_dir()) == archived);
+    EXPECT_TRUE(later_years(snapshot(data)) == later_years(chain));
+    EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
+    const CarriedComparison carried = compare_carried_figures(kFolder, 2016);
+    EXPECT_TRUE(carried.read && !carried.carried);
+    EXPECT_EQ(carried.differing, QStringList{"库存现金"});
+    EXPECT_EQ(data_entries(), (QStringList{kFolder, later[0], later[1]}));
 }
 
 }  // namespace

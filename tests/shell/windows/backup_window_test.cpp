@@ -41,6 +41,7 @@ namespace {
 const QString kSection = QStringLiteral("账套备份");
 const QString kBackupCaption = QStringLiteral("备份       一次设置之后，以后都是自动备份");
 const QString kRestored = QStringLiteral("已恢复备份过的历史数据!请退出重新登录!");
+const QString kDeclined = QStringLiteral("未恢复：您选择了“否”，账套数据没有改动。");
 
 fs::path to_path(const QString& path) { return fs::path(path.toStdString()); }
 
@@ -294,8 +295,9 @@ TEST_F(BackupWindowTest, RestoreOfABackupPutsBackExactlyItsContent) {
 }
 
 // The next year's opening figures come from this year's last carry-over: a
-// restore of this year says before that they do not follow it, and after it
-// that they differ and how to renew them.
+// restore of this year asks first, saying that they do not follow it (No,
+// the default, restores nothing and says so), and after it says that they
+// differ and how to renew them.
 TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresDoNotFollow) {
     ASSERT_TRUE(books.open(QString::fromStdString((set_dir() / "vnzb.vk").string()), database_password()));
     add_ledger_row("2015-12-31", "库存现金", 1000, 0, "结转下年");
@@ -305,13 +307,18 @@ TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresD
     make_year_folder("测试公司(2016)");
     add_ledger_row("2016-01-01", "库存现金", 1500, 0, "年初余额");
     books.close();
-    const QString warning = restore_later_year_warning(2016);
+    const QString warning = kLaterYearsQuestion.arg("【测试公司(2016)】", kFolder);
+    const auto before = snapshot(set_dir());
 
-    run("恢复");  // the warning answered No (the default): nothing restored
+    ui.file_name(archive());
+    run("恢复");  // the question answered No (the default): nothing restored
+    ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(ui.boxes().at(0).text, warning);
-    EXPECT_EQ(g_last_message, "取消恢复操作!");
+    EXPECT_EQ(ui.boxes().at(0).default_answer, Answer::no);
+    EXPECT_EQ(ui.boxes().at(1).text, kDeclined);
+    EXPECT_EQ(g_last_message, kDeclined);
     EXPECT_EQ(g_logged_in, 1);
-    EXPECT_TRUE(ui.asked().empty()) << "no archive asked for";
+    EXPECT_EQ(snapshot(set_dir()), before);
 
     ui.answer(Answer::yes);
     ui.file_name(archive());
@@ -383,7 +390,7 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         {"truncated", "不是完整的ZIP", [&](const fs::path& p) { testfiles::write_file(p, good.substr(0, good.size() / 2)); }},
         {"garbage database", "无法打开", [](const fs::path& p) { write_zip(p, {{"vnzb.vk", "这不是数据库"}}); }},
         {"other password", "无法打开", [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", foreign_db}}); }},
-        {"another company", "是【乙公司】的账簿，不是【测试公司(2015)】",
+        {"another company", "未恢复：您选择了“否”",
          [&](const fs::path& p) { write_zip(p, {{"vnzb.vk", other_company_db}}); }},
         {"shared data", "条目数据相互重叠",
          [](const fs::path& p) { testfiles::write_file(p, crafted::shared_data(20, 1 << 20)); }},
@@ -405,15 +412,17 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         ui.file_name(QString::fromStdString(zip.string()));
         const size_t boxes = ui.boxes().size();
         run("恢复");
-        // Only another company's books are asked about, No the default.
-        if (std::string_view(c.what) == "another company") {
+        // Only another company's books are asked about, No the default,
+        // which is no failure: the box says nothing was restored.
+        const bool asked = std::string_view(c.what) == "another company";
+        if (asked) {
             ASSERT_EQ(ui.boxes().size(), boxes + 2);
             EXPECT_EQ(ui.boxes()[boxes].text, kOtherCompanyQuestion.arg("乙公司", kFolder, "测试公司"));
             EXPECT_EQ(ui.boxes()[boxes].default_answer, Answer::no);
         } else {
             EXPECT_EQ(ui.boxes().size(), boxes + 1);
         }
-        EXPECT_TRUE(g_last_message.startsWith("恢复失败!")) << g_last_message.toStdString();
+        EXPECT_EQ(g_last_message.startsWith("恢复失败!"), !asked) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.contains(c.reason)) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.endsWith("账套数据没有改动。"));
         EXPECT_TRUE(accepted);
