@@ -24,6 +24,12 @@ inline const QString kReadWriteWords = QStringLiteral("读写文件 %1 时出错
 // alone when there are none).
 QString with_failure_words(const QString& message, const QString& words);
 
+// The message of a write that failed followed by the words of the last
+// failure a connection reported (sql_error_box.h). An operation clears
+// them as it starts (clear_sql_failure_words), so its message never takes
+// the words of an earlier one.
+QString with_last_failure_words(const QString& message);
+
 // The words for a system error number (errno) met writing into `folder`:
 // a full disk or a folder that may not be written; "" for any other error.
 QString system_error_words(int error, const QString& folder);
