@@ -1,8 +1,10 @@
 #pragma once
 // Why a write failed, in the user's words. The database engine and the
 // system speak English ("database or disk is full", "attempt to write a
-// readonly database"); a person reads what happened and what to do, and the
-// engine's text follows only for whoever helps them.
+// readonly database"); a person reads what happened and what to do. Such a
+// cause is no fault of the program: the SQL error box shows the words alone
+// (sql_error_box.h), and the engine's text stays in the connection's error
+// list for whoever helps them.
 #include <QString>
 
 struct sqlite3;
