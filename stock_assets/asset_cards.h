@@ -137,6 +137,7 @@ RunResult run_depreciation(Connection& c, int year, int month, const QString& pr
 
 inline const QString kCardSaveFailedMessage = QStringLiteral("保存固定资产卡片失败，卡片未作改动！");
 inline const QString kCardChangeFailedMessage = QStringLiteral("修改固定资产卡片失败，卡片未作改动！");
+inline const QString kCardDeleteFailedMessage = QStringLiteral("删除固定资产卡片失败，卡片未作改动！");
 inline const QString kDepreciationFailedMessage = QStringLiteral("计提折旧失败，固定资产卡片与凭证库未作改动！");
 
 // The supervisor's changes of one card; false when the statement failed, or

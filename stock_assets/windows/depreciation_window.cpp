@@ -175,8 +175,8 @@ void 计提固定资产折旧::depreciation_run_clicked() {
     if (r.outcome == RunOutcome::done) show_due(false);
 }
 
-void 计提固定资产折旧::tell_if_refused(bool changed) {
-    if (!changed) platform::ui::show_plain(this, platform::db::with_last_failure_words(kCardChangeFailedMessage));
+void 计提固定资产折旧::tell_if_refused(bool changed, const QString& message) {
+    if (!changed) platform::ui::show_plain(this, platform::db::with_last_failure_words(message));
 }
 
 bool 计提固定资产折旧::selected_code(double& code) {
@@ -193,7 +193,7 @@ void 计提固定资产折旧::depreciation_pause_clicked() {
     double code = 0;
     if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     platform::db::clear_sql_failure_words();
-    tell_if_refused(pause_card(shell::current_connection(), code));
+    tell_if_refused(pause_card(shell::current_connection(), code), kCardChangeFailedMessage);
     depreciation_list_fill();
 }
 
@@ -203,7 +203,7 @@ void 计提固定资产折旧::depreciation_resume_clicked() {
     int year = 0, month = 0;
     open_period(year, month);
     platform::db::clear_sql_failure_words();
-    tell_if_refused(resume_card(shell::current_connection(), code, year, month));
+    tell_if_refused(resume_card(shell::current_connection(), code, year, month), kCardChangeFailedMessage);
     depreciation_list_fill();
 }
 
@@ -212,7 +212,7 @@ void 计提固定资产折旧::depreciation_delete_clicked() {
     if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     if (!platform::ui::confirm_ok_cancel(this, QStringLiteral("真的要删除吗？"))) return;
     platform::db::clear_sql_failure_words();
-    tell_if_refused(delete_card(shell::current_connection(), code));
+    tell_if_refused(delete_card(shell::current_connection(), code), kCardDeleteFailedMessage);
     depreciation_list_fill();
 }
 
