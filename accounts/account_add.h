@@ -29,6 +29,7 @@ QString trim_blanks(const QString& text);
 inline const QString kBackslashInNameRefusal =
     QStringLiteral("科目名称不能含有 \\ 符号（这是上下级科目的连接符），请重新填写！");
 bool has_name_separator(const QString& typed_name);
+inline const QString kAddFailedMessage = QStringLiteral("科目增加没有完成，账簿中的科目没有任何改变！");
 
 // The checks on what was typed before an account is saved: the name (blanks
 // only count as none, no control character, no "\") and the balance

@@ -28,6 +28,7 @@ namespace accounts {
 
 using platform::db::Connection;
 
+inline const QString kChangeFailedMessage = QStringLiteral("科目修改没有完成，账簿中的科目没有任何改变！");
 // The refusal of a new name while the next year's data set exists.
 QString later_year_rename_message(int later_year);
 

@@ -232,8 +232,9 @@ QString delete_outcome_message(DeleteOutcome outcome, const QString& name) {
     case DeleteOutcome::year_closed:
         return shell::kYearCarriedForwardMessage;
     case DeleteOutcome::check_failed:
-    case DeleteOutcome::not_found:
     case DeleteOutcome::failed:
+        return "删除 " + name + " 科目没有完成，账簿中的科目没有任何改变！";
+    case DeleteOutcome::not_found:
         break;
     }
     return {};

@@ -104,10 +104,11 @@ enum class DeleteOutcome {
     year_closed,       // the year is carried forward: its chart stays as the next year took it
 };
 DeleteOutcome delete_account(Connection& c, const QString& name);
-// The message that reports an outcome; empty when the error box has already
-// said what went wrong.
+// The message that reports an outcome (for a failure the words of its cause
+// follow: platform/db/failure_words.h); empty for an account that is not there.
 QString delete_outcome_message(DeleteOutcome outcome, const QString& name);
 
+inline const QString kConfirmFailedMessage = QStringLiteral("科目确认没有完成，请稍后再确认！");
 // Records that the chart is complete (基本信息.科目确认 = 1); false when the
 // statement failed.
 bool confirm_chart(Connection& c);

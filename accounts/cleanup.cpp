@@ -76,6 +76,7 @@ bool delete_accounts(Connection& c, const QStringList& names, const std::functio
 int add_missing_parents(Connection& c) {
     QSet<QString> seen;
     int inserted = 0;
+    bool failed = false;
     for (int level : {3, 2}) {
         shell::Recordset rs(c);
         shell::open_recordset_sql(rs,
@@ -95,14 +96,16 @@ int add_missing_parents(Connection& c) {
             if (seen.contains(parent)) continue;
             seen.insert(parent);
             const qsizetype cut = parent.lastIndexOf(u'\\');
-            inserted += c.execute(QStringLiteral("insert into 会计科目(科目代码,科目名称,上级科目,科目分类,余额方向,科目级别,系统预设)"
-                                              " values(?,?,?,?,?,?,?)"),
-                                  {code.first(std::max<qsizetype>(0, code.size() - 3)), parent,
-                                   cut < 0 ? QString() : parent.first(cut), account_class, direction, level - 1,
-                                   predefined});
+            if (c.execute(QStringLiteral("insert into 会计科目(科目代码,科目名称,上级科目,科目分类,余额方向,科目级别,系统预设)"
+                                         " values(?,?,?,?,?,?,?)"),
+                          {code.first(std::max<qsizetype>(0, code.size() - 3)), parent,
+                           cut < 0 ? QString() : parent.first(cut), account_class, direction, level - 1, predefined}))
+                ++inserted;
+            else
+                failed = true;
         }
     }
-    return inserted;
+    return failed ? -1 : inserted;
 }
 
 }  // namespace accounts

@@ -39,7 +39,8 @@ bool delete_accounts(Connection& c, const QStringList& names,
 // (missing top-level accounts are not recreated). A parent takes the first
 // child's code less its last group, class, direction and predefined flag, one
 // level less, and the child's parent's parent as its own parent. The number
-// of parents inserted.
+// of parents inserted; -1 when one could not be inserted (the error box says
+// why; those inserted before it stay, the next repair finds the rest).
 int add_missing_parents(Connection& c);
 
 }  // namespace accounts

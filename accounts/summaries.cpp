@@ -63,8 +63,8 @@ bool rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name,
     return change.commit();
 }
 
-void delete_phrase(Connection& c, const PhraseTable& t, const QString& name) {
-    shell::execute_sql(c, "delete from " + t.table + " where " + t.name_column + "=?", {name});
+bool delete_phrase(Connection& c, const PhraseTable& t, const QString& name) {
+    return c.execute("delete from " + t.table + " where " + t.name_column + "=?", {name});
 }
 
 }  // namespace accounts

@@ -51,7 +51,8 @@ bool add_phrase(Connection& c, const PhraseTable& t, const QString& name, const 
 // Renames every row of the old name and moves the rows of the old category
 // along, in one change. False as add_phrase.
 bool rename_phrase(Connection& c, const PhraseTable& t, const QString& old_name, const QString& new_name);
-// Deletes every row of that name, in every category.
-void delete_phrase(Connection& c, const PhraseTable& t, const QString& name);
+// Deletes every row of that name, in every category; false when the
+// statement failed.
+bool delete_phrase(Connection& c, const PhraseTable& t, const QString& name);
 
 }  // namespace accounts

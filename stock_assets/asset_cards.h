@@ -135,6 +135,11 @@ struct RunResult {
 RunResult run_depreciation(Connection& c, int year, int month, const QString& preparer,
                            const std::function<void()>& before_commit = {});
 
+inline const QString kCardSaveFailedMessage = QStringLiteral("保存固定资产卡片失败，卡片未作改动！");
+inline const QString kCardChangeFailedMessage = QStringLiteral("修改固定资产卡片失败，卡片未作改动！");
+inline const QString kCardDeleteFailedMessage = QStringLiteral("删除固定资产卡片失败，卡片未作改动！");
+inline const QString kDepreciationFailedMessage = QStringLiteral("计提折旧失败，固定资产卡片与凭证库未作改动！");
+
 // The supervisor's changes of one card; false when the statement failed, or
 // when the year is carried forward (nothing changes).
 bool pause_card(Connection& c, double code);

@@ -60,6 +60,15 @@ inline const QString kWriteBackFailedMessage = QStringLiteral("当前凭证页�
 // Stored, but the window could not read the stored voucher back.
 inline const QString kNotReloadedMessage =
     QStringLiteral("当前凭证已保存，但未能重新读入，请关闭凭证窗口后重新打开再继续修改！");
+inline const QString kDeleteFailedMessage = QStringLiteral("删除凭证失败！");
+inline const QString kRenumberFailedMessage = QStringLiteral("重编凭证号失败！");
+// An audit mark (or its removal) that could not be stored: nothing changed.
+inline QString audit_failed_message(bool audit) {
+    return audit ? QStringLiteral("审核当前凭证失败，凭证未作改动！") : QStringLiteral("撤销当前凭证的审核失败，凭证未作改动！");
+}
+inline QString month_audit_failed_message(bool audit) {
+    return audit ? QStringLiteral("审核本月凭证失败，凭证未作改动！") : QStringLiteral("撤销本月凭证的审核失败，凭证未作改动！");
+}
 inline const QString kChangedElsewhereMessage = QStringLiteral("当前凭证已被其他操作改动，请重新打开后再修改！");
 inline const QString kOnePageMessage =
     QStringLiteral("只有当凭证页面多于1页时，才可删除页！一张凭证仅1页时只能通过删除凭证按钮来删除。");

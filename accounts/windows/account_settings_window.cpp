@@ -1,5 +1,7 @@
 #include "accounts/windows/account_settings_window.h"
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "shell/carried_forward.h"
 
 #include <QCheckBox>
@@ -180,6 +182,7 @@ bool 科目设置窗口::save_new_account() {
                              quantity_box_->isChecked()};
     const MirrorChoice mirrors{g_account_setup_mirror == 1 && mirror_cost_box_->isChecked(),
                                g_account_setup_mirror == 1 && mirror_stock_box_->isChecked()};
+    platform::db::clear_sql_failure_words();
     const AddResult result = add_account(connection_, account, mirrors);
     if (result.outcome == AddResult::Outcome::duplicate) {
         shell::store_and_inform(this, QStringLiteral("输入的科目名称和已有科目相同 ！请更改"));
@@ -191,6 +194,10 @@ bool 科目设置窗口::save_new_account() {
     }
     if (result.outcome == AddResult::Outcome::year_closed) {
         shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
+        return false;
+    }
+    if (result.outcome == AddResult::Outcome::failed) {
+        shell::store_and_inform(this, platform::db::with_last_failure_words(kAddFailedMessage));
         return false;
     }
     for (const QString& name : result.skipped_mirrors)
@@ -217,6 +224,7 @@ void 科目设置窗口::save_and_next_clicked() {
 
 bool save_account_change(QWidget* owner, Connection& c, const AccountChange& change) {
     std::unique_ptr<shell::进度窗口> progress_window;
+    platform::db::clear_sql_failure_words();
     const ChangeResult result = change_account(c, change, [&](int done, int total) {
         if (!progress_window) {
             progress_window = std::make_unique<shell::进度窗口>(owner);
@@ -230,7 +238,7 @@ bool save_account_change(QWidget* owner, Connection& c, const AccountChange& cha
         shell::store_and_inform(owner, QStringLiteral("修改后的科目名称和已有科目相同！"));
         return false;
     case ChangeResult::Outcome::failed:
-        shell::store_and_inform(owner, QStringLiteral("科目修改没有完成，账簿中的科目没有任何改变！"));
+        shell::store_and_inform(owner, platform::db::with_last_failure_words(kChangeFailedMessage));
         return false;
     case ChangeResult::Outcome::later_year:
         shell::store_and_inform(owner, later_year_rename_message(result.later_year));

@@ -18,6 +18,8 @@
 #include "accounts/windows/account_settings_window.h"
 #include "accounts/chart.h"
 #include "accounts/windows/chart_export.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/db_access.h"
@@ -374,8 +376,11 @@ void 会计科目窗口::delete_selected() {
         return;
     }
     if (!shell::store_and_ask(this, "是否要删除 " + name + " 科目?")) return;
+    platform::db::clear_sql_failure_words();
     const DeleteOutcome outcome = delete_account(connection_, name);
-    const QString message = delete_outcome_message(outcome, name);
+    const bool failed = outcome == DeleteOutcome::failed || outcome == DeleteOutcome::check_failed;
+    const QString message = failed ? platform::db::with_last_failure_words(delete_outcome_message(outcome, name))
+                                   : delete_outcome_message(outcome, name);
     if (!message.isEmpty()) shell::store_and_inform(this, message);
     if (outcome == DeleteOutcome::deleted) load_account_tree(g_account_class_index);
 }
@@ -383,8 +388,12 @@ void 会计科目窗口::delete_selected() {
 void 会计科目窗口::confirm_chart_clicked() {
     if (g_opening_window_open != 1) return;
     if (!shell::store_and_ask(this, confirm_question())) return;
-    // A failed write is shown in the SQL error box and confirms nothing.
-    if (!confirm_chart(connection_)) return;
+    // A failed write confirms nothing.
+    platform::db::clear_sql_failure_words();
+    if (!confirm_chart(connection_)) {
+        shell::store_and_inform(this, platform::db::with_last_failure_words(kConfirmFailedMessage));
+        return;
+    }
     shell::store_and_inform(this, QStringLiteral("科目已确认,现在可以录入初始化数据了!"));
     g_accounts_confirmed = 1;
     reject();

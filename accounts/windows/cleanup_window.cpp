@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "accounts/cleanup.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/db_access.h"
@@ -76,19 +78,24 @@ void 清理科目窗口::cleanup_clicked() {
         return;
     }
     if (!platform::ui::ask_yes_no(this, QStringLiteral("清理科目需要谨慎，所选科目真的要清理掉吗？"))) return;
+    platform::db::clear_sql_failure_words();
     const bool deleted = delete_accounts(connection_, ticked, [this](const QString& name) {
         current_->setText(name);
         current_->repaint();
     });
     current_->clear();
     shell::store_and_inform(this, deleted ? QStringLiteral("已经成功删除所选择的科目！")
-                                          : QStringLiteral("清理没有完成，所选科目都没有删除！"));
+                                          : platform::db::with_last_failure_words(
+                                                QStringLiteral("清理没有完成，所选科目都没有删除！")));
     build_list();
 }
 
 void 清理科目窗口::repair_clicked() {
-    platform::ui::show_plain(this, add_missing_parents(connection_) > 0 ? QStringLiteral("已完成修复！")
-                                                                        : QStringLiteral("没有bug需要修复。"));
+    platform::db::clear_sql_failure_words();
+    const int repaired = add_missing_parents(connection_);
+    platform::ui::show_plain(this, repaired < 0    ? platform::db::with_last_failure_words(QStringLiteral("修复没有完成！"))
+                                   : repaired > 0 ? QStringLiteral("已完成修复！")
+                                                  : QStringLiteral("没有bug需要修复。"));
 }
 
 void open_cleanup_window(QWidget* owner, QWidget* busy_picture) {

@@ -12,6 +12,8 @@
 #include "accounts/enable_set.h"
 #include "accounts/windows/opening_controls.h"
 #include "accounts/windows/opening_entry_dialog.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
 #include "shell/windows/account_set_close.h"
@@ -202,10 +204,12 @@ bool 账务初始化窗口::save_opening_list() {
         QProgressBar* bar = progress.bar();
         bar->setRange(0, static_cast<int>(rows_.size()));
         bar->setValue(1);
+        platform::db::clear_sql_failure_words();
         saved = save_opening_rows(connection_, rows_, [bar] { bar->setValue(bar->value() + 1); });
     }
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) show_row(row);
-    if (!saved) shell::store_and_inform(this, QStringLiteral("保存失败，初始化数据未作改动！"));
+    if (!saved)
+        shell::store_and_inform(this, platform::db::with_last_failure_words(QStringLiteral("保存失败，初始化数据未作改动！")));
     else if (g_opening_save_announce == 1) shell::store_and_inform(this, QStringLiteral("保存成功!"));
     return saved;
 }
@@ -248,8 +252,10 @@ void 账务初始化窗口::enable_clicked() {
     if (!shell::store_and_ask(this, QStringLiteral("是否启用当前套账？"))) return;
     {
         const platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         if (!enable_account_set(connection_, rows_)) {
-            shell::store_and_inform(this, QStringLiteral("启用套账失败，账套未启用，请查看错误信息！"));
+            shell::store_and_inform(
+                this, platform::db::with_last_failure_words(QStringLiteral("启用套账失败，账套未启用，请查看错误信息！")));
             return;
         }
         g_set_enabled_this_run = 1;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "platform/db/connection.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/globals.h"
 #include "shell/set_hold.h"
@@ -25,8 +27,10 @@ void reinitialise_account_set(QWidget* owner, Connection& main_connection) {
                                   "（不含自动结转损益的凭证）及初始化时录入的数据,你可通过『凭证记账+结转损益+期末结账』"
                                   "操作快速回到目前状态!真的需要重新初始化吗?")))
         return;
+    platform::db::clear_sql_failure_words();
     if (!reinitialise_books(main_connection)) {
-        shell::store_and_inform(owner, QStringLiteral("重新初始化没有完成，账套数据没有任何改变！"));
+        shell::store_and_inform(owner, platform::db::with_last_failure_words(
+                                           QStringLiteral("重新初始化没有完成，账套数据没有任何改变！")));
         return;
     }
     shell::store_and_inform(owner, QStringLiteral("重新初始化执行结束!保留了你辛苦录入的凭证,你可通过登账+结账操作快速回到目前"

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
@@ -20,6 +22,17 @@ PhraseTreeWindow::PhraseTreeWindow(QWidget* owner, PhraseWindowSetup setup) : QD
     setup_.selected->clear();
     load_tree();
 }
+
+namespace {
+
+// A change the books refused is told with its cause before the tree shows
+// the books as they stand.
+void tell_if_refused(QWidget* owner, const QString& noun, bool changed) {
+    if (!changed)
+        shell::store_and_inform(owner, platform::db::with_last_failure_words("保存失败，" + noun + "未作改动！"));
+}
+
+}  // namespace
 
 void PhraseTreeWindow::build_controls() {
     setObjectName(setup_.caption);
@@ -106,7 +119,8 @@ QString PhraseTreeWindow::ask(const QString& prompt, const QString& initial) {
 void PhraseTreeWindow::new_category_clicked() {
     const QString name = ask("输入新" + setup_.noun + "...");
     if (name.isEmpty()) return;
-    add_phrase(connection_, setup_.table, name, {});
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(this, setup_.noun, add_phrase(connection_, setup_.table, name, {}));
     load_tree();
 }
 
@@ -117,7 +131,8 @@ void PhraseTreeWindow::add_clicked() {
     }
     const QString name = ask("输入要增设的" + setup_.noun + "...");
     if (name.isEmpty()) return;
-    add_phrase(connection_, setup_.table, name, *setup_.selected);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(this, setup_.noun, add_phrase(connection_, setup_.table, name, *setup_.selected));
     load_tree();
 }
 
@@ -129,7 +144,8 @@ void PhraseTreeWindow::rename_clicked() {
     const QString name =
         ask(QStringLiteral("修改当前选定..."), setup_.rename_offers_selection ? *setup_.selected : QString());
     if (name.isEmpty()) return;
-    rename_phrase(connection_, setup_.table, *setup_.selected, name);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(this, setup_.noun, rename_phrase(connection_, setup_.table, *setup_.selected, name));
     load_tree();
 }
 
@@ -144,7 +160,8 @@ void PhraseTreeWindow::delete_clicked() {
         shell::store_and_inform(this, name + "  ，无法删除！（需先删除其下级科目）");
         return;
     }
-    delete_phrase(connection_, setup_.table, name);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(this, setup_.noun, delete_phrase(connection_, setup_.table, name));
     load_tree();
 }
 

@@ -17,6 +17,8 @@
 
 #include "books/account_statement.h"
 #include "books/aging.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/bytes.h"
 #include "platform/text/dates.h"
 #include "platform/text/names.h"
@@ -232,8 +234,9 @@ void 账龄分析窗口::recolour(QTreeWidget* list, int amount_column) {
 bool 账龄分析窗口::stop_on_failed_file(bool ok, const QString& file) {
     if (ok) return false;
     图片框3->hide();
-    shell::store_and_inform(this, file.isEmpty() ? QStringLiteral("账龄分析表写入失败，分析未完成。")
-                                                 : QStringLiteral("无法读取账套文件：\r\n%1\r\n分析未完成。").arg(file));
+    shell::store_and_inform(this, file.isEmpty()
+                                      ? platform::db::with_last_failure_words(QStringLiteral("账龄分析表写入失败，分析未完成。"))
+                                      : QStringLiteral("无法读取账套文件：\r\n%1\r\n分析未完成。").arg(file));
     return true;
 }
 
@@ -249,6 +252,7 @@ void 账龄分析窗口::aging_analyse_clicked() {
     Connection& c = shell::current_connection();
     图片框3->show();
     图片框3->repaint();
+    platform::db::clear_sql_failure_words();
     const AgingOutcome outcome =
         rebuild_aging_table(c, year_chain_of_login(), 编辑框1->text(),
                             单选框1->isChecked() ? Side::debit : Side::credit, platform::text::today());
@@ -266,6 +270,7 @@ void 账龄分析窗口::aging_analyse_clicked() {
     pausing_ = false;
     for (QWidget* w : std::initializer_list<QWidget*>{按钮1, 选择夹1, 按钮3}) w->setEnabled(true);
 
+    platform::db::clear_sql_failure_words();
     if (stop_on_failed_file(build_aging_summary(c), {})) return;
     fill_summary_list();
     图片框3->hide();
@@ -303,6 +308,7 @@ void 账龄分析窗口::aging_tab_changed(int index) {
     StatementOutcome outcome;
     {
         const platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         outcome = build_account_statement(shell::current_connection(), year_chain_of_login(), account,
                                           from_last_settled);
     }

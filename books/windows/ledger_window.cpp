@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "books/windows/ledger_grid.h"
 #include "books/windows/ledger_print.h"
 #include "closing/ledger_rows.h"
+#include "platform/db/failure_words.h"
 #include "platform/grid/cell_painter.h"
 #include "platform/grid/grid_view.h"
 #include "platform/text/names.h"
@@ -701,10 +703,14 @@ void 明细账窗口::layout_editing_clicked() {
     // never reach the file.
     if (账页数据源.row_count() > template_rows_)
         账页数据源.delete_rows(template_rows_ + 1, 账页数据源.row_count() - template_rows_);
-    if (账页数据源.save_file(book_template_path(g_ledger_template)))
+    const QString file = book_template_path(g_ledger_template);
+    if (账页数据源.save_file(file))
         platform::ui::inform(this, QStringLiteral("保存成功。"));
     else
-        platform::ui::show_error(this, QStringLiteral("保存失败。"), QStringLiteral("信息"));
+        platform::ui::show_error(this,
+                                 platform::db::with_failure_words(QStringLiteral("保存失败。"),
+                                                                  platform::db::folder_write_problem(QFileInfo(file).absolutePath())),
+                                 QStringLiteral("信息"));
     // The ways to a book come back as they were (the steps as the sibling
     // list left them); the query and the account box always.
     size_t i = 0;

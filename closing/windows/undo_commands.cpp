@@ -1,5 +1,7 @@
 #include "closing/windows/undo_commands.h"
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -25,8 +27,9 @@ void show_status(int part, const QString& text) {
 void undo_month_posting(QWidget* owner, Connection& main_connection) {
     if (!shell::require_login(owner)) return;
     if (!shell::store_and_ask(owner, kUndoPostingQuestion)) return;
+    platform::db::clear_sql_failure_words();
     if (!connected(main_connection) || !undo_month_posting_books(main_connection, g_current_period)) {
-        shell::store_and_inform(owner, kUndoFailed);
+        shell::store_and_inform(owner, platform::db::with_last_failure_words(kUndoFailed));
         return;
     }
     shell::store_and_inform(owner, kUndoPostingDone);
@@ -66,10 +69,11 @@ void undo_period_close(QWidget* owner, Connection& main_connection) {
         return;
     }
     OleDate back = 0;
+    platform::db::clear_sql_failure_words();
     if (!undo_period_close_books(main_connection, g_current_period, back,
                                  [](const QString& step) { show_status(4, step); })) {
         show_status(4, {});
-        shell::store_and_inform(owner, kUndoFailed);
+        shell::store_and_inform(owner, platform::db::with_last_failure_words(kUndoFailed));
         return;
     }
     // The change is committed: the period, its label and the status bar follow

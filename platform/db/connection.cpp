@@ -267,11 +267,11 @@ bool Connection::can_run(const QString& shown) {
         return false;
     };
     if (txn_depth_ > 0 && !txn_open_)
-        return follows(QStringLiteral("The transaction could not begin; nothing was changed."));
+        return follows(QStringLiteral("事务没能开始，什么也没有改动。"));
     // Some failures (a full disk, an I/O error) make SQLite roll the whole
     // transaction back at once: what follows must not run outside it.
     if (txn_open_ && sqlite3_get_autocommit(db_))
-        return follows(QStringLiteral("The transaction was rolled back by an earlier failure; nothing was changed."));
+        return follows(QStringLiteral("前面的失败已使事务撤销，什么也没有改动。"));
     return true;
 }
 

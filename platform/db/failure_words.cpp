@@ -1,5 +1,6 @@
 #include "platform/db/failure_words.h"
 
+#include "platform/db/sql_error_box.h"
 #include "platform/text/system_words.h"
 
 #include <sqlite3.h>
@@ -24,6 +25,10 @@ QString folder_of(const QString& path) { return QFileInfo(path).absolutePath(); 
 
 QString with_failure_words(const QString& message, const QString& words) {
     return words.isEmpty() ? message : message + QLatin1Char('\n') + words;
+}
+
+QString with_last_failure_words(const QString& message) {
+    return with_failure_words(message, last_sql_failure_words());
 }
 
 QString system_error_words(int error, const QString& folder) {

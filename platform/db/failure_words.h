@@ -1,8 +1,10 @@
 #pragma once
 // Why a write failed, in the user's words. The database engine and the
 // system speak English ("database or disk is full", "attempt to write a
-// readonly database"); a person reads what happened and what to do, and the
-// engine's text follows only for whoever helps them.
+// readonly database"); a person reads what happened and what to do. Such a
+// cause is no fault of the program: the SQL error box shows the words alone
+// (sql_error_box.h), and the engine's text stays in the connection's error
+// list for whoever helps them.
 #include <QString>
 
 struct sqlite3;
@@ -23,6 +25,12 @@ inline const QString kReadWriteWords = QStringLiteral("读写文件 %1 时出错
 // The message followed by the words on a line of their own (the message
 // alone when there are none).
 QString with_failure_words(const QString& message, const QString& words);
+
+// The message of a write that failed followed by the words of the last
+// failure a connection reported (sql_error_box.h). An operation clears
+// them as it starts (clear_sql_failure_words), so its message never takes
+// the words of an earlier one.
+QString with_last_failure_words(const QString& message);
 
 // The words for a system error number (errno) met writing into `folder`:
 // a full disk or a folder that may not be written; "" for any other error.

@@ -33,10 +33,18 @@ QString sql_error_prompt() {
     return QStringLiteral("数据库操作出错。请将屏幕上的内容复制下来，发送给为您提供本软件的技术支持，以便尽快修正。出错的语句：");
 }
 
+QString sql_refusal_text(const QString& sql, const QString& words) {
+    return words + QStringLiteral("\r\n没有执行的语句：") + sql;
+}
+
 void report_sql_failure(const QString& sql, const QString& error_list, const QString& words) {
     Box& b = box();
     b.words = words;
-    b.text = sql_error_prompt() + sql + QStringLiteral("\r\n") + error_list;
+    // A write refused for a cause the words name (the books held by another
+    // program, a full disk, a folder that may not be written) is no fault to
+    // send to support, and the engine's English would only say it again.
+    b.text = words.isEmpty() ? sql_error_prompt() + sql + QStringLiteral("\r\n") + error_list
+                             : sql_refusal_text(sql, words);
     if (b.sink) b.sink(b.text);
 }
 

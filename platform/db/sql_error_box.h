@@ -24,11 +24,18 @@ QString sql_error_prompt();
 
 // Writes prompt + the SQL text exactly as the program built it + CR LF +
 // the error list, and hands it to the sink. `words`: what the failure means
-// for the person (platform/db/failure_words.h), "" when nothing more is known.
+// for the person (platform/db/failure_words.h), "" when nothing more is known;
+// with words the text is sql_refusal_text instead: the cause is no fault of
+// the program, so neither the prompt nor the engine's text is shown.
 void report_sql_failure(const QString& sql, const QString& error_list, const QString& words = {});
 
+// What the box shows for a write refused for the cause `words` names: the
+// words, then the statement that did not run.
+QString sql_refusal_text(const QString& sql, const QString& words);
+
 // The words of the last failure ("" when it had none, and after
-// clear_sql_error_text); a window adds them to its own message.
+// clear_sql_error_text); a window adds them to its own message
+// (with_last_failure_words, platform/db/failure_words.h).
 QString last_sql_failure_words();
 // Forgets the words alone, before an operation whose message adds them.
 void clear_sql_failure_words();

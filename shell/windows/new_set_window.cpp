@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/clock.h"
 #include "platform/ui/ui.h"
+#include "shell/db_access.h"
 #include "shell/windows/controls.h"
 #include "shell/windows/date_box.h"
 #include "shell/globals.h"
@@ -143,16 +146,21 @@ bool 新建套账::ok_clicked() {
                        refusal.information_icon ? platform::ui::Icon::information : platform::ui::Icon::none);
         return false;
     }
+    platform::db::clear_sql_failure_words();
     switch (create_account_set(in)) {
     case NewSetResult::no_folder:
-        store_and_show(this, QStringLiteral("数据无法写入磁盘！ 请检测您对计算机使用的权限！"), platform::ui::Icon::none);
+        store_and_show(this,
+                       platform::db::with_failure_words(QStringLiteral("数据无法写入磁盘！ 请检测您对计算机使用的权限！"),
+                                                        platform::db::folder_write_problem(data_folder_path())),
+                       platform::ui::Icon::none);
         return false;
     case NewSetResult::no_connection:
         platform::ui::show_error(this, QStringLiteral(" 无法连接数据库，请与系统管理员联系！"), QStringLiteral("提示信息"));
         platform::ui::end_program();
         return false;
     case NewSetResult::not_written:
-        store_and_show(this, QStringLiteral("新套账的数据没能写入，套账没有创建！"), platform::ui::Icon::none);
+        store_and_show(this, platform::db::with_last_failure_words(QStringLiteral("新套账的数据没能写入，套账没有创建！")),
+                       platform::ui::Icon::none);
         return false;
     case NewSetResult::created:
         break;

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/windows/controls.h"
 #include "shell/db_access.h"
@@ -144,7 +146,11 @@ void 套账参数设置::confirm() {
         store_and_inform(this, problem);
         return;
     }
-    if (!save_parameter_form(数据库连接1, f)) return;
+    platform::db::clear_sql_failure_words();
+    if (!save_parameter_form(数据库连接1, f)) {
+        store_and_inform(this, platform::db::with_last_failure_words(QStringLiteral("设置没有保存，套账参数未作改动！")));
+        return;
+    }
     if (主窗口* main = 主窗口::instance()) {
         if (QAction* stock_out = main->toolbar_button(QStringLiteral("出库单")))
             stock_out->setVisible(!f.moving_average);

@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/names.h"
 #include "platform/ui/ui.h"
 #include "shell/account_sets.h"
@@ -65,7 +67,11 @@ bool 新建用户窗口::ok_clicked() {
     }
     if (!store_and_ask(this, QStringLiteral("是否创建用户：") + name + QStringLiteral("  ？  创建后将不能再删除！")))
         return false;
-    if (!add_user(数据库连接1, name, 用户密码效验编辑框->text(), 0)) return false;  // the error box says why
+    platform::db::clear_sql_failure_words();
+    if (!add_user(数据库连接1, name, 用户密码效验编辑框->text(), 0)) {
+        store_and_inform(this, platform::db::with_last_failure_words(QStringLiteral("用户没有创建！")));
+        return false;
+    }
     store_and_inform(this, name + QStringLiteral(" 用户创建完毕！"));
     accept();
     return true;
@@ -100,7 +106,11 @@ bool 密码修改窗口::ok_clicked() {
         store_and_inform(this, QStringLiteral("原密码不正确！"));
         return false;
     }
-    if (!change_password(数据库连接1, user.name, 新密码编辑框->text())) return false;  // the error box says why
+    platform::db::clear_sql_failure_words();
+    if (!change_password(数据库连接1, user.name, 新密码编辑框->text())) {
+        store_and_inform(this, platform::db::with_last_failure_words(QStringLiteral("密码没有修改，仍是原密码！")));
+        return false;
+    }
     store_and_inform(this, QStringLiteral("新密码修改成功！"));
     accept();
     return true;

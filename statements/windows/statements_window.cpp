@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 
 #include "accounts/opening_balances.h"
+#include "platform/db/failure_words.h"
 #include "platform/grid/cell_format.h"
 #include "platform/grid/grid_export.h"
 #include "platform/grid/grid_print.h"
@@ -421,7 +422,10 @@ void StatementsWindow::statements_edit_mode_clicked() {
     if (listed && 报表公式数据源->save_file(template_path(g_report_name))) {
         shell::store_and_inform(this, QStringLiteral("保存成功。"));
     } else {
-        g_last_message = QStringLiteral("保存失败。");
+        // A folder that takes no file is named; a name off the list only fails.
+        const QString folder = QFileInfo(template_path(g_report_name)).absolutePath();
+        g_last_message = platform::db::with_failure_words(
+            QStringLiteral("保存失败。"), listed ? platform::db::folder_write_problem(folder) : QString());
         platform::ui::show_error(this, g_last_message, kInfo);
     }
     load_template(g_report_name);

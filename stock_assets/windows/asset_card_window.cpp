@@ -10,6 +10,8 @@
 
 #include "accounts/opening_balances.h"
 #include "accounts/windows/chart_window.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
@@ -197,12 +199,16 @@ void 卡片::asset_card_save_clicked() {
     int year = 0, month = 0;
     open_period(year, month);
     const QString own = g_card_edit_mode == 1 ? g_card_code_text : QString();
+    platform::db::clear_sql_failure_words();
     const CardSaveResult r = save_card(shell::current_connection(), e, own, year, month, today());
     if (r.outcome == CardSave::refused) {
         platform::ui::show_plain(this, r.message);
         return;
     }
-    if (r.outcome == CardSave::failed) return;  // the error box has said why; the card is as it was
+    if (r.outcome == CardSave::failed) {
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(kCardSaveFailedMessage));
+        return;
+    }
     if (g_card_edit_mode == 1) g_card_code_text = e.code.trimmed();
     platform::ui::show_plain(this, QStringLiteral("保存成功！"));
     按钮2->setEnabled(false);

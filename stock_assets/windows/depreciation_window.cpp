@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/text/dates.h"
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
@@ -151,6 +153,7 @@ void 计提固定资产折旧::depreciation_run_clicked() {
     RunResult r;
     {
         platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         r = run_depreciation(shell::current_connection(), year, month, g_operator_name);
     }
     if (r.outcome == RunOutcome::nothing_due) {
@@ -164,10 +167,16 @@ void 计提固定资产折旧::depreciation_run_clicked() {
                                                                            : shell::month_closed_message(first));
         return;
     }
-    // A failed run is rolled back and shown in the error box; either way the
-    // window shows the register as it now stands.
+    // A failed run is rolled back; either way the window shows the register
+    // as it now stands.
+    if (r.outcome == RunOutcome::failed)
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(kDepreciationFailedMessage));
     depreciation_window_created();
     if (r.outcome == RunOutcome::done) show_due(false);
+}
+
+void 计提固定资产折旧::tell_if_refused(bool changed, const QString& message) {
+    if (!changed) platform::ui::show_plain(this, platform::db::with_last_failure_words(message));
 }
 
 bool 计提固定资产折旧::selected_code(double& code) {
@@ -183,7 +192,8 @@ bool 计提固定资产折旧::selected_code(double& code) {
 void 计提固定资产折旧::depreciation_pause_clicked() {
     double code = 0;
     if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
-    pause_card(shell::current_connection(), code);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(pause_card(shell::current_connection(), code), kCardChangeFailedMessage);
     depreciation_list_fill();
 }
 
@@ -192,7 +202,8 @@ void 计提固定资产折旧::depreciation_resume_clicked() {
     if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     int year = 0, month = 0;
     open_period(year, month);
-    resume_card(shell::current_connection(), code, year, month);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(resume_card(shell::current_connection(), code, year, month), kCardChangeFailedMessage);
     depreciation_list_fill();
 }
 
@@ -200,7 +211,8 @@ void 计提固定资产折旧::depreciation_delete_clicked() {
     double code = 0;
     if (g_user_role != 1 || !selected_code(code) || refused_in_closed_year(this)) return;
     if (!platform::ui::confirm_ok_cancel(this, QStringLiteral("真的要删除吗？"))) return;
-    delete_card(shell::current_connection(), code);
+    platform::db::clear_sql_failure_words();
+    tell_if_refused(delete_card(shell::current_connection(), code), kCardDeleteFailedMessage);
     depreciation_list_fill();
 }
 

@@ -41,6 +41,8 @@ private:
     // The code of the selected card; false (with the message) when none is.
     bool selected_code(double& code);
     void show_due(bool due);
+    // A change of a card the books refused is told, `message` and its cause.
+    void tell_if_refused(bool changed, const QString& message);
 };
 
 // Opens the window beside owner, or brings the open one forward.

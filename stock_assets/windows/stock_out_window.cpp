@@ -14,6 +14,8 @@
 
 #include "accounts/opening_balances.h"
 #include "accounts/windows/chart_window.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/grid/cell_format.h"
 #include "platform/grid/entry_grid.h"
 #include "platform/grid/grid_view.h"
@@ -323,6 +325,7 @@ void 出库::stock_out_save_clicked() {
     高级表格1->end_editing();
     if (编辑框1->text().trimmed().isEmpty()) 编辑框1->setText(QStringLiteral("0"));
     const bool is_new = g_stockout_new_note == 1;
+    platform::db::clear_sql_failure_words();
     const SaveResult r = save_note(数据库连接1, stock_month(g_current_period), note_on_screen(), !is_new);
     switch (r.outcome) {
     case SaveOutcome::incomplete:
@@ -335,7 +338,7 @@ void 出库::stock_out_save_clicked() {
         platform::ui::show_plain(this, outside_month_message(stock_month(g_current_period)));
         return;
     case SaveOutcome::failed:
-        platform::ui::show_plain(this, QStringLiteral("保存出库单失败，出库单未作改动！"));
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(QStringLiteral("保存出库单失败，出库单未作改动！")));
         return;
     case SaveOutcome::year_closed:
         shell::store_and_inform(this, shell::kYearCarriedForwardMessage);
@@ -419,9 +422,12 @@ void 出库::stock_out_delete_note_clicked() {
     } else if (!shell::store_and_ask(this, QStringLiteral("真的要删除该出库单吗？"))) {
         return;
     }
+    platform::db::clear_sql_failure_words();
     switch (delete_note(数据库连接1, m, n, mode)) {
     case DeleteOutcome::refused: platform::ui::show_plain(this, kRefusedDeleteMessage); return;
-    case DeleteOutcome::failed: platform::ui::show_plain(this, QStringLiteral("删除出库单失败，出库单未作改动！")); return;
+    case DeleteOutcome::failed:
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(QStringLiteral("删除出库单失败，出库单未作改动！")));
+        return;
     case DeleteOutcome::year_closed: shell::store_and_inform(this, shell::kYearCarriedForwardMessage); return;
     case DeleteOutcome::deleted: break;
     }
@@ -445,6 +451,7 @@ void 出库::stock_out_generate_vouchers_clicked() {
     GenerationResult r;
     {
         platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         r = generate_stock_out_vouchers(数据库连接1, m);
     }
     if (r.year_closed) {
@@ -456,7 +463,7 @@ void 出库::stock_out_generate_vouchers_clicked() {
         return;
     }
     if (r.failed) {
-        platform::ui::show_plain(this, kGenerationFailedMessage);
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(kGenerationFailedMessage));
         return;
     }
     if (!r.had_open_notes) {
@@ -469,7 +476,7 @@ void 出库::stock_out_generate_vouchers_clicked() {
         for (const int n : r.failed_notes) names << QString::number(n);
         message = QStringLiteral("以下出库单未能生成凭证，出库单与凭证库未作改动：第%1号。").arg(names.join(u'、'));
         if (r.generated > 0) message = QStringLiteral("已生成%1张出库凭证。").arg(r.generated) + message;
-        platform::ui::show_plain(this, message);
+        platform::ui::show_plain(this, platform::db::with_last_failure_words(message));
     } else if (g_stockout_renumber_after_generate == 1) {
         platform::ui::show_plain(this, kGeneratedMessage);
     } else {

@@ -454,8 +454,10 @@ bool 凭证窗口::write_back() {
     // An amount typed into a quantity line gets its quantity before the page is used.
     line_cells->settle_typed_amounts();
     // Another year's view stores nothing, its buffer included.
-    if (other_year_ || write_page_to_temp(*pages_, shown_page())) return true;
-    info(kWriteBackFailedMessage);
+    if (other_year_) return true;
+    platform::db::clear_sql_failure_words();
+    if (write_page_to_temp(*pages_, shown_page())) return true;
+    info(platform::db::with_last_failure_words(kWriteBackFailedMessage));
     return false;
 }
 
@@ -504,7 +506,12 @@ void 凭证窗口::delete_page_clicked() {
     }
     g_voucher_filling = 1;
     if (leading_number(标签6->text()) - 1 > kAmountTolerance) {
-        delete_page(*pages_, g_voucher_page);
+        platform::db::clear_sql_failure_words();
+        if (!delete_page(*pages_, g_voucher_page)) {
+            info(platform::db::with_last_failure_words(kWriteBackFailedMessage));
+            g_voucher_filling = 0;
+            return;
+        }
         g_voucher_page = 1;
         --g_voucher_page_count;
         标签4->setText(QString::number(g_voucher_page));
@@ -561,7 +568,7 @@ void 凭证窗口::save_clicked() {
         g_voucher_filling = 0;
         return;
     case SaveOutcome::failed:
-        info(platform::db::with_failure_words(kSaveFailedMessage, platform::db::last_sql_failure_words()));
+        info(platform::db::with_last_failure_words(kSaveFailedMessage));
         g_voucher_filling = 0;
         return;
     case SaveOutcome::year_closed:
@@ -649,7 +656,7 @@ void 凭证窗口::add_page_clicked() {
         return;
     }
     if (!insert_page_after(*pages_, g_voucher_page)) {
-        info(kWriteBackFailedMessage);
+        info(platform::db::with_last_failure_words(kWriteBackFailedMessage));
         g_voucher_filling = 0;
         return;
     }
@@ -820,6 +827,7 @@ void 凭证窗口::delete_voucher_clicked() {
     q.number = number;
     q.remove_note = g_delete_voucher_removes_note == 1;
     q.renumber = g_delete_voucher_renumbers == 1;
+    platform::db::clear_sql_failure_words();
     switch (delete_voucher(*pages_, q)) {
     case DeleteOutcome::deleted:
         break;
@@ -830,7 +838,7 @@ void 凭证窗口::delete_voucher_clicked() {
         info(kChangedElsewhereMessage);
         return;
     case DeleteOutcome::failed:
-        info(QStringLiteral("删除凭证失败！"));
+        info(platform::db::with_last_failure_words(kDeleteFailedMessage));
         return;
     case DeleteOutcome::year_closed:
         info(shell::kYearCarriedForwardMessage);
@@ -883,6 +891,7 @@ void 凭证窗口::audit_one_clicked() {
     ymd_from_ole(g_current_period, y, m, d);
     const bool audit = 审核编辑框->text() == QLatin1String("-");
     const QString mark = audit ? g_operator_name : QStringLiteral("-");
+    platform::db::clear_sql_failure_words();
     switch (set_voucher_audit(*pages_, y, m, number, mark)) {
     case AuditOutcome::done:
         审核编辑框->setText(mark);
@@ -902,6 +911,7 @@ void 凭证窗口::audit_one_clicked() {
         info(shell::kYearCarriedForwardMessage);
         break;
     case AuditOutcome::failed:
+        info(platform::db::with_last_failure_words(audit_failed_message(audit)));
         break;
     }
     apply_stamp_rule();
@@ -927,6 +937,7 @@ void 凭证窗口::audit_all_clicked() {
     int y, m, d;
     ymd_from_ole(g_current_period, y, m, d);
     const QString mark = audit ? g_operator_name : QStringLiteral("-");
+    platform::db::clear_sql_failure_words();
     const MonthAuditResult r = set_month_audit(*pages_, y, m, mark);
     if (r.ok) {
         g_audit_action = audit ? QStringLiteral("撤销") : QStringLiteral("审核");
@@ -944,6 +955,8 @@ void 凭证窗口::audit_all_clicked() {
             info(audit ? QStringLiteral("本月记账凭证全部被【审核】全毕！") : QStringLiteral("本月记账凭证全部被【撤销】审核！"));
     } else if (r.year_closed) {
         info(shell::kYearCarriedForwardMessage);
+    } else {
+        info(platform::db::with_last_failure_words(month_audit_failed_message(audit)));
     }
     apply_stamp_rule();
     for (QPushButton* b : {翻到上张, 翻到下张, 打印预览, 打印当前}) b->setEnabled(true);
@@ -959,6 +972,7 @@ void 凭证窗口::renumber_clicked() {
     RenumberResult r;
     {
         platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         r = renumber_month_vouchers(*pages_, y, m);
     }
     switch (r.outcome) {
@@ -966,7 +980,7 @@ void 凭证窗口::renumber_clicked() {
         info(QStringLiteral("本月已有凭证被审核或登账!无法重新编号!如确需重排号请先撤消审核与记账."));
         break;
     case RenumberOutcome::failed:
-        info(QStringLiteral("重编凭证号失败！"));
+        info(platform::db::with_last_failure_words(kRenumberFailedMessage));
         break;
     case RenumberOutcome::year_closed:
         info(shell::kYearCarriedForwardMessage);

@@ -1,11 +1,14 @@
 #include "vouchers/windows/window_openers.h"
 
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/window_openers.h"
+#include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_window.h"
 
@@ -18,6 +21,7 @@ void renumber_month_vouchers_by_date(QWidget* owner) {
     RenumberResult r;
     {
         platform::ui::WaitCursor wait;
+        platform::db::clear_sql_failure_words();
         r = renumber_month_vouchers(shell::current_connection(), y, m);
     }
     switch (r.outcome) {
@@ -25,7 +29,7 @@ void renumber_month_vouchers_by_date(QWidget* owner) {
         shell::store_and_inform(owner, QStringLiteral("本月已有凭证被审核或记账!无法重新编号!如确需重排号请先撤消审核与记账."));
         break;
     case RenumberOutcome::failed:
-        shell::store_and_inform(owner, QStringLiteral("重编凭证号失败！"));
+        shell::store_and_inform(owner, platform::db::with_last_failure_words(kRenumberFailedMessage));
         break;
     case RenumberOutcome::year_closed:
         shell::store_and_inform(owner, shell::kYearCarriedForwardMessage);

@@ -12,6 +12,7 @@
 #include "accounts/windows/chart_window.h"
 #include "../chart_fixture.h"
 #include "platform/ui/script.h"
+#include "support/refused_writes.h"
 
 namespace accounts {
 namespace {
@@ -139,6 +140,45 @@ TEST_F(AccountSettingsTest, SaveChecksNameDirectionAndDuplicateInThatOrder) {
     EXPECT_EQ(ui.boxes()[2].text, "输入的科目名称和已有科目相同 ！请更改");
     EXPECT_TRUE(w_->isVisible());
     EXPECT_EQ(accounts_named("银行存款\\工商银行"), 1);
+}
+
+// A new account or a change the books refuse for a cause outside the program
+// (the year's hold lost to another program, a read-only folder, a full disk)
+// is told with its cause and the window stays open: the account is never
+// taken for added or changed, and the chart stays as it was.
+TEST_F(AccountSettingsTest, ARefusedSaveIsToldWithItsCauseAndKeepsTheWindowOpen) {
+    using testsupport::RefusedCause;
+    add_account("1002001", "银行存款\\工商银行", "银行存款", "资产类", 1);
+    const struct {
+        const char* mode;
+        const char* picked;
+        const char* parent;
+        int level;
+        QString message;
+    } rows[] = {
+        {"增加下级科目", "银行存款", "", 0, kAddFailedMessage},
+        {"修改科目辅助", "银行存款\\工商银行", "银行存款", 1, kChangeFailedMessage},
+    };
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(testsupport::cause_name(cause)) + ", " + row.mode);
+            testsupport::RefusedWrites refused(cause, charttest::kFolder);
+            if (!refused.ok()) GTEST_SKIP() << refused.problem().toStdString();
+            const QByteArray before = refused.books();
+            platform::db::clear_sql_error_text();
+            Script ui;
+            open(row.mode, row.picked, row.parent, row.level, "资产类");
+            type_name("农业银行");
+            click("借方单选框");
+            click("确定");
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.boxes()[0].text, platform::db::with_failure_words(row.message, refused.words()));
+            EXPECT_TRUE(testsupport::error_box_shows_refusal(refused.words()));
+            EXPECT_TRUE(w_->isVisible());
+            EXPECT_EQ(refused.books(), before);
+            w_.reset();
+        }
+    }
 }
 
 TEST_F(AccountSettingsTest, ABackslashTypedInTheNameIsRefusedInWordsAndAStoredOneStaysChangeable) {

@@ -14,6 +14,9 @@
 #include "shell/globals.h"
 #include "shell/windows/window_openers.h"
 #include "support/hover_help_check.h"
+#include "support/refused_writes.h"
+
+#include <optional>
 
 namespace {
 
@@ -211,6 +214,36 @@ TEST_F(OpeningWindow, ClosingLogsOutAndTheCloseButtonEndsTheProgram) {
     control(w, "按钮1")->click();
     EXPECT_EQ(g_logged_in, 0);
     EXPECT_EQ(ui_.end_requests().size(), 1u);
+}
+
+// A save the books refuse for a cause outside the program (the year's hold
+// lost to another program while the window is open, a read-only folder, a
+// full disk) is told in the window's box with its cause; the SQL error box
+// does not ask to send it to support, and the figures stay as they were.
+TEST_F(OpeningWindow, ARefusedSaveNamesItsCause) {
+    using testsupport::RefusedCause;
+    exec("insert into 账务初始化(科目,年初余额,方向年初) values('银行存款\\工行',100,'借')");
+    const QString folder = g_set_folder;
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        SCOPED_TRACE(testsupport::cause_name(cause));
+        g_logged_in = 1;  // closing the window before logged out
+        g_set_folder = folder;
+        std::optional<testsupport::RefusedWrites> refused;
+        if (cause != RefusedCause::hold_lost) refused.emplace(cause, folder);
+        账务初始化窗口 w;
+        if (cause == RefusedCause::hold_lost) refused.emplace(cause, folder);
+        if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
+        const QByteArray before = refused->books();
+        platform::db::clear_sql_error_text();
+        enter_next("30", "单选框1");
+        click_row(w, "银行存款\\工行");
+        control(w, "保存修改")->click();
+        ASSERT_FALSE(ui_.boxes().empty());
+        EXPECT_EQ(ui_.boxes().back().text,
+                  platform::db::with_failure_words("保存失败，初始化数据未作改动！", refused->words()));
+        EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+        EXPECT_EQ(refused->books(), before);
+    }
 }
 
 TEST_F(OpeningWindow, AFailedConnectionEndsTheProgram) {

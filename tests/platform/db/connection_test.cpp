@@ -352,8 +352,8 @@ TEST_F(ConnectionTest, CompactionResultCodes) {
 }
 
 // A read-only connection reads, checks the password like any other, and
-// every kind of write fails into the error box with the file left byte for
-// byte as it was.
+// every kind of write fails into the error box, saying the file may not be
+// written, with the file left byte for byte as it was.
 TEST_F(ConnectionTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
     ASSERT_TRUE(exec("insert into 辅助(名称,所在分类) values('甲','1')"));
     c.close();
@@ -385,7 +385,8 @@ TEST_F(ConnectionTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
     EXPECT_FALSE(table.add_new() && table.write_text("名称", "戊") && table.update());
     platform::db::set_sql_error_sink({});
     EXPECT_GE(sunk.size(), 6);
-    for (const QString& box : sunk) EXPECT_TRUE(box.startsWith(platform::db::sql_error_prompt())) << box.toStdString();
+    const QString words = platform::db::kNotWritableWords.arg(QFileInfo(file()).absolutePath());
+    for (const QString& box : sunk) EXPECT_TRUE(box.startsWith(words)) << box.toStdString();
 
     platform::db::Recordset after(ro);
     ASSERT_TRUE(after.open("select 名称 from 辅助"));
@@ -403,8 +404,10 @@ TEST_F(ConnectionTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
 
 // A person reads why a write failed in words, before the engine's English:
 // the books held by another program, a full disk, a file that may not be
-// written, a file replaced underneath the connection. A mistake in a
-// statement keeps the engine's text alone.
+// written, a file replaced underneath the connection. The error box shows
+// such a refusal in its words alone, with the statement: it is no fault to
+// send to support. A mistake in a statement keeps the engine's text alone,
+// under the request to send it.
 TEST_F(ConnectionTest, FailuresSayWhyInWords) {
     const QString folder = QFileInfo(file()).absolutePath();
     auto failure = [](Connection& on, const QString& sql) {
@@ -456,7 +459,14 @@ TEST_F(ConnectionTest, FailuresSayWhyInWords) {
         EXPECT_EQ(words, k.words);
         EXPECT_TRUE(errors.startsWith(k.words)) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QString::fromUtf8(k.engine))) << errors.toStdString();
-        EXPECT_TRUE(platform::db::last_sql_error_text().contains(errors)) << platform::db::last_sql_error_text().toStdString();
+        const QString box = platform::db::last_sql_error_text();
+        if (k.words.isEmpty()) {
+            EXPECT_TRUE(box.startsWith(platform::db::sql_error_prompt()) && box.contains(errors)) << box.toStdString();
+        } else {
+            EXPECT_TRUE(box.startsWith(k.words + "\r\n没有执行的语句：")) << box.toStdString();
+            EXPECT_FALSE(box.contains(platform::db::sql_error_prompt()));
+            EXPECT_FALSE(box.contains(QString::fromUtf8(k.engine))) << box.toStdString();
+        }
     }
     EXPECT_EQ(platform::db::with_failure_words("保存失败", platform::db::kHeldWords),
               "保存失败\n" + platform::db::kHeldWords);
@@ -470,6 +480,31 @@ TEST_F(ConnectionTest, FailuresSayWhyInWords) {
     EXPECT_EQ(platform::db::system_error_words(EIO, folder), QString());
     EXPECT_EQ(platform::db::folder_write_problem(folder, 1LL << 62), platform::db::kDiskFullWords.arg(folder));
     EXPECT_EQ(platform::db::folder_write_problem(folder, 1024), QString());
+}
+
+// A write the guard refuses (the year's hold lost to another program) shows
+// the guard's words with the statement that did not run, outside a
+// transaction and after a refused begin alike: no request to send it to
+// support, no English line that says it again. A window's message takes the
+// same words, and none once they are cleared.
+TEST_F(ConnectionTest, ARefusedWriteIsShownInItsWordsAlone) {
+    static const QString kWords = QStringLiteral("账套正在另一个程序中使用。");
+    const QString insert = QStringLiteral("insert into 辅助(名称) values('甲')");
+    platform::db::set_write_guard([](const QString&) { return kWords; });
+    platform::db::clear_sql_failure_words();
+    EXPECT_FALSE(c.execute(insert));
+    EXPECT_EQ(platform::db::last_sql_error_text(), platform::db::sql_refusal_text(insert, kWords));
+    {
+        Transaction t(c);
+        EXPECT_FALSE(c.execute(insert));
+        EXPECT_EQ(platform::db::last_sql_error_text(), platform::db::sql_refusal_text(insert, kWords));
+        EXPECT_FALSE(t.commit());
+    }
+    platform::db::set_write_guard(nullptr);
+    EXPECT_EQ(platform::db::with_last_failure_words("保存失败！"), "保存失败！\n" + kWords);
+    platform::db::clear_sql_failure_words();
+    EXPECT_EQ(platform::db::with_last_failure_words("保存失败！"), "保存失败！");
+    EXPECT_TRUE(exec(insert));
 }
 
 TEST(SqlText, QuotesAndEscapesUserTexts) {

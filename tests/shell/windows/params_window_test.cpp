@@ -258,7 +258,8 @@ TEST_F(ParamsWindowTest, AFailedUpdateChangesNothingElseAndReportsNoSuccess) {
     w.单位名称编辑框->setText("新名称");
     w.单选框3->click();
     w.确定->click();
-    EXPECT_TRUE(ui.boxes().empty());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "设置没有保存，套账参数未作改动！");
     EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(g_company_name, "测试公司");

@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include "platform/text/clock.h"
 #include "platform/ui/script.h"
 #include "platform/zip/zip.h"
@@ -20,10 +22,12 @@
 #include "shell/windows/date_box.h"
 #include "shell/windows/listview_colors.h"
 #include "shell/windows/window_openers.h"
+#include "stock_assets/asset_cards.h"
 #include "stock_assets/windows/asset_card_window.h"
 #include "stock_assets/windows/depreciation_window.h"
 #include "stock_assets/windows/window_openers.h"
 #include "support/fixture_books.h"
+#include "support/refused_writes.h"
 #include "support/text_fit.h"
 
 namespace {
@@ -294,6 +298,64 @@ TEST_F(AssetWindows, RunFromTheWindowAndTheSupervisorsButtons) {
     EXPECT_EQ(ui.boxes().size(), boxes);
     EXPECT_TRUE(ui.dialogs().isEmpty());
     EXPECT_EQ(query("select 计提属性1 from 固定资产卡片 order by 编码"), (QStringList{"正常计提", "暂停计提"}));
+}
+
+// A card saved, a depreciation run or a card paused that the books refuse for
+// a cause outside the program (the year's hold lost to another program, a
+// read-only folder, a full disk) is told in the window's box with its cause;
+// the SQL error box does not ask to send it to support, and the books stay
+// as they were.
+TEST_F(AssetWindows, ARefusedWriteNamesItsCause) {
+    using testsupport::RefusedCause;
+    card("201503001", QStringLiteral("管理费用\\办公费"), 100);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString message;
+    } rows[] = {
+        {"card saved",
+         [] {
+             卡片 w;
+             w.按钮1->click();
+             w.组合框1->setCurrentText(QStringLiteral("电子设备类"));
+             w.asset_card_category_selected(QStringLiteral("电子设备类"));
+             w.编辑框2->setText(QStringLiteral("电脑"));
+             w.编辑框5->setText(QStringLiteral("财务部"));
+             w.编辑框4->setText(QStringLiteral("7200"));
+             w.编辑框6->setText(QStringLiteral("管理费用\\办公费"));
+             w.按钮2->click();
+         },
+         stock_assets::kCardSaveFailedMessage},
+        {"depreciation run",
+         [] {
+             计提固定资产折旧 w;
+             w.计提->click();
+         },
+         stock_assets::kDepreciationFailedMessage},
+        {"card paused",
+         [] {
+             计提固定资产折旧 w;
+             select_row(w.折旧列表框, 0);
+             w.按钮2->click();
+         },
+         stock_assets::kCardChangeFailedMessage},
+    };
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(testsupport::cause_name(cause)) + ", " + row.what);
+            testsupport::RefusedWrites refused(cause, g_set_folder);
+            if (!refused.ok()) GTEST_SKIP() << refused.problem().toStdString();
+            ASSERT_TRUE(shell::connect_current_connection());  // the windows' books, as staged
+            const QByteArray before = refused.books();
+            platform::db::clear_sql_error_text();
+            row.act();
+            ASSERT_FALSE(ui.boxes().empty());
+            EXPECT_EQ(ui.boxes().back().text, platform::db::with_failure_words(row.message, refused.words()));
+            EXPECT_TRUE(testsupport::error_box_shows_refusal(refused.words()));
+            EXPECT_EQ(refused.books(), before);
+        }
+    }
+    shell::current_connection().close();
 }
 
 // Windows opened in December before the year end: once the year is carried

@@ -26,6 +26,9 @@
 #include "stock_assets/windows/window_openers.h"
 #include "../stock_out_fixture.h"
 #include "support/planted_triggers.h"
+#include "support/refused_writes.h"
+
+#include <optional>
 
 namespace {
 
@@ -381,6 +384,45 @@ TEST_F(StockOutWindowTest, SavingChecksCompletenessAndStockThenStoresAndReplaces
     EXPECT_EQ(ui.boxes().back().text, "修改出库单成功！");
     EXPECT_EQ(query("select 月编号,日期,摘要,数量,编制 from 出库单"),
               QStringList({"1|2015-3-12|O'Neil|2|" + fixturebooks::kOperator}));
+}
+
+// A save or a deletion the books refuse for a cause outside the program (the
+// year's hold lost to another program while the window is open, a read-only
+// folder, a full disk) is told in the window's box with its cause; the SQL
+// error box does not ask to send it to support, and the notes stay as they were.
+TEST_F(StockOutWindowTest, ARefusedWriteNamesItsCause) {
+    using testsupport::RefusedCause;
+    exec("update 科目余额表 set 余额=1000,数量=10 where 科目='库存商品'");
+    note_row(1, 5, 1, "一", "库存商品", "主营业务成本", 1);
+    const struct {
+        QPushButton* 出库::*button;
+        QString message;
+    } rows[] = {
+        {&出库::保存按钮, QStringLiteral("保存出库单失败，出库单未作改动！")},
+        {&出库::删除按钮, QStringLiteral("删除出库单失败，出库单未作改动！")},
+    };
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(testsupport::cause_name(cause)) + ", " + row.message.toStdString());
+            std::optional<testsupport::RefusedWrites> refused;
+            if (cause != RefusedCause::hold_lost) refused.emplace(cause, g_set_folder);
+            open();
+            choose_note(1);
+            if (cause == RefusedCause::hold_lost) refused.emplace(cause, g_set_folder);
+            if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
+            const QByteArray before = refused->books();
+            platform::db::clear_sql_error_text();
+            w->高级表格1->set_text(1, 3, "2");
+            Script ui;
+            ui.answer(Answer::yes);  // the deletion's question
+            (w->*row.button)->click();
+            ASSERT_FALSE(ui.boxes().empty());
+            EXPECT_EQ(ui.boxes().back().text, platform::db::with_failure_words(row.message, refused->words()));
+            EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+            EXPECT_EQ(refused->books(), before);
+            delete w.data();
+        }
+    }
 }
 
 TEST_F(StockOutWindowTest, AGeneratedNoteIsShownWithItsStampAndCannotBeChanged) {

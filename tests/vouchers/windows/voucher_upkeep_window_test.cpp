@@ -9,12 +9,16 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <optional>
+
 #include "../voucher_fixture.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
+#include "support/refused_writes.h"
 #include "vouchers/voucher_texts.h"
 #include "vouchers/voucher_upkeep.h"
 #include "vouchers/windows/voucher_window.h"
@@ -374,4 +378,49 @@ TEST_F(VoucherUpkeepWindowTest, ANewVoucherKeepsItsNumberThroughARenumbering) {
     EXPECT_EQ(w->月编号编辑框->text(), "3");
     EXPECT_EQ(w->日期编辑框->text(), "2015年3月10日");
     EXPECT_EQ(numbers(), (QStringList{"1|2015-03-01", "2|2015-03-05"}));
+}
+
+// A write the books refuse for a cause outside the program (the year's hold
+// lost to another program while the window is open, a read-only folder, a
+// full disk) is told in the window's own box with its cause, the SQL error
+// box says it without asking to send it to support, and the books stay as
+// they were. With the hold lost even the page buffer takes nothing, so a
+// save stops at writing the page back.
+TEST_F(VoucherUpkeepWindowTest, ARefusedWriteNamesItsCause) {
+    using testsupport::RefusedCause;
+    struct Row {
+        const char* button;
+        std::function<QString(RefusedCause)> message;
+    };
+    const Row rows[] = {
+        {"保存", [](RefusedCause c) { return c == RefusedCause::hold_lost ? kWriteBackFailedMessage : kSaveFailedMessage; }},
+        {"审核或撤销", [](RefusedCause) { return audit_failed_message(true); }},
+        {"审撤全部", [](RefusedCause) { return month_audit_failed_message(true); }},
+        {"删除凭证", [](RefusedCause) { return kDeleteFailedMessage; }},
+    };
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(testsupport::cause_name(cause)) + ", " + row.button);
+            exec("delete from 凭证库");
+            voucher("2015-03-01", 1);
+            std::optional<testsupport::RefusedWrites> refused;
+            // A file system under the folder is there before the window connects.
+            if (cause != RefusedCause::hold_lost) refused.emplace(cause, kFolder);
+            open(1, 1);
+            if (cause == RefusedCause::hold_lost) refused.emplace(cause, kFolder);
+            if (!refused->ok()) {
+                close_window();
+                GTEST_SKIP() << refused->problem().toStdString();
+            }
+            const QByteArray before = refused->books();
+            platform::db::clear_sql_error_text();
+            w->摘要[0]->setText("改过的");
+            if (QString(row.button) == "删除凭证") ui.answer(Answer::yes);
+            w->findChild<QPushButton*>(row.button)->click();
+            EXPECT_EQ(g_last_message, platform::db::with_failure_words(row.message(cause), refused->words()));
+            EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+            EXPECT_EQ(refused->books(), before);
+            close_window();
+        }
+    }
 }
