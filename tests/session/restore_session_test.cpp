@@ -16,22 +16,31 @@ namespace {
 using session::Session;
 using session::Window;
 
-TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
-    Session s(session::unstarted());
-    s.step("a chain of two years, the earlier one's archive in the backup folder");
-    testsupport::BooksSpec spec = session::small_books();
+// Two years of generated books in the session's run folder, and the
+// earlier year's archive in the backup folder.
+void chain_with_earlier_archive(Session& s, testsupport::BooksSpec& spec, testsupport::GeneratedBooks& books,
+                                QString& archive) {
     spec.audited = true;
     spec.years = 2;
-    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
+    books = session::generate_in_run_folder(s, spec);
     ASSERT_EQ(books.folders.size(), 2);
     const QString backups = s.home() + QStringLiteral("/备份");
     QDir().mkpath(backups);
-    const QString archive = backups + QStringLiteral("/") + books.folders[0] + QStringLiteral("-20261201.zip");
+    archive = backups + QStringLiteral("/") + books.folders[0] + QStringLiteral("-20261201.zip");
     std::string why;
     ASSERT_TRUE(platform::zip::compress_folder(
         QFile::encodeName(s.run_dir() + QStringLiteral("Kvdata/data/") + books.folders[0]).toStdString(),
         QFile::encodeName(archive).toStdString(), &why))
         << why;
+}
+
+TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
+    Session s(session::unstarted());
+    s.step("a chain of two years, the earlier one's archive in the backup folder");
+    testsupport::BooksSpec spec = session::small_books();
+    testsupport::GeneratedBooks books;
+    QString archive;
+    ASSERT_NO_FATAL_FAILURE(chain_with_earlier_archive(s, spec, books, archive));
     const QString later = books.folders[1];
     const auto opening = s.query(QStringLiteral("select 启用日期, 会计期间 from 基本信息"), s.data_set(later));
     const auto rows = s.query(QStringLiteral("select count(*), sum(借方) from 明细账"), s.data_set(later));
@@ -75,18 +84,9 @@ TEST(RestoreSession, ARestoreIntoAChainAsksInFrontAndNoRestoresNothing) {
     Session s(session::unstarted());
     s.step("a chain of two years, the earlier one's archive in the backup folder");
     testsupport::BooksSpec spec = session::small_books();
-    spec.audited = true;
-    spec.years = 2;
-    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
-    ASSERT_EQ(books.folders.size(), 2);
-    const QString backups = s.home() + QStringLiteral("/备份");
-    QDir().mkpath(backups);
-    const QString archive = backups + QStringLiteral("/") + books.folders[0] + QStringLiteral("-20261201.zip");
-    std::string why;
-    ASSERT_TRUE(platform::zip::compress_folder(
-        QFile::encodeName(s.run_dir() + QStringLiteral("Kvdata/data/") + books.folders[0]).toStdString(),
-        QFile::encodeName(archive).toStdString(), &why))
-        << why;
+    testsupport::GeneratedBooks books;
+    QString archive;
+    ASSERT_NO_FATAL_FAILURE(chain_with_earlier_archive(s, spec, books, archive));
 
     s.step("log in to the earlier year");
     s.start();

@@ -60,22 +60,8 @@ protected:
     // kill_child() or the end of the test; returns once it holds (or has
     // failed to).
     pid_t holding_child(const QString& folder) {
-        int ready[2];
-        if (pipe(ready) != 0) return -1;
-        const pid_t child = children_.fork();
-        if (child == 0) {
-            close(ready[0]);
-            SetHold hold;
-            const char state = hold.take(folder) == HoldResult::taken ? 'y' : 'n';
-            if (write(ready[1], &state, 1) != 1) _exit(2);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char state = 0;
-        const bool told = read(ready[0], &state, 1) == 1;
-        close(ready[0]);
-        EXPECT_TRUE(told && state == 'y');
-        return child;
+        // The hold lives as long as the child.
+        return child_that([&] { return (new SetHold)->take(folder) == HoldResult::taken; });
     }
     void kill_child(pid_t child) { children_.end(child); }
 
@@ -85,19 +71,24 @@ protected:
     // child lets go of its copy of this program's hold first, which then
     // removes nothing.
     pid_t program_saving_a_voucher(const QString& folder) {
+        return child_that([&] {
+            shell::release_login_set();
+            if (!shell::hold_login_set(folder).isEmpty()) return false;
+            shell::Connection books;
+            return shell::connect_data_set(books, folder) &&
+                   books.execute("insert into 凭证库(月编号,日期,摘要1) values(7,#2026-3-5#,'另一个程序的凭证')");
+        });
+    }
+    // A child that does `work` and then waits to be killed, keeping what it
+    // holds; returns once the work is done, expecting it to have succeeded.
+    template <typename Work>
+    pid_t child_that(Work work) {
         int ready[2];
         if (pipe(ready) != 0) return -1;
         const pid_t child = children_.fork();
         if (child == 0) {
             close(ready[0]);
-            shell::release_login_set();
-            bool saved = shell::hold_login_set(folder).isEmpty();
-            if (saved) {
-                shell::Connection books;
-                saved = shell::connect_data_set(books, folder) &&
-                        books.execute("insert into 凭证库(月编号,日期,摘要1) values(7,#2026-3-5#,'另一个程序的凭证')");
-            }
-            const char state = saved ? 'y' : 'n';
+            const char state = work() ? 'y' : 'n';
             if (write(ready[1], &state, 1) != 1) _exit(2);
             for (;;) pause();
         }
