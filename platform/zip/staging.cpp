@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform::zip {
 
@@ -221,6 +222,8 @@ bool write_file(const fs::path& path, std::string_view bytes, std::string* error
         if (ec) break;
         target = named.is_absolute() ? named : parent_of(target) / named;
     }
+    // What a save of this file killed part way left.
+    remove_abandoned_files(parent_of(target), target.filename().string());
     StagedFile staged(target);
     if (!staged.ready(error)) return false;
     const int fd = ::open(staged.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

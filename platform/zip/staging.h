@@ -47,7 +47,8 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // Writes `bytes` as the whole content of `path` through a StagedFile, so a
 // reader or a power cut sees the old file or the new one, never a part; the
 // new file takes the old one's permissions, and a link is written through
-// to the file it names. False with a reason in `error`.
+// to the file it names; what an earlier save of it killed part way left is
+// removed first. False with a reason in `error`.
 bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
 // Puts the complete folder `staging` (a sibling made by create_sibling) in

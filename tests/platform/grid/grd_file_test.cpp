@@ -290,11 +290,14 @@ TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
     // Saving over a template replaces it whole.
     ds.set_text(1, 1, "first");
     ASSERT_TRUE(ds.save_file(path("x.grd")));
+    // What a save killed part way left goes with the next save.
+    write_all(path(".x.grd.part-0123456789ab"), "half");
     ds.set_text(1, 1, "second");
     ASSERT_TRUE(ds.save_file(path("x.grd")));
     DataSource back;
     ASSERT_TRUE(back.load_file(path("x.grd")));
     EXPECT_EQ(back.text(1, 1), "second");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.grd"});
 }
 
 // A save is on the disk once it returns: a power cut right after it leaves
