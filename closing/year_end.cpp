@@ -82,9 +82,11 @@ bool copy_table(Connection& c, const QString& table, const QString& where = {}) 
 
 bool attach(Connection& c, const QString& file) {
     if (!raw(c, QStringLiteral("attach database ? as %1").arg(kSchema), {file})) return false;
-    // Both files commit together only with rollback journals.
+    // Both files commit together only with rollback journals; the next
+    // year's commit is as durable as the closed year's (see
+    // platform/db/connection.cpp).
     if (!raw(c, QStringLiteral("pragma %1.journal_mode=DELETE").arg(kSchema)) ||
-        !raw(c, QStringLiteral("pragma %1.synchronous=FULL").arg(kSchema)) ||
+        !raw(c, QStringLiteral("pragma %1.synchronous=EXTRA").arg(kSchema)) ||
         column_texts(c, QStringLiteral("select count(*) from %1.sqlite_master").arg(kSchema)).isEmpty()) {
         raw(c, QStringLiteral("detach database %1").arg(kSchema));
         return false;
@@ -92,7 +94,10 @@ bool attach(Connection& c, const QString& file) {
     return true;
 }
 
-// The template's copy in the staging folder, its own rows removed.
+// The template's copy in the staging folder, its own rows removed. The
+// copy, the staging folder and its name in the data folder are on the disk
+// before the closing commits: a power cut after the commit must find the
+// next year staged for the next start to move into place.
 bool stage_copy(const fs::path& staging) {
     const QString file = QString::fromStdString((staging / "vnzb.vk").string());
     if (!QFile::copy(shell::template_database_path(), file)) return false;
@@ -107,7 +112,7 @@ bool stage_copy(const fs::path& staging) {
     raw(n, QStringLiteral("delete from sqlite_sequence"));
     const bool ok = empty.commit();
     n.close();
-    return ok && platform::zip::sync_to_disk(staging / "vnzb.vk");
+    return ok && platform::zip::sync_tree(staging);
 }
 
 QString first_of_year(int year) {

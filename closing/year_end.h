@@ -11,10 +11,11 @@
 //
 // The next year's file is attached to the closing's connection before the
 // closing's transaction and written in it, so December's closing and the
-// next year commit together or not at all. Only after the commit does the
-// staging folder take the final name; a staged folder left by a kill after
-// the commit is moved into place by the next start (see
-// shell/interrupted_work.h).
+// next year commit together or not at all. The staged copy is on the disk
+// (its file, its folder and the folder's name) before the commit; only after
+// the commit does the staging folder take the final name. A staged folder
+// left by a kill or a power cut after the commit is moved into place by the
+// next start (see shell/interrupted_work.h).
 #include <QString>
 
 #include <filesystem>

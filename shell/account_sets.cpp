@@ -11,6 +11,7 @@
 #include "platform/text/gb18030.h"
 #include "platform/text/names.h"
 #include "platform/text/numbers.h"
+#include "platform/zip/staging.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
@@ -158,7 +159,9 @@ NewSetResult create_account_set(const NewSetInput& in) {
                   t.commit();
     }
     c.close();
-    if (!written) {
+    // The copied file, the set's folder and its name in the data folder on
+    // the disk before the set is reported made.
+    if (!written || !platform::zip::sync_tree(QFile::encodeName(path).toStdString())) {
         remove_new_folder(path);
         return NewSetResult::not_written;
     }

@@ -130,8 +130,7 @@ bool back_up_set(const QString& set_folder, const QString& backup_folder, platfo
                  QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
     const QString archive = backup_archive_path(backup_folder, set_folder, day);
-    std::error_code ec;
-    fs::create_directories(to_path(backup_folder), ec);
+    platform::zip::make_folders(to_path(backup_folder));
     // A file another program is writing would be packed half-changed.
     ProgramHold hold(set_folder);
     if (!hold.ok()) return fail(error, hold.refusal());
@@ -293,8 +292,7 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
     if (!is_set_backup(source, error)) return false;
 
     const fs::path target = to_path(set_folder_path(set_folder));
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
+    platform::zip::make_folders(target.parent_path());
     RemovedUnlessSwapped guard{platform::zip::create_sibling(target, "restore", true)};
     const fs::path& copy = guard.copy;
     if (copy.empty()) return fail(error, QStringLiteral("无法建立临时文件夹"), target.parent_path().string());

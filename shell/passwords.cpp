@@ -1,7 +1,6 @@
 #include "shell/passwords.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,6 +11,8 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/zip/staging.h"
 
 namespace shell {
 namespace {
@@ -50,7 +51,8 @@ bool create_key_file(const QByteArray& path) {
     ::close(fd);
     const bool linked = written && (::link(temp.constData(), path.constData()) == 0 || errno == EEXIST);
     ::unlink(temp.constData());
-    return linked;
+    // The key's name on the disk before any login is signed with it.
+    return linked && platform::zip::sync_entry(path.toStdString());
 }
 
 bool machine_key(MachineKey& key) {
@@ -59,7 +61,7 @@ bool machine_key(MachineKey& key) {
     const QByteArray path = QFile::encodeName(file);
     if (read_key_file(path, key)) return true;
     const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || ::chmod(folder.constData(), 0700) != 0) return false;
+    if (!platform::zip::make_folders(folder.toStdString()) || ::chmod(folder.constData(), 0700) != 0) return false;
     return create_key_file(path) && read_key_file(path, key);
 }
 

@@ -1,6 +1,5 @@
 #include "shell/set_delete.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +37,7 @@ YearDeletion delete_year_data_set(const QString& folder, const QString& backup_f
 
     const QString archive = deleted_archive_path(backup_folder, folder);
     const QString archive_folder = QFileInfo(archive).absolutePath();
-    QDir().mkpath(archive_folder);
+    platform::zip::make_folders(QFile::encodeName(archive_folder).toStdString());
     // An archive inside the year folder would be removed with it.
     if ((QFileInfo(archive_folder).canonicalFilePath() + u'/').startsWith(info.canonicalFilePath() + u'/') ||
         !platform::zip::compress_folder(path, QFile::encodeName(archive).toStdString()))

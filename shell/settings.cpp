@@ -1,7 +1,6 @@
 #include "shell/settings.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
+#include "platform/zip/staging.h"
 
 namespace shell {
 namespace {
@@ -113,8 +113,7 @@ public:
     bool save() {
         QByteArray bytes;
         for (const Line& line : lines_) bytes += line.text.toUtf8() + "\r\n";
-        QSaveFile file(path_);
-        const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        const bool ok = platform::zip::write_file(QFile::encodeName(path_).toStdString(), bytes.toStdString(), nullptr);
         stamp_ = stamp_of(path_);
         loaded_ = ok;
         return ok;

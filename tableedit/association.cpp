@@ -1,9 +1,12 @@
 #include "tableedit/association.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/zip/staging.h"
 
 namespace tableedit {
 namespace {
@@ -13,9 +16,9 @@ QString data_home() {
 }
 
 bool write_whole(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const std::filesystem::path file = QFile::encodeName(path).toStdString();
+    return platform::zip::make_folders(file.parent_path()) &&
+           platform::zip::write_file(file, std::string_view(bytes.constData(), size_t(bytes.size())), nullptr);
 }
 
 // A desktop entry string value: backslash escapes of its own.

@@ -1,9 +1,12 @@
 #include "tableedit/preferences.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <filesystem>
+
+#include "platform/zip/staging.h"
 
 namespace tableedit {
 namespace {
@@ -41,7 +44,8 @@ Preferences read_preferences() {
 }
 
 void write_preferences(const Preferences& p) {
-    QDir().mkpath(QFileInfo(preferences_path()).absolutePath());
+    const std::filesystem::path file = QFile::encodeName(preferences_path()).toStdString();
+    platform::zip::make_folders(file.parent_path());
     QSettings s(preferences_path(), QSettings::IniFormat);
     s.beginGroup(kGroup);
     s.setValue(QStringLiteral("表格线颜色"), p.grid_line_colour);
@@ -54,6 +58,8 @@ void write_preferences(const Preferences& p) {
     s.setValue(QStringLiteral("允许粘贴扩展"), p.paste_extends ? 1 : 0);
     s.endGroup();
     s.sync();
+    // The file is written under another name and renamed: its folder too.
+    platform::zip::sync_entry(file);
 }
 
 }  // namespace tableedit

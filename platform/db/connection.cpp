@@ -1,16 +1,13 @@
 #include "platform/db/connection.h"
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -19,6 +16,7 @@
 #include "platform/db/jet_translator.h"
 #include "platform/db/side_files.h"
 #include "platform/db/sql_error_box.h"
+#include "platform/zip/staging.h"
 
 namespace platform::db {
 namespace {
@@ -57,7 +55,10 @@ QString error_of(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 // Every connection: no double-quoted strings (a misspelt column must fail,
 // not turn into a text), the program's functions and collation, a rollback
-// journal in the file's folder (backups copy the one file), full syncs.
+// journal in the file's folder (backups copy the one file), and syncs that
+// make a commit durable once it returns: at EXTRA the journal's deletion,
+// which is the commit, is flushed to the folder too (at FULL a power cut in
+// the seconds after a commit brings the journal back and undoes it).
 // Reading the journal mode also reads the file header, so a file that is not
 // a database fails here.
 // The books have no trigger and no view and the program uses none, so no
@@ -75,7 +76,7 @@ bool configure(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return register_jet_functions(db) &&
-           sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) ==
+           sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr, nullptr) ==
                SQLITE_OK;
 }
 
@@ -137,21 +138,9 @@ bool store_password(sqlite3* db, const QString& password) {
     return ok;
 }
 
-// Flushes a file (or a folder's entries) to the disk.
-bool sync_path(const QString& path, bool folder) {
-    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Renames a finished file over its destination, durably.
 bool replace_file(const QString& from, const QString& to) {
-    if (!sync_path(from, false)) return false;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
-    sync_path(QFileInfo(to).absolutePath(), true);
-    return true;
+    return platform::zip::replace_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
 }
 
 bool blank(const char* s) {

@@ -51,6 +51,8 @@ int guarded_delete(sqlite3_vfs*, const char* path, int sync_dir) {
         sqlite3_log(SQLITE_IOERR_DELETE, "refused to delete %s: no side file of a database", path ? path : "");
         return SQLITE_IOERR_DELETE;
     }
+    // `sync_dir` as SQLite asks: at synchronous=EXTRA the journal's removal,
+    // which is the commit, is flushed to its folder.
     return g_system_vfs->xDelete(g_system_vfs, path, sync_dir);
 }
 

@@ -107,6 +107,8 @@ sqlite3* TableFile::open_handle(const QString& path) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    // A change is on the disk, its journal's removal too, once it returns.
+    sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
     Statement check(db, QStringLiteral(
                             "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'table_data'"));
     const bool table = check && sqlite3_step(check.get()) == SQLITE_ROW &&
@@ -248,6 +250,7 @@ bool TableFile::create(const QString& path, const std::vector<TableField>& field
         sqlite3_close_v2(db);
         return false;
     }
+    sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
     QString sql = QStringLiteral("CREATE TABLE table_data (");
     for (size_t i = 0; i < fields.size(); ++i)
         sql += (i ? QStringLiteral(", ") : QString()) + quoted(fields[i].name) + QLatin1Char(' ') +

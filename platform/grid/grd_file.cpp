@@ -1,11 +1,11 @@
 // The .grd template format: see GRD_FORMAT.md beside this file.
 #include <QFile>
-#include <QSaveFile>
 #include <charconv>
 #include <string_view>
 
 #include "platform/grid/data_source.h"
 #include "platform/zip/regular_file.h"
+#include "platform/zip/staging.h"
 
 namespace platform::grid {
 
@@ -244,10 +244,9 @@ bool DataSource::save_file(const QString& path) const {
                     .text(QString::fromLatin1(bytes.toBase64())).end_line();
     w.key("end").end_line();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(w.bytes());
-    return file.commit();
+    const QByteArray& bytes = w.bytes();
+    return platform::zip::write_file(QFile::encodeName(path).toStdString(),
+                                     std::string_view(bytes.constData(), size_t(bytes.size())), nullptr);
 }
 
 bool DataSource::load_file(const QString& path) {

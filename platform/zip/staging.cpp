@@ -12,6 +12,10 @@
 #include <unistd.h>
 #include <utility>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace platform::zip {
 
 namespace fs = std::filesystem;
@@ -85,10 +89,13 @@ fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
 }
 
 bool sync_to_disk(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waiting on a FIFO that stands where a file was expected.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
     ::close(fd);
+    errno = err;
     return ok;
 }
 
@@ -226,7 +233,94 @@ bool claim_by_empty_file(const fs::path& from, const fs::path& to, int* error) {
     return failed(err == EEXIST ? EIO : err);
 }
 
+// A folder flushed; a file system that offers no flush of folders (EINVAL,
+// as some network and FUSE file systems answer) has nothing more to give.
+bool sync_folder(const fs::path& folder) {
+    if (sync_to_disk(folder)) return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
 }  // namespace
+
+bool sync_entry(const fs::path& path) { return sync_folder(parent_of(path)); }
+
+bool sync_tree(const fs::path& folder) {
+    std::vector<std::pair<int, fs::path>> folders;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_directory(st))
+            folders.emplace_back(it.depth(), it->path());
+        else if (fs::is_regular_file(st) && !sync_to_disk(it->path()))
+            return false;
+    }
+    if (ec) {
+        errno = ec.value();
+        return false;
+    }
+    // The deepest first: each folder after what it holds.
+    std::stable_sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, path] : folders)
+        if (!sync_folder(path)) return false;
+    return sync_folder(folder) && sync_entry(folder);
+}
+
+bool make_folders(const fs::path& folder) {
+    fs::path made;
+    for (const fs::path& part : folder) {
+        made /= part;
+        struct stat st {};
+        if (::stat(made.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            errno = EEXIST;
+            return false;
+        }
+        if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (::stat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            errno = EEXIST;
+            return false;
+        }
+        if (!sync_entry(made)) return false;
+    }
+    return true;
+}
+
+bool replace_file(const fs::path& from, const fs::path& to) {
+    return sync_to_disk(from) && ::rename(from.c_str(), to.c_str()) == 0 && sync_entry(to);
+}
+
+bool write_file(const fs::path& path, std::string_view bytes, std::string* error) {
+    // Through links to the file they name, as an editor saves.
+    fs::path target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) break;
+        const fs::path named = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = named.is_absolute() ? named : parent_of(target) / named;
+    }
+    // What a save of this file killed part way left.
+    remove_abandoned_files(parent_of(target), target.filename().string());
+    StagedFile staged(target);
+    if (!staged.ready(error)) return false;
+    const int fd = ::open(staged.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return fail(error, "无法写入文件", target, errno);
+    bool written = true;
+    for (size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += size_t(n);
+    }
+    // The old file's permissions go to the new one.
+    struct stat old {};
+    if (written && ::stat(target.c_str(), &old) == 0) written = ::fchmod(fd, old.st_mode & 07777) == 0;
+    const int err = written ? 0 : (errno ? errno : EIO);
+    if (::close(fd) != 0 && written) return fail(error, "无法写入文件", target, errno);
+    if (!written) return fail(error, "无法写入文件", target, err);
+    return staged.commit(error);
+}
 
 bool move_to_free_name(const fs::path& from, const fs::path& to, int* error) {
     const auto failed = [&](int err) {
@@ -280,7 +374,8 @@ bool StagedFile::commit(std::string* error) {
     if (!sync_to_disk(temp_)) return fail(error, "无法写入文件", target_, errno);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, "无法替换文件", target_, errno);
     temp_.clear();
-    sync_to_disk(parent_of(target_));
+    // The new name reaches the disk only with its folder.
+    if (!sync_entry(target_)) return fail(error, "无法写入文件", target_, errno);
     return true;
 }
 
@@ -475,7 +570,8 @@ bool discard_folder(const fs::path& folder, const char* tag, std::string* error)
 
 bool replace_folder(const fs::path& staging, const fs::path& target, std::string* error) {
     auto failed = [&](int err) { return fail(error, "无法替换文件夹", target, err); };
-    sync_to_disk(staging);
+    // The staged files and folders on the disk before the swap relies on them.
+    if (!sync_tree(staging)) return failed(errno);
     step("staged");
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) {

@@ -17,8 +17,39 @@ namespace platform::zip {
 std::filesystem::path create_sibling(const std::filesystem::path& target, const char* tag,
                                      bool folder);
 
-// Flushes a file's or a folder's data to disk.
+// Durability. What the program reports as done must survive a power cut
+// right after it: a file's data is flushed (fsync) before anything relies on
+// it, and so is every folder whose entries changed (a file made, renamed or
+// removed in it), since a rename or a new name reaches the disk only with its
+// folder. These are the program's one way to do that.
+
+// Flushes a file's data, or a folder's entries, to disk.
 bool sync_to_disk(const std::filesystem::path& path);
+
+// Flushes the entry of `path` in the folder it stands in.
+bool sync_entry(const std::filesystem::path& path);
+
+// Flushes a whole tree where it stands: every file in `folder` and below,
+// every folder from the deepest up, `folder` itself and its entry in its
+// parent. False with errno set when a file or folder could not be flushed.
+bool sync_tree(const std::filesystem::path& folder);
+
+// Makes `folder` and whatever folders above it are missing, each new
+// folder's entry flushed in its parent. False with errno set otherwise
+// (EEXIST: a file stands in the way).
+bool make_folders(const std::filesystem::path& folder);
+
+// Puts the complete file `from` in the place of `to` (same folder): its data
+// flushed, one rename, the folder flushed. False with errno set when a step
+// failed (`from` is then left where it was).
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes `bytes` as the whole content of `path` through a StagedFile, so a
+// reader or a power cut sees the old file or the new one, never a part; the
+// new file takes the old one's permissions, and a link is written through
+// to the file it names; what an earlier save of it killed part way left is
+// removed first. False with a reason in `error`.
+bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
 // Puts the complete folder `staging` (a sibling made by create_sibling) in
 // the place of `target`. Both folders trade places in one step

@@ -777,7 +777,7 @@ bool extract_to_folder(const fs::path& archive, const fs::path& folder, std::str
         if (!target.has_filename()) target = target.parent_path();
         if (fs::exists(target, ec) && !fs::is_directory(target, ec))
             return fail(error, "不是文件夹：" + folder.string());
-        fs::create_directories(target.parent_path(), ec);
+        make_folders(target.parent_path());
         const fs::path staging = create_sibling(target, "restore", true);
         if (staging.empty()) return fail(error, with_reason("无法建立临时文件夹", target));
         if (unpack_into(archive, staging, error) && replace_folder(staging, target, error)) return true;

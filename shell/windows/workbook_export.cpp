@@ -1,10 +1,12 @@
 #include "shell/windows/workbook_export.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
 #include "platform/ui/ui.h"
 #include "platform/workbook/workbook.h"
+#include "platform/zip/staging.h"
 #include "shell/parameter_form.h"
 #include "shell/windows/messages.h"
 
@@ -13,7 +15,7 @@ namespace shell {
 WorkbookExport export_workbook(const platform::workbook::Workbook& book, const std::string& stem) {
     WorkbookExport result;
     const QString folder = export_folder();
-    if (!QDir().mkpath(folder)) {
+    if (!platform::zip::make_folders(QFile::encodeName(folder).toStdString())) {
         result.problem = QStringLiteral("无法建立文件夹：") + QDir::toNativeSeparators(folder);
         return result;
     }

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "platform/zip/staging.h"
 #include "shell/interrupted_work.h"
 #include "support/crash_harness.h"
+#include "support/power_cut.h"
 #include "year_end_support.h"
 
 namespace {
@@ -54,9 +56,9 @@ protected:
         return s;
     }
     void put_back(const Saved& s) {
-        for (const QString& e : entries())
-            if (e != QStringLiteral("测试(2015)")) fs::remove_all(shell::set_folder_path(e).toStdString());
-        for (const char* suffix : {"", "-journal"}) QFile::remove(path() + QString::fromUtf8(suffix));
+        // Whatever a run left, in the year's folder too (a super-journal).
+        for (const QString& e : entries()) fs::remove_all(shell::set_folder_path(e).toStdString());
+        fs::create_directories(fs::path(path().toStdString()).parent_path());
         QFile a(path());
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
         a.write(s.current);
@@ -152,6 +154,47 @@ TEST_F(YearEndCrash, KillBetweenCommitAndMoveIsFinishedByTheNextStart) {
     EXPECT_FALSE(QFileInfo::exists(next_path()));
     EXPECT_EQ(state(), complete);
     EXPECT_EQ(entries(), (QStringList{"测试(2015)", "测试(2016)"}));
+}
+
+// A power cut at any moment of the year end. What is on the disk changes
+// only at a flush, so a cut right after each flush (and one before the
+// first) gives every state a cut can leave; the steps of the move and the
+// commit's statements fall between them. After the next start each leaves
+// the year before it or the year after it, never the closed year without
+// the next, in both branches.
+TEST_F(YearEndCrash, PowerCutAfterEveryFlushLeavesTheYearBeforeOrAfter) {
+    ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
+    c_.close();
+    const QString password = shell::database_password();
+    const fs::path data = shell::data_folder_path().toStdString();
+    const Saved first = save();
+    testsupport::count_statements(path(), password, close_december);
+    const Saved renewal{first.current, save().next};
+    for (const auto& [branch, pristine] : {std::pair{"copy branch", first}, std::pair{"renewal branch", renewal}}) {
+        SCOPED_TRACE(branch);
+        ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+        const QStringList untouched = state();
+        testsupport::count_statements(path(), password, close_december);
+        const QStringList complete = state();
+        ASSERT_NE(complete, untouched);
+        for (int after = 0;; ++after) {
+            SCOPED_TRACE(after);
+            ASSERT_LT(after, 500);
+            ASSERT_NO_FATAL_FAILURE(put_back(pristine));
+            const testsupport::CutEnd end = testsupport::run_cut_after(data, after, [&] {
+                platform::db::Connection c;
+                if (c.open(path(), password)) close_december(c);
+            });
+            ASSERT_NE(end, testsupport::CutEnd::failed);
+            const QStringList left = state();
+            if (end == testsupport::CutEnd::ended) {
+                EXPECT_EQ(left, complete) << "a cut after the year end returned";
+                EXPECT_GT(after, 5) << "the cut sees the year end's flushes";
+                break;
+            }
+            EXPECT_TRUE(left == untouched || left == complete) << left.join('\n').toStdString();
+        }
+    }
 }
 
 const char* g_die_at_step = nullptr;

@@ -33,6 +33,7 @@
 #include "shell/settings.h"
 #include "support/bounded_child.h"
 #include "support/journal_files.h"
+#include "support/power_cut.h"
 #include "../platform/zip/crafted_archives.h"
 #include "support/hostile_declarations.h"
 #include "../platform/zip/test_files.h"
@@ -382,6 +383,41 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(read_setting("账套备份", "丙公司(2014)"), "");
     EXPECT_TRUE(finish_interrupted_work(data_folder_path()).isEmpty());
+}
+
+// A power cut at any moment of a restore (right after each flush: what is
+// on the disk changes only there) leaves, after the next start, the set as
+// it was or as the archive holds it, its subfolders whole, and nothing
+// beside it.
+TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfARestoreLeavesTheSetBeforeOrAfter) {
+    // A few files in a subfolder: a cut after each of their flushes too.
+    fs::remove_all(set_dir() / "附件");
+    for (int i = 0; i < 3; ++i) testfiles::write_file(set_dir() / "附件" / ("凭证" + std::to_string(i) + ".txt"), "附");
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const auto new_content = snapshot(set_dir());
+    testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
+    testfiles::write_file(set_dir() / "多余" / "新.txt", "新");
+    const auto old_content = snapshot(set_dir());
+    const fs::path data = set_dir().parent_path(), pristine = scratch() / "data";
+    fs::create_directories(scratch());
+    fs::copy(data, pristine, fs::copy_options::recursive);
+    for (int after = 0;; ++after) {
+        SCOPED_TRACE(after);
+        ASSERT_LT(after, 1000);
+        fs::remove_all(data);
+        fs::copy(pristine, data, fs::copy_options::recursive);
+        const testsupport::CutEnd end =
+            testsupport::run_cut_after(data, after, [&] { restore_set(archive(), kFolder, {}); });
+        ASSERT_NE(end, testsupport::CutEnd::failed);
+        finish_interrupted_work(data_folder_path());
+        const auto left = snapshot(set_dir());
+        EXPECT_EQ(data_entries(), QStringList{kFolder});
+        if (end == testsupport::CutEnd::ended) {
+            EXPECT_EQ(left, new_content) << "a cut after the restore returned";
+            break;
+        }
+        EXPECT_TRUE(left == old_content || left == new_content);
+    }
 }
 
 // Books the start cannot put back are never removed: a year moved aside

@@ -1,6 +1,7 @@
 #include "vouchers/windows/voucher_print.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,6 +10,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/ui.h"
+#include "platform/zip/staging.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/windows/messages.h"
@@ -203,7 +205,7 @@ void voucher_export_clicked(凭证窗口& w) {
         shell::store_and_inform(&w, failed + QDir::toNativeSeparators(g_voucher_export_folder));
         return;
     }
-    if (!QDir().mkpath(path->folder) ||
+    if (!platform::zip::make_folders(QFile::encodeName(path->folder).toStdString()) ||
         !save_voucher_workbook(page, w.单位标签->whole_text(), path->file)) {
         shell::store_and_inform(&w, failed + QDir::toNativeSeparators(path->file));
         return;

@@ -22,6 +22,7 @@
 #include "support/file_bytes.h"
 #include "support/journal_files.h"
 #include "support/planted_triggers.h"
+#include "support/power_cut.h"
 #include "platform/db/jet_functions.h"
 
 using testsupport::read_all;
@@ -325,6 +326,34 @@ TEST_F(ConnectionTest, KilledProcessLeavesTheFileAsBefore) {
     EXPECT_EQ(query("select * from 明细账"), before_ledger);
     EXPECT_EQ(query("select * from 科目余额表"), before_balance);
     EXPECT_TRUE(exec("insert into 辅助(名称) values('still writable')"));
+}
+
+// A commit is on the disk once it returns: a power cut right after it keeps
+// it. At synchronous=FULL the removal of the journal, which is the commit,
+// waits for the file system's own flush: the journal comes back after the
+// cut and the next opening rolls the commit back.
+TEST_F(ConnectionTest, CommitSurvivesAPowerCutRightAfterIt) {
+    struct Case {
+        const char* syncs;  // set on the connection first, when given
+        bool kept;
+    };
+    for (const Case& k : {Case{nullptr, true}, Case{"PRAGMA synchronous=FULL", false}}) {
+        SCOPED_TRACE(k.syncs ? k.syncs : "the connection's own");
+        c.close();
+        ASSERT_TRUE(QFile::remove(file()));
+        ASSERT_TRUE(QFile::copy(fixture_file(), file()));
+        ASSERT_TRUE(c.open(file(), kPassword));
+        testsupport::PowerCut power(dir.path().toStdString());
+        if (k.syncs) {
+            ASSERT_EQ(sqlite3_exec(c.handle(), k.syncs, nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        ASSERT_TRUE(exec("insert into 用户(用户名) values('新来的')"));
+        c.close();
+        EXPECT_GT(power.flushes(), 0) << "the cut sees SQLite's flushes";
+        ASSERT_TRUE(power.cut());
+        ASSERT_TRUE(c.open(file(), kPassword));
+        EXPECT_EQ(query("select 用户名 from 用户"), k.kept ? QStringList{"新来的"} : QStringList{});
+    }
 }
 
 TEST_F(ConnectionTest, CompactionResultCodes) {

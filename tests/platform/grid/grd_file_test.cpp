@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/grid/data_source.h"
 #include "support/bounded_child.h"
 #include "support/file_bytes.h"
+#include "support/power_cut.h"
 #include "support/test_env.h"
 
 using testsupport::read_all;
@@ -288,11 +290,42 @@ TEST_F(GrdFile, SaveFailsWhereNoFileCanBeWritten) {
     // Saving over a template replaces it whole.
     ds.set_text(1, 1, "first");
     ASSERT_TRUE(ds.save_file(path("x.grd")));
+    // What a save killed part way left goes with the next save.
+    write_all(path(".x.grd.part-0123456789ab"), "half");
     ds.set_text(1, 1, "second");
     ASSERT_TRUE(ds.save_file(path("x.grd")));
     DataSource back;
     ASSERT_TRUE(back.load_file(path("x.grd")));
     EXPECT_EQ(back.text(1, 1), "second");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.grd"});
+}
+
+// A save is on the disk once it returns: a power cut right after it leaves
+// the new template, over an old one and as a new file, never the old one or
+// nothing; a link is saved through to the template it names.
+TEST_F(GrdFile, SaveSurvivesAPowerCutRightAfterIt) {
+    DataSource old(1, 1);
+    old.set_text(1, 1, "old");
+    ASSERT_TRUE(old.save_file(path("over.grd")));
+    ASSERT_TRUE(old.save_file(path("linked.grd")));
+    ASSERT_EQ(::symlink("linked.grd", path("link.grd").toLocal8Bit().constData()), 0);
+    ::chmod(path("over.grd").toLocal8Bit().constData(), 0600);
+    testsupport::PowerCut power(dir_.path().toStdString());
+    DataSource saved(1, 1);
+    saved.set_text(1, 1, "saved");
+    for (const char* name : {"over.grd", "new.grd", "link.grd"}) ASSERT_TRUE(saved.save_file(path(name))) << name;
+    EXPECT_GT(power.flushes(), 0);
+    ASSERT_TRUE(power.cut());
+    for (const char* name : {"over.grd", "new.grd", "link.grd", "linked.grd"}) {
+        DataSource back;
+        ASSERT_TRUE(back.load_file(path(name))) << name;
+        EXPECT_EQ(back.text(1, 1), "saved") << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("link.grd").toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(path("over.grd").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(GrdFile, ShippedTemplatesLoadAndSaveUnchanged) {
