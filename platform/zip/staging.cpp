@@ -464,7 +464,8 @@ bool finish_linked_claim(const fs::path& folder, const fs::path& link, const std
 // between the claim and the note's last line) may be anyone's: it stays,
 // and its name goes to `kept`; without `kept` the note stays too, for a
 // clean-up that can tell the person. False when the note stays.
-bool finish_file_claim(const fs::path& folder, const fs::path& note, std::vector<std::string>* kept) {
+bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string_view suffix,
+                       std::vector<std::string>* kept) {
     const int fd = take_abandoned(note);
     if (fd < 0) return false;
     char text[1024];
@@ -475,7 +476,11 @@ bool finish_file_claim(const fs::path& folder, const fs::path& note, std::vector
         if (text[i] == '\n') lines.push_back(std::exchange(line, {}));
         else line += text[i];
     const std::string claimed = lines.size() >= 2 && plain_name(lines[0]) ? lines[0] : std::string();
-    const std::string file = lines.size() >= 2 && plain_name(lines[1]) ? lines[1] : std::string();
+    // Only a temporary file of this kind ever takes a claimed name: a note
+    // naming any other file moves nothing.
+    const std::string file =
+        lines.size() >= 2 && plain_name(lines[1]) && sibling_of_kind(lines[1], suffix, "part") ? lines[1]
+                                                                                               : std::string();
     unsigned long long device = 0, inode = 0;
     char end = 0;
     const bool identified =
@@ -516,7 +521,7 @@ std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::str
         if (sibling_of_kind(name, suffix, "part")) {
             parts.push_back(std::move(name));
         } else if (sibling_of_kind(name, suffix, "claim")) {
-            if (finish_file_claim(folder, it->path(), kept)) {
+            if (finish_file_claim(folder, it->path(), suffix, kept)) {
                 removed.push_back(std::move(name));
                 finished = true;
             }

@@ -651,6 +651,15 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     testfiles::write_file(claims / "明细账(7).xlsx", "");
     testfiles::write_file(claims / ".明细账(7).xlsx.claim-0123456789ab",
                           "明细账(7).xlsx\n.明细账.xlsx.part-0123456789ab\n");
+    // A note naming a file that is no temporary workbook (crafted) moves
+    // nothing onto the claimed name: the person's file stays as it is.
+    testfiles::write_file(claims / "报告.xlsx", "mine");
+    testfiles::write_file(claims / "目标.xlsx", "");
+    struct stat target {};
+    ASSERT_EQ(::stat((claims / "目标.xlsx").c_str(), &target), 0);
+    testfiles::write_file(claims / ".目标.xlsx.claim-0123456789ab",
+                          "目标.xlsx\n报告.xlsx\n" + std::to_string(target.st_dev) + " " +
+                              std::to_string(target.st_ino) + "\n");
     // A save under a fixed name cannot tell the person: the note stays.
     Workbook book;
     ASSERT_TRUE(book.save(claims / "5号1.xlsx"));
@@ -658,8 +667,9 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     std::string note;
     ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
     EXPECT_NE(note.find((claims / "明细账(7).xlsx").string()), std::string::npos) << note;
-    EXPECT_EQ(entries(claims), (std::vector<std::string>{"5号1.xlsx", "明细账(7).xlsx", "明细账.xlsx", "用户.xlsx",
-                                                         "空白.xlsx", "链接.xlsx"}));
+    EXPECT_EQ(entries(claims), (std::vector<std::string>{"5号1.xlsx", "报告.xlsx", "明细账(7).xlsx", "明细账.xlsx",
+                                                         "用户.xlsx", "空白.xlsx", "链接.xlsx"}));
+    EXPECT_EQ(read_file(claims / "报告.xlsx"), "mine");
     ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
     EXPECT_EQ(note, "");  // told once
 
