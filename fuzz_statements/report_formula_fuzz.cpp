@@ -3,7 +3,11 @@
 // evaluators, 求和 and the two-decimal writer over a fixed statement and a
 // table of figures. Every result must be a number text, a cell text of the
 // statement or the error text, and each input must take under 1 ms of CPU
-// (VARNEL_FUZZ_MAX_US overrides; the first inputs warm up and are not timed).
+// plus 20 us a character: every pass over the input is linear, and under the
+// fuzzer's instrumentation a long input costs some microseconds a character
+// on a slow machine, while a pass that turned quadratic costs far more
+// (VARNEL_FUZZ_MAX_US overrides the 1 ms; the first inputs warm up and are
+// not timed).
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -27,6 +31,7 @@ struct World {
     FormulaContext ctx;
     QSet<QString> cell_texts;
     long max_us = 1000;
+    static constexpr long kUsPerCharacter = 20;
 
     World() {
         rows[QStringLiteral("库存现金")].closing_debit = 100;
@@ -110,15 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     // The best of up to 25 runs, so that a page fault or the sanitizers' own
     // housekeeping during one run is not taken for a slow input.
+    const long limit = w.max_us + World::kUsPerCharacter * long(input.size());
     long best = -1;
-    for (int attempt = 0; attempt < 25 && (best < 0 || best > w.max_us); ++attempt) {
+    for (int attempt = 0; attempt < 25 && (best < 0 || best > limit); ++attempt) {
         const long start = cpu_us();
         run_one(w, input);
         const long spent = cpu_us() - start;
         if (best < 0 || spent < best) best = spent;
     }
-    if (++runs > 100 && best > w.max_us) {
-        std::fprintf(stderr, "slow input: %ld us: [%s]\n", best, input.toUtf8().constData());
+    if (++runs > 100 && best > limit) {
+        std::fprintf(stderr, "slow input: %ld us (limit %ld): [%s]\n", best, limit, input.toUtf8().constData());
         std::abort();
     }
     return 0;

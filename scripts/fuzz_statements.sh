@@ -3,8 +3,8 @@
 # undefined-behaviour sanitizers) and runs it for a few seconds (default 5)
 # over fuzz_statements/corpus. Inputs it finds go to a scratch folder, not
 # into the corpus. Fails on a crash, a sanitizer finding, a result that is
-# no number, cell or error text, or an input that takes 1 ms of CPU or more
-# (VARNEL_FUZZ_MAX_US changes the limit, in microseconds).
+# no number, cell or error text, or an input that takes 1 ms of CPU plus 20 us
+# a character or more (VARNEL_FUZZ_MAX_US changes the 1 ms, in microseconds).
 #   bash scripts/fuzz_statements.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
