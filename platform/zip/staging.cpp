@@ -10,7 +10,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #include <algorithm>
 #include <utility>
@@ -174,7 +173,7 @@ bool no_such_rename(int err) { return err == EINVAL || err == ENOSYS || err == E
 bool no_such_link(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
 bool no_such_symlink(int err) { return err == EPERM || err == ENOSYS || err == ENOTSUP; }
 
-bool write_all(int fd, const std::string& text) {
+bool write_all(int fd, std::string_view text) {
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -306,13 +305,7 @@ bool write_file(const fs::path& path, std::string_view bytes, std::string* error
     if (!staged.ready(error)) return false;
     const int fd = ::open(staged.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return fail(error, "无法写入文件", target, errno);
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) at += size_t(n);
-    }
+    bool written = write_all(fd, bytes);
     // The old file's permissions go to the new one.
     struct stat old {};
     if (written && ::stat(target.c_str(), &old) == 0) written = ::fchmod(fd, old.st_mode & 07777) == 0;
