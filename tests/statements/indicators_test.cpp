@@ -21,7 +21,8 @@ void clear_figures() {
                       &g_ind_input_vat, &g_ind_vat_payable, &g_ind_export_refund, &g_ind_vat_credit_at_end,
                       &g_ind_fixed_asset_purchases, &g_ind_wages_accrued, &g_ind_finance_expense,
                       &g_ind_loan_balance_sum, &g_ind_cost_of_sales, &g_ind_inventory_open, &g_ind_inventory_close,
-                      &g_ind_current_assets_close, &g_ind_current_liabilities})
+                      &g_ind_current_assets_close, &g_ind_current_liabilities, &g_ind_total_liabilities,
+                      &g_ind_total_assets_open, &g_ind_total_assets_close})
         *v = 0;
 }
 
@@ -75,6 +76,13 @@ TEST(IndicatorRowsTest, FormsAndTheWorkedFigures) {
     rows = indicator_rows_of_year(0, 0, 2);
     EXPECT_EQ(rows[78], "2.50");
     EXPECT_EQ(rows[79], "2.00");
+
+    // The debt ratio: the liabilities against the assets at the close, not
+    // against the mean of opening and close (0.55) nor the opening (0.60).
+    g_ind_total_liabilities = 300;
+    g_ind_total_assets_open = 500;
+    g_ind_total_assets_close = 600;
+    EXPECT_EQ(indicator_rows_of_year(0, 0, 2)[80], "0.50");
 }
 
 TEST(IndicatorRowsTest, NoSalesGiveNoValueAndTheRunGoesOn) {
