@@ -48,6 +48,13 @@ TEST_F(CostTest, AverageOfCarriedBalanceAndTheMonthsDebitLines) {
                             false);
          },
          "100|2|200"},
+        {"a debit on a page's seventh line counts",
+         [&] {
+             std::vector<fixturebooks::Line> lines(6, {"付款", "银行存款", 0, 100, 0});
+             lines.push_back({"购入", goods, 600, 0, 6});
+             add_page(3, 9, 1, lines, 1, 1, false);
+         },
+         "100|6|600"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
