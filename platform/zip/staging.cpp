@@ -473,7 +473,7 @@ bool part_made_for(const std::string& part, const std::string& claimed, std::str
         unnumbered.erase(open);
     if (stem == whole || stem == unnumbered) return true;
     const bool cut = part.size() + 3 >= longest;
-    return cut && (whole.ends_with(stem) || claimed.size() + 3 >= longest);
+    return cut && (whole.ends_with(stem) || unnumbered.ends_with(stem) || claimed.size() + 3 >= longest);
 }
 
 // A claim's note (claim_by_empty_file) whose writer died. Only a note this

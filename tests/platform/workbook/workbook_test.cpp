@@ -546,6 +546,44 @@ TEST_F(WorkbookTest, AnExportKilledAroundItsNamesClaimLeavesNoEmptyWorkbook) {
             }
         }
     }
+
+    // Long names, the plain one taken: the hidden file's name leaves out the
+    // name's first characters, the claimed "(2)" name, when too long, the
+    // stem's last ones. The claim is finished all the same.
+    for (const size_t length : {240, 250}) {
+        SCOPED_TRACE(length);
+        std::string stem;
+        for (size_t i = 0; i < length; ++i) stem += char('a' + i % 26);
+        const std::string second = stem.substr(0, std::min(length, size_t(247))) + "(2).xlsx";
+        const std::string third = stem.substr(0, std::min(length, size_t(247))) + "(3).xlsx";
+        const fs::path folder = root() / ("long" + std::to_string(length));
+        testfiles::write_file(folder / (stem + ".xlsx"), "mine");
+        s_kill_at = "claimed";
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::zip::set_naming_limits(3);
+            platform::zip::set_step_hook([](const char* reached) {
+                if (std::string_view(reached) == s_kill_at) raise(SIGKILL);
+            });
+            Workbook book;
+            book.set_text("a1", "第一次");
+            book.save_new(folder, stem);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        platform::zip::set_naming_limits(3);
+        Workbook next;
+        std::string note;
+        const auto file = next.save_new(folder, stem, nullptr, &note);
+        platform::zip::set_naming_limits(0);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(note, "");
+        EXPECT_EQ(file->filename(), third);
+        EXPECT_EQ(entries(folder), (std::vector<std::string>{second, third, stem + ".xlsx"}));
+        EXPECT_EQ(read_back(folder / second, folder.string() + " back").cells.at("A1").value, "第一次");
+    }
 }
 
 // Another file of the name, there before or made while the workbook is being
