@@ -37,21 +37,27 @@ std::string sibling_stem(const std::string& name, size_t room) {
     return name.substr(cut);
 }
 
+// What a file sibling of the file `name`, tagged `tag`, is called before its
+// 12 hex digits in a folder whose longest name is `longest`:
+// "." + stem + "." + tag + "-".
+std::string file_sibling_prefix(const std::string& name, std::string_view tag, size_t longest) {
+    const size_t extra = 1 + 1 + tag.size() + 13;
+    return "." + (longest <= extra ? name : sibling_stem(name, longest - extra)) + "." + std::string(tag) + "-";
+}
+
 // The sibling, made as a folder, or as a file that is left open in `*fd`.
 fs::path make_sibling(const fs::path& target, const char* tag, bool folder, int* fd) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     // "." + stem + "." + tag + "-" + 12 hex digits. A folder's sibling keeps
     // the whole name: the next start reads the year folder from it.
-    const size_t extra = 1 + 1 + std::strlen(tag) + 13;
-    const size_t longest = longest_name(dir);
-    const std::string stem = folder || longest <= extra ? target.filename().string()
-                                                         : sibling_stem(target.filename().string(), longest - extra);
+    const std::string prefix = folder ? "." + target.filename().string() + "." + tag + "-"
+                                      : file_sibling_prefix(target.filename().string(), tag, longest_name(dir));
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "-%012llx",
+        std::snprintf(suffix, sizeof suffix, "%012llx",
                       static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-        fs::path candidate = dir / ("." + stem + "." + tag + suffix);
+        fs::path candidate = dir / (prefix + suffix);
         if (folder) {
             if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
         } else {
@@ -450,13 +456,37 @@ bool finish_linked_claim(const fs::path& folder, const fs::path& link, const std
     return done;
 }
 
-// A claim's note (claim_by_empty_file) whose writer died. The claimed name,
-// when it still holds the empty file the note names by device and inode, is
-// finished (the file that was to take it does, or, with that file gone, the
-// claim is removed); an empty file there that the note cannot name (a kill
-// between the claim and the note's last line) may be anyone's: it stays,
-// and its name goes to `kept`; without `kept` the note stays too, for a
-// clean-up that can tell the person. False when the note stays.
+// Whether `part`, a temporary file of this kind, is the one a write that
+// claims `claimed` makes: a StagedFile of "<stem><suffix>" claims that name
+// or a numbered one, "<stem>(<n>)<suffix>" (Workbook::save_new). Where a
+// name is too long for the folder, the temporary file's name leaves out the
+// name's first characters and a numbered name the stem's last ones: then
+// what is left of each must fit the other.
+bool part_made_for(const std::string& part, const std::string& claimed, std::string_view suffix, size_t longest) {
+    const size_t tail = std::strlen(".part-") + 12;
+    const std::string made = part.substr(1, part.size() - 1 - tail);
+    const std::string stem = made.substr(0, made.size() - suffix.size());
+    std::string whole = claimed.substr(0, claimed.size() - suffix.size()), unnumbered = whole;
+    if (const size_t open = whole.rfind('('); whole.ends_with(')') && open != std::string::npos && open > 0 &&
+                                              open + 2 < whole.size() &&
+                                              whole.find_first_not_of("0123456789", open + 1) == whole.size() - 1)
+        unnumbered.erase(open);
+    if (stem == whole || stem == unnumbered) return true;
+    const bool cut = part.size() + 3 >= longest;
+    return cut && (whole.ends_with(stem) || unnumbered.ends_with(stem) || claimed.size() + 3 >= longest);
+}
+
+// A claim's note (claim_by_empty_file) whose writer died. Only a note this
+// file could have made for the name it claims is read: its own name is that
+// name's sibling, and the name is of this kind; any other is left as it is.
+// The claimed name, when it still holds the empty file the note names by
+// device and inode (one name on it, as a claim is made), is finished when
+// the note names the temporary file made for that name: that file takes it,
+// or, with the file gone, the claim is removed. An empty file there that the
+// note cannot prove its claim (a kill between the claim and the note's last
+// line, or a note naming any other file) may be anyone's: it stays, and its
+// name goes to `kept`; without `kept` the note stays too, for a clean-up
+// that can tell the person. False when the note stays.
 bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string_view suffix,
                        std::vector<std::string>* kept) {
     const int fd = take_abandoned(note);
@@ -468,12 +498,24 @@ bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string
     for (ssize_t i = 0; i < length; ++i)
         if (text[i] == '\n') lines.push_back(std::exchange(line, {}));
         else line += text[i];
-    const std::string claimed = lines.size() >= 2 && plain_name(lines[0]) ? lines[0] : std::string();
-    // Only a temporary file of this kind ever takes a claimed name: a note
-    // naming any other file moves nothing.
-    const std::string file =
-        lines.size() >= 2 && plain_name(lines[1]) && sibling_of_kind(lines[1], suffix, "part") ? lines[1]
-                                                                                               : std::string();
+    const size_t longest = longest_name(folder);
+    const std::string note_name = note.filename().string();
+    const bool complete = lines.size() >= 2;
+    const std::string claimed = complete && plain_name(lines[0]) && lines[0].ends_with(suffix) &&
+                                        note_name.size() > 12 &&
+                                        note_name.substr(0, note_name.size() - 12) ==
+                                            file_sibling_prefix(lines[0], "claim", longest)
+                                    ? lines[0]
+                                    : std::string();
+    if (complete && claimed.empty()) {
+        ::close(fd);
+        return false;
+    }
+    // Only the temporary file made for the claimed name ever takes it.
+    const std::string file = complete && plain_name(lines[1]) && sibling_of_kind(lines[1], suffix, "part") &&
+                                     part_made_for(lines[1], claimed, suffix, longest)
+                                 ? lines[1]
+                                 : std::string();
     unsigned long long device = 0, inode = 0;
     char end = 0;
     const bool identified =
@@ -481,17 +523,18 @@ bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string
     struct stat st {};
     const bool empty_file = !claimed.empty() && ::lstat((folder / claimed).c_str(), &st) == 0 &&
                             S_ISREG(st.st_mode) && st.st_size == 0;
+    const bool named = identified && empty_file && st.st_dev == device && st.st_ino == inode;
     bool done = true;
-    if (identified && empty_file && st.st_dev == device && st.st_ino == inode) {
-        bool missing = file.empty();
-        const int file_fd = file.empty() ? -1 : take_abandoned(folder / file, &missing);
+    if (named && st.st_nlink == 1 && !file.empty()) {
+        bool missing = false;
+        const int file_fd = take_abandoned(folder / file, &missing);
         if (file_fd >= 0) {
             done = ::rename((folder / file).c_str(), (folder / claimed).c_str()) == 0;
             ::close(file_fd);
         } else {
             done = missing && ::unlink((folder / claimed).c_str()) == 0;
         }
-    } else if (!identified && empty_file) {
+    } else if (empty_file && (named || !identified)) {
         done = kept != nullptr;
         if (kept) kept->push_back(claimed);
     }

@@ -133,11 +133,15 @@ bool is_named_file(int fd, const std::filesystem::path& path);
 // locked and stays. First it finishes what such a writer left half way
 // through move_to_free_name: a name claimed by a link to its temporary file
 // (the file, complete, takes the name; a link whose file is gone is
-// removed), or by an empty file its claim's note names (the same). An empty
-// file a note names but cannot prove its own (a kill between the claim and
-// the note's last line) may be anyone's: it stays, and its name is added to
-// `kept` for the caller to tell the person; without `kept` the note stays
-// for a later clean-up. The hidden names removed.
+// removed), or by an empty file its claim's note names (the same). A note is
+// read only when its own name is the sibling its claimed name gives and that
+// name ends in `suffix`; the claimed empty file is finished only when the
+// note names it by device and inode and names the temporary file made for
+// that name. An empty file a note names but cannot prove its own (a kill
+// between the claim and the note's last line, a note naming another file)
+// may be anyone's: it stays, and its name is added to `kept` for the caller
+// to tell the person; without `kept` the note stays for a later clean-up.
+// The hidden names removed.
 std::vector<std::string> remove_abandoned_files(const std::filesystem::path& folder, std::string_view suffix,
                                                 std::vector<std::string>* kept = nullptr);
 

@@ -721,6 +721,11 @@ bool compress_folder(const fs::path& folder, const fs::path& archive, std::strin
     return guarded(error, [&] {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) return fail(error, "文件夹不存在：" + folder.string());
+        // Backups and year deletions killed part way leave their whole copy
+        // under a hidden name that nothing else would ever remove.
+        const std::string kind = archive.extension().string();
+        remove_abandoned_files(archive.parent_path().empty() ? fs::path(".") : archive.parent_path(),
+                               kind.empty() ? archive.filename().string() : kind);
         StagedFile staged(archive);
         struct stat staged_st {};
         if (!staged.ready(error)) return false;

@@ -53,8 +53,11 @@ struct Entry {
 // Packs everything inside `folder` (subfolders included) into `archive`,
 // replacing a file of that name. The archive is written under a temporary
 // name and put in place only when complete, so a failure leaves no partial
-// archive and keeps an older one. False, with a reason in `error`, when the
-// folder is missing or the archive could not be written.
+// archive and keeps an older one. What writes of archives of the same kind
+// killed part way left in the archive's folder (their hidden temporary
+// files, remove_abandoned_files) is removed first; an archive another
+// program is still writing keeps its own. False, with a reason in `error`,
+// when the folder is missing or the archive could not be written.
 bool compress_folder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                      std::string* error = nullptr);
 

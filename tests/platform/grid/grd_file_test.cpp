@@ -309,14 +309,21 @@ TEST_F(GrdFile, SaveSurvivesAPowerCutRightAfterIt) {
     ASSERT_TRUE(old.save_file(path("over.grd")));
     ASSERT_TRUE(old.save_file(path("linked.grd")));
     ASSERT_EQ(::symlink("linked.grd", path("link.grd").toLocal8Bit().constData()), 0);
-    ::chmod(path("over.grd").toLocal8Bit().constData(), 0600);
+    ASSERT_TRUE(old.save_file(path("shared.grd")));
+    // The old template's permissions, whatever the umask: the owner's and
+    // the others' bits.
+    const std::pair<const char*, mode_t> modes[] = {{"over.grd", 0600}, {"shared.grd", 0644}};
+    for (const auto& [name, mode] : modes) ::chmod(path(name).toLocal8Bit().constData(), mode);
     testsupport::PowerCut power(dir_.path().toStdString());
     DataSource saved(1, 1);
     saved.set_text(1, 1, "saved");
-    for (const char* name : {"over.grd", "new.grd", "link.grd"}) ASSERT_TRUE(saved.save_file(path(name))) << name;
+    const mode_t umask_before = ::umask(077);
+    for (const char* name : {"over.grd", "shared.grd", "new.grd", "link.grd"})
+        EXPECT_TRUE(saved.save_file(path(name))) << name;
+    ::umask(umask_before);
     EXPECT_GT(power.flushes(), 0);
     ASSERT_TRUE(power.cut());
-    for (const char* name : {"over.grd", "new.grd", "link.grd", "linked.grd"}) {
+    for (const char* name : {"over.grd", "shared.grd", "new.grd", "link.grd", "linked.grd"}) {
         DataSource back;
         ASSERT_TRUE(back.load_file(path(name))) << name;
         EXPECT_EQ(back.text(1, 1), "saved") << name;
@@ -324,8 +331,10 @@ TEST_F(GrdFile, SaveSurvivesAPowerCutRightAfterIt) {
     struct stat st {};
     ASSERT_EQ(::lstat(path("link.grd").toLocal8Bit().constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(::stat(path("over.grd").toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const auto& [name, mode] : modes) {
+        ASSERT_EQ(::stat(path(name).toLocal8Bit().constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, mode) << name;
+    }
 }
 
 TEST_F(GrdFile, ShippedTemplatesLoadAndSaveUnchanged) {

@@ -546,6 +546,44 @@ TEST_F(WorkbookTest, AnExportKilledAroundItsNamesClaimLeavesNoEmptyWorkbook) {
             }
         }
     }
+
+    // Long names, the plain one taken: the hidden file's name leaves out the
+    // name's first characters, the claimed "(2)" name, when too long, the
+    // stem's last ones. The claim is finished all the same.
+    for (const size_t length : {240, 250}) {
+        SCOPED_TRACE(length);
+        std::string stem;
+        for (size_t i = 0; i < length; ++i) stem += char('a' + i % 26);
+        const std::string second = stem.substr(0, std::min(length, size_t(247))) + "(2).xlsx";
+        const std::string third = stem.substr(0, std::min(length, size_t(247))) + "(3).xlsx";
+        const fs::path folder = root() / ("long" + std::to_string(length));
+        testfiles::write_file(folder / (stem + ".xlsx"), "mine");
+        s_kill_at = "claimed";
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::zip::set_naming_limits(3);
+            platform::zip::set_step_hook([](const char* reached) {
+                if (std::string_view(reached) == s_kill_at) raise(SIGKILL);
+            });
+            Workbook book;
+            book.set_text("a1", "第一次");
+            book.save_new(folder, stem);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        platform::zip::set_naming_limits(3);
+        Workbook next;
+        std::string note;
+        const auto file = next.save_new(folder, stem, nullptr, &note);
+        platform::zip::set_naming_limits(0);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(note, "");
+        EXPECT_EQ(file->filename(), third);
+        EXPECT_EQ(entries(folder), (std::vector<std::string>{second, third, stem + ".xlsx"}));
+        EXPECT_EQ(read_back(folder / second, folder.string() + " back").cells.at("A1").value, "第一次");
+    }
 }
 
 // Another file of the name, there before or made while the workbook is being
@@ -622,11 +660,15 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
         platform::zip::StagedFile writing(folder / "另一个.xlsx");
         ASSERT_TRUE(writing.ready(nullptr));
         testfiles::write_file(writing.path(), "still being written");
+        // It has claimed its name with a link to itself: the link stays.
+        fs::create_symlink(writing.path().filename(), folder / "另一个.xlsx");
 
         Workbook book;
         book.set_text("a1", "x");
         ASSERT_TRUE(book.save_new(folder, "明细账"));
         EXPECT_TRUE(fs::exists(writing.path()));
+        EXPECT_TRUE(fs::is_symlink(folder / "另一个.xlsx"));
+        EXPECT_EQ(fs::read_symlink(folder / "另一个.xlsx"), writing.path().filename());
         std::string error;
         EXPECT_TRUE(writing.commit(&error)) << error;
     }
@@ -652,7 +694,8 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     testfiles::write_file(claims / ".明细账(7).xlsx.claim-0123456789ab",
                           "明细账(7).xlsx\n.明细账.xlsx.part-0123456789ab\n");
     // A note naming a file that is no temporary workbook (crafted) moves
-    // nothing onto the claimed name: the person's file stays as it is.
+    // nothing onto the claimed name nor removes it: both files stay as they
+    // are, and the export tells of the empty one.
     testfiles::write_file(claims / "报告.xlsx", "mine");
     testfiles::write_file(claims / "目标.xlsx", "");
     struct stat target {};
@@ -667,9 +710,13 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     std::string note;
     ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
     EXPECT_NE(note.find((claims / "明细账(7).xlsx").string()), std::string::npos) << note;
+    EXPECT_NE(note.find((claims / "目标.xlsx").string()), std::string::npos) << note;
     EXPECT_EQ(entries(claims), (std::vector<std::string>{"5号1.xlsx", "报告.xlsx", "明细账(7).xlsx", "明细账.xlsx",
-                                                         "用户.xlsx", "空白.xlsx", "链接.xlsx"}));
+                                                         "用户.xlsx", "目标.xlsx", "空白.xlsx", "链接.xlsx"}));
     EXPECT_EQ(read_file(claims / "报告.xlsx"), "mine");
+    struct stat after {};
+    ASSERT_EQ(::stat((claims / "目标.xlsx").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, target.st_ino);
     ASSERT_TRUE(book.save_new(claims, "明细账", nullptr, &note));
     EXPECT_EQ(note, "");  // told once
 
@@ -677,6 +724,78 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
     testfiles::write_file(folder / "11月" / ".5号1.xlsx.part-0123456789ab", "");
     ASSERT_TRUE(book.save(folder / "11月" / "5号1.xlsx"));
     EXPECT_EQ(entries(folder / "11月"), std::vector<std::string>{"5号1.xlsx"});
+}
+
+// A claim's note is read only when the program could have made it: its own
+// name is the one the claimed name gives, and the claimed empty file is
+// finished only by the temporary workbook made for that name, the note
+// naming the file by device and inode with no other name on it. Crafted
+// notes beside a person's empty files move and remove nothing; where the
+// note's name fits, the empty file is told of as an unproven claim.
+TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
+    struct Case {
+        const char* claimed;  // an empty file of the person's
+        const char* note;     // the note's name, made with the 12 digits below
+        const char* file;     // the note's second line
+        bool crafted_part;    // a temporary workbook of that name stands beside it
+        const char* link;     // a second name on the empty file, or none
+        bool told;
+    };
+    const Case cases[] = {
+        {"客户名单.txt", ".x.xlsx.claim-", ".x.xlsx.part-0123456789ab", false, nullptr, false},
+        {"客户名单.txt", ".x.xlsx.claim-", ".x.xlsx.part-0123456789ab", true, nullptr, false},
+        {"上月报表.xlsx", ".x.xlsx.claim-", ".x.xlsx.part-0123456789ab", false, nullptr, false},
+        {"上月报表.xlsx", ".x.xlsx.claim-", ".x.xlsx.part-0123456789ab", true, nullptr, false},
+        {"上月报表.xlsx", ".上月报表(2).xlsx.claim-", ".上月报表.xlsx.part-0123456789ab", true, nullptr, false},
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".上月报表.xlsx.part-0123456789ab", false, "备份.txt", true},
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", "客户名单.txt", false, nullptr, true},
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".x.xlsx.part-0123456789ab", true, nullptr, true},
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".上月报表(2).xlsx.part-0123456789ab", true, nullptr, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.claimed) + " " + c.note + " " + c.file + (c.link ? " link" : ""));
+        const fs::path folder = root() / std::to_string(row++);
+        testfiles::write_file(folder / c.claimed, "");
+        testfiles::write_file(folder / "客户名单说明.txt", "名单");
+        if (c.link) fs::create_hard_link(folder / c.claimed, folder / c.link);
+        if (c.crafted_part) testfiles::write_file(folder / c.file, "crafted");
+        struct stat claimed {};
+        ASSERT_EQ(::stat((folder / c.claimed).c_str(), &claimed), 0);
+        const std::string note_name = std::string(c.note) + "0123456789ab";
+        testfiles::write_file(folder / note_name, std::string(c.claimed) + "\n" + c.file + "\n" +
+                                                      std::to_string(claimed.st_dev) + " " +
+                                                      std::to_string(claimed.st_ino) + "\n");
+        std::map<std::string, std::pair<ino_t, std::string>> before;
+        for (const std::string& name : entries(folder)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0);
+            // A temporary workbook no writer holds goes, whoever made it.
+            if (name != note_name && !(c.crafted_part && name == c.file))
+                before[name] = {st.st_ino, read_file(folder / name)};
+        }
+
+        Workbook book;
+        book.set_text("a1", "导出");
+        std::string error, note;
+        const auto file = book.save_new(folder, "明细账", &error, &note);
+        ASSERT_TRUE(file) << error;
+        EXPECT_EQ(file->filename(), "明细账.xlsx");
+        for (const auto& [name, was] : before) {
+            struct stat st {};
+            if (::lstat((folder / name).c_str(), &st) != 0) {
+                ADD_FAILURE() << name << " is gone";
+                continue;
+            }
+            EXPECT_EQ(st.st_ino, was.first) << name;
+            EXPECT_EQ(read_file(folder / name), was.second) << name;
+        }
+        EXPECT_EQ(note.find((folder / c.claimed).string()) != std::string::npos, c.told) << note;
+        // Told once; an untold note is no claim of this program's and stays.
+        EXPECT_EQ(fs::exists(folder / note_name), !c.told);
+        EXPECT_EQ(entries(folder).size(), before.size() + 1 + !c.told);
+        EXPECT_EQ(read_back(*file, folder.string() + " back").cells.at("A1").value, "导出");
+    }
 }
 
 }  // namespace exports

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
 #include "platform/db/sql_error_box.h"
 #include "platform/ui/script.h"
+#include "platform/workbook/workbook.h"
 #include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/windows/workbook_export.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/small_windows.h"
+#include "support/test_env.h"
 
 using namespace shell;
 using platform::ui::Answer;
@@ -51,6 +57,36 @@ TEST_F(SmallWindows, InfoWindowShowsTheLastMessageAlsoAfterItsOwnBox) {
     EXPECT_EQ(label_text(window, "透明标签1"), "第二条");
     EXPECT_EQ(window.size(), QSize(360, 129));
     EXPECT_EQ(window.findChild<QPushButton*>("按钮1")->text(), "确定");
+}
+
+// An export into a folder where a killed export may have left an empty file
+// it cannot prove its own: the workbook is written and opened, and the
+// message names the file kept.
+TEST_F(SmallWindows, AnOpenedExportNamesTheEmptyFileItKept) {
+    testsupport::TempRunDir run;
+    ASSERT_TRUE(run.ok());
+    const QString exports = run.path() + "导出";
+    ASSERT_TRUE(QDir().mkpath(exports));
+    write_setting("凭证", "默认导出位置", exports);
+    const auto make = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(exports + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // A claim whose note lacks the claim's device and inode.
+    make("账页(3).xlsx", "");
+    make(".账页(3).xlsx.claim-0123456789ab", "账页(3).xlsx\n.账页.xlsx.part-0123456789ab\n");
+    Script ui;
+    platform::workbook::Workbook book;
+    book.set_text("a1", "账页");
+    show_workbook_or_tell(nullptr, book, "账页");
+    ASSERT_EQ(ui.documents().size(), 1u);
+    EXPECT_EQ(ui.documents()[0].toLocalFile(), exports + "/账页.xlsx");
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].text.contains(QDir::toNativeSeparators(exports + "/账页(3).xlsx")))
+        << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(g_last_message, ui.boxes()[0].text);
+    EXPECT_TRUE(QFile::exists(exports + "/账页(3).xlsx"));
 }
 
 // No home page exists, so 关于 offers no link that would lead nowhere: its
