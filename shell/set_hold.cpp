@@ -125,9 +125,11 @@ HoldResult SetHold::lock(const QString& name) {
             // Another user's file this user may not even read: whether it
             // is held cannot be told, so both are said, with its owner.
             const long long owner = error == EACCES ? other_users_file(path) : -1;
-            reason_ = error == ELOOP || error == EISDIR || error == ENXIO ? kHoldNotAFileMessage.arg(name)
-                      : owner >= 0 ? kUnreadableOtherUserMessage.arg(folder_of_hold(name), name, owner_words(uid_t(owner)))
-                                   : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
+            reason_ = error == ELOOP || error == EISDIR || error == ENXIO
+                          ? kHoldNotAFileMessage.arg(name)
+                      : owner >= 0
+                          ? kUnreadableOtherUserMessage.arg(folder_of_hold(name), name, owner_words(uid_t(owner)))
+                          : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         struct stat opened {};
@@ -136,9 +138,10 @@ HoldResult SetHold::lock(const QString& name) {
             reason_ = kHoldNotAFileMessage.arg(name);
             return HoldResult::failed;
         }
-        // The file is ours to hold; one opened read-only only shows whether
-        // someone holds it, which a shared lock tells as well (and takes
-        // where locks are kept per open mode, as on network shares).
+        // A file opened read-only (another user's, or in a folder that may
+        // not be written) only shows whether someone holds it: a shared
+        // lock tells that as well, and is taken on a read-only file where
+        // locks follow the open mode (network shares).
         const bool others_file = opened.st_uid != ::geteuid();
         int locked = 0;
         while ((locked = ::flock(fd, read_only ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
@@ -147,7 +150,8 @@ HoldResult SetHold::lock(const QString& name) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) {
-                if (others_file) reason_ = kHeldByOtherUserMessage.arg(folder_of_hold(name), name, owner_words(opened.st_uid));
+                if (others_file)
+                    reason_ = kHeldByOtherUserMessage.arg(folder_of_hold(name), name, owner_words(opened.st_uid));
                 return HoldResult::held_elsewhere;
             }
             reason_ = no_locks(error) ? kHoldNoLocksMessage.arg(dir, platform::text::system_words(error))

@@ -81,9 +81,11 @@ public:
     // waiting, releasing one held before. A folder that may not be written
     // is refused (failed), yet still tells a hold another program has there
     // (held_elsewhere); a file no one holds that may not be written is
-    // removed and made anew. The file is made readable by every user,
-    // whatever the umask: another OS user's program sharing the data folder
-    // opens it read-only to tell a year held from a file left behind.
+    // removed and made anew, except another user's where only its owner
+    // may remove it (a sticky folder), refused naming it. The file is made
+    // readable by every user whatever the umask: another OS user's program
+    // sharing the data folder opens it read-only to tell a year held from a
+    // file left behind.
     HoldResult take(const QString& folder, const QString& data_dir = {});
     // Ends the hold and removes its file, when the file under its name is
     // still the one held (never another program's).
