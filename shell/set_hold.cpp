@@ -1,6 +1,7 @@
 #include "shell/set_hold.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/text/system_words.h"
@@ -41,6 +43,30 @@ std::unique_ptr<ProgramHold>& login_hold() {
 // A file system that takes no locks (some network shares) answers flock so.
 bool no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
+// Who owns a file: the user's name, or the number where the system has none.
+QString owner_words(uid_t owner) {
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(owner);
+}
+
+// The year folder whose hold the file `name` is (".<folder>.hold").
+QString folder_of_hold(const QString& name) {
+    QString file = QFileInfo(name).fileName();
+    return file.mid(1, file.size() - 1 - int(std::strlen(".hold")));
+}
+
+// A plain file of another OS user stands under the name: its owner, else -1.
+long long other_users_file(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()) return -1;
+    return st.st_uid;
 }
 
 // The program's own hold of the hold file `key` renewed: taken when it
@@ -96,8 +122,13 @@ HoldResult SetHold::lock(const QString& name) {
             read_only = fd >= 0;
         }
         if (fd < 0) {
+            // Another user's file this user may not even read: whether it
+            // is held cannot be told, so both are said, with its owner.
+            const long long owner = error == EACCES ? other_users_file(path) : -1;
             reason_ = error == ELOOP || error == EISDIR || error == ENXIO
                           ? kHoldNotAFileMessage.arg(name)
+                      : owner >= 0
+                          ? kUnreadableOtherUserMessage.arg(folder_of_hold(name), name, owner_words(uid_t(owner)))
                           : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
@@ -107,13 +138,22 @@ HoldResult SetHold::lock(const QString& name) {
             reason_ = kHoldNotAFileMessage.arg(name);
             return HoldResult::failed;
         }
+        // A file opened read-only (another user's, or in a folder that may
+        // not be written) only shows whether someone holds it: a shared
+        // lock tells that as well, and is taken on a read-only file where
+        // locks follow the open mode (network shares).
+        const bool others_file = opened.st_uid != ::geteuid();
         int locked = 0;
-        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        while ((locked = ::flock(fd, read_only ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
-            if (error == EWOULDBLOCK) return HoldResult::held_elsewhere;
+            if (error == EWOULDBLOCK) {
+                if (others_file)
+                    reason_ = kHeldByOtherUserMessage.arg(folder_of_hold(name), name, owner_words(opened.st_uid));
+                return HoldResult::held_elsewhere;
+            }
             reason_ = no_locks(error) ? kHoldNoLocksMessage.arg(dir, platform::text::system_words(error))
                                       : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
@@ -124,13 +164,22 @@ HoldResult SetHold::lock(const QString& name) {
             // file of this hold's own; where it cannot go (a read-only
             // folder) the year is refused, whatever the folder holds: no
             // write could follow there.
-            const bool removed = ::unlink(path.constData()) == 0;
+            // Another user's file in a folder where only its owner may
+            // remove it (the sticky bit) is still that user's to remove.
+            const bool removed = ::unlink(path.constData()) == 0 || errno == ENOENT;
+            const int unlink_error = errno;
             ::close(fd);
             if (removed) continue;
-            reason_ = kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
+            reason_ = others_file && unlink_error == EPERM
+                          ? kLeftByOtherUserMessage.arg(folder_of_hold(name), name, owner_words(opened.st_uid))
+                          : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         if (platform::zip::is_named_file(fd, path.constData())) {
+            // Readable by every user whatever the umask: another user's
+            // program tells by it whether the year is held.
+            constexpr mode_t kReadable = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+            if ((opened.st_mode & kReadable) != kReadable) ::fchmod(fd, (opened.st_mode & 07777) | kReadable);
             if (fd_ >= 0) ::close(fd_);
             fd_ = fd;
             path_ = name;

@@ -10,7 +10,10 @@
 // needs removing by hand. The holder removes the file when it lets go; one a
 // killed holder left is simply taken again. The file lies outside the year
 // folder, so a restore or a deletion that replaces or removes the folder
-// keeps the hold.
+// keeps the hold. In a data folder shared by several OS users, each user's
+// hold file is readable by the others, so that a year another user's program
+// holds is told apart from a file that user's program left; the refusals
+// name the file and its owner.
 //
 // Within one program every window and connection works on the books it
 // holds; the hold only keeps other programs out. Each SetHold is a hold of
@@ -36,6 +39,21 @@ inline const QString kHoldNotAFileMessage =
 inline const QString kHoldNoLocksMessage =
     QStringLiteral("文件夹 %1 所在的文件系统不支持文件锁（%2），无法保证一个年度的账套只在一个程序中使用。"
                    "请把账套放在支持文件锁的磁盘或网络共享上。");
+// Another OS user's hold file (a data folder shared between users). %1: the
+// year folder, %2: the hold's file, %3: its owner (the user's name, or the
+// number where the system has no name for it). Held by that user's program:
+inline const QString kHeldByOtherUserMessage =
+    QStringLiteral("【%1】该账套（年度）正在操作系统用户 %3 的程序中使用（使用标记 %2 是该用户的），请先在那里退出。");
+// Held by no one, and this user may not remove it (a folder where only a
+// file's owner removes it):
+inline const QString kLeftByOtherUserMessage =
+    QStringLiteral("【%1】的使用标记 %2 是操作系统用户 %3 的程序退出时留下的，现在没有程序在使用该账套（年度），"
+                   "但本用户不能删除别的用户的文件。请让用户 %3 或管理员删除这个文件（它不是账簿数据），再重做这一步。");
+// This user may not read it, so whether it is held cannot be told:
+inline const QString kUnreadableOtherUserMessage =
+    QStringLiteral("【%1】的使用标记 %2 是操作系统用户 %3 的文件，本用户无权读取，无法知道该账套（年度）是否正在使用："
+                   "用户 %3 的程序可能正在使用该年度，也可能退出时留下了这个标记。请先在用户 %3 的程序中退出该年度；"
+                   "该用户不在使用该年度时，可以删除这个文件（它不是账簿数据），再重做这一步。");
 // %1: the year folder, %2: the hold's file. A holder whose file was removed
 // or renamed while it held it, and another program has taken the year since.
 inline const QString kHoldLostMessage =
@@ -63,7 +81,11 @@ public:
     // waiting, releasing one held before. A folder that may not be written
     // is refused (failed), yet still tells a hold another program has there
     // (held_elsewhere); a file no one holds that may not be written is
-    // removed and made anew.
+    // removed and made anew, except another user's where only its owner
+    // may remove it (a sticky folder), refused naming it. The file is made
+    // readable by every user whatever the umask: another OS user's program
+    // sharing the data folder opens it read-only to tell a year held from a
+    // file left behind.
     HoldResult take(const QString& folder, const QString& data_dir = {});
     // Ends the hold and removes its file, when the file under its name is
     // still the one held (never another program's).
@@ -76,7 +98,8 @@ public:
     bool held() const { return fd_ >= 0; }
     const QString& folder() const { return folder_; }
     // Why the last take failed, as a whole sentence naming the folder or
-    // the file, "" otherwise.
+    // the file; for a hold another OS user's program has, the sentence
+    // naming that user; "" otherwise.
     const QString& failure_reason() const { return reason_; }
 
 private:

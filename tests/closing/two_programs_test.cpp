@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 #include "closing/posting.h"
+#include "platform/db/failure_words.h"
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/set_hold.h"
@@ -76,19 +79,37 @@ TEST_F(TwoPrograms, AVoucherSavedWhileTheYearEndWaitsStopsIt) {
 
 // Another program has the next year open (restoring it, say): the year end
 // is refused with words before it stages or changes anything, and goes
-// through once that program lets go.
+// through once that program lets go. A next year whose hold cannot be had
+// (a folder at its file's name) is refused for that cause, in words naming
+// the file, not as held by another program.
 TEST_F(TwoPrograms, AYearEndWaitsForTheNextYearHeldElsewhere) {
     ASSERT_NO_FATAL_FAILURE(reach_december_year_end());
     const QStringList before = dump();
+    const QString hold_file = shell::hold_file_path(QStringLiteral("测试(2016)"));
     shell::SetHold other;
-    ASSERT_EQ(other.take(QStringLiteral("测试(2016)")), shell::HoldResult::taken);
-    const closing::ClosingResult refused = close();
-    EXPECT_EQ(refused.outcome, closing::ClosingOutcome::Failed);
-    EXPECT_EQ(refused.message, shell::kNextYearHeldElsewhereMessage.arg(QStringLiteral("测试(2016)")));
-    EXPECT_EQ(dump(), before);
-    EXPECT_EQ(data_entries(), (QStringList{QStringLiteral(".测试(2016).hold"), QStringLiteral("测试(2015)")}));
-
-    other.release();
+    const struct {
+        const char* label;
+        std::function<void()> block;
+        QString message;
+        std::function<void()> unblock;
+    } refusals[] = {
+        {"a folder at the hold file's name", [&] { ASSERT_TRUE(QDir().mkdir(hold_file)); },
+         platform::db::with_failure_words(closing::kClosingFailedMessage, shell::kHoldNotAFileMessage.arg(hold_file)),
+         [&] { ASSERT_TRUE(QDir().rmdir(hold_file)); }},
+        {"held by another program",
+         [&] { ASSERT_EQ(other.take(QStringLiteral("测试(2016)")), shell::HoldResult::taken); },
+         shell::kNextYearHeldElsewhereMessage.arg(QStringLiteral("测试(2016)")), [&] { other.release(); }},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.label);
+        ASSERT_NO_FATAL_FAILURE(r.block());
+        const closing::ClosingResult refused = close();
+        EXPECT_EQ(refused.outcome, closing::ClosingOutcome::Failed);
+        EXPECT_EQ(refused.message, r.message);
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(data_entries(), (QStringList{QStringLiteral(".测试(2016).hold"), QStringLiteral("测试(2015)")}));
+        ASSERT_NO_FATAL_FAILURE(r.unblock());
+    }
     EXPECT_EQ(close().outcome, closing::ClosingOutcome::Closed);
     EXPECT_EQ(data_entries(), (QStringList{QStringLiteral("测试(2015)"), QStringLiteral("测试(2016)")}));
 }

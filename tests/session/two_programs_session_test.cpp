@@ -1,13 +1,21 @@
 // The program started twice on one set: the second copy's login to the year
 // the first has open is refused on the screen, in words, and so is its
-// deletion, before the question; once the first has ended, the same login
-// goes through.
+// deletion, before the question; so is its login while another OS user's
+// program has the year, naming the hold file and that user; once the others
+// have ended, the same login goes through.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRect>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "session/generated_set.h"
 #include "session/session.h"
+#include "support/child_guard.h"
 
 namespace {
 
@@ -54,8 +62,46 @@ TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
     second.expect_front(second.window(login));
     EXPECT_TRUE(QFile::exists(first.data_set()));
 
-    second.step("the first program ends; the same login now goes through");
+    second.step("the first program ends; a hold another OS user's program has is told, naming its file and owner");
     first.stop();
+    // Another user's program (the user nobody) holding the year: its hold
+    // file, locked by a child of this test; only root may give a file to
+    // another user.
+    if (geteuid() == 0) {
+        const QFileInfo year(QFileInfo(first.data_set()).absolutePath());
+        const QByteArray hold = QFile::encodeName(year.absolutePath() + "/." + year.fileName() + ".hold");
+        testsupport::ChildGuard children;
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t other = children.fork();
+        if (other == 0) {
+            const int fd = ::open(hold.constData(), O_RDWR | O_CREAT, 0644);
+            const char state = fd >= 0 && ::fchown(fd, 65534, 65534) == 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            if (write(ready[1], &state, 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char state = 0;
+        ASSERT_EQ(read(ready[0], &state, 1), 1);
+        close(ready[0]);
+        ASSERT_EQ(state, 'y');
+        second.click(second.window(login), QStringLiteral("登陆"));
+        const Window other_user = second.wait_modal();
+        second.expect_front(other_user);
+        const session::Control* words = nullptr;
+        for (const session::Control& c : other_user.controls)
+            if (c.text.contains(QStringLiteral("操作系统用户 nobody")) && c.text.contains(QFile::decodeName(hold)))
+                words = &c;
+        ASSERT_NE(words, nullptr) << "the box does not name the hold file and its owner";
+        EXPECT_TRUE(other_user.rect.contains(words->rect)) << "the words do not fit the box";
+        EXPECT_TRUE(QRect(0, 0, 1280, 900).contains(other_user.rect)) << "the box leaves Xvfb's screen";
+        second.screenshot("other-user");
+        second.answer_box(QStringLiteral("确定"));
+        second.expect_front(second.window(login));
+        children.end(other);
+    }
+
+    second.step("no other program has the year now; the same login goes through");
     second.click(second.window(login), QStringLiteral("登陆"));
     second.wait_window_gone(login);
     second.wait_front(QStringLiteral("Varnel V2015.12.02"));

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <vector>
 #include <filesystem>
@@ -99,6 +101,36 @@ protected:
         EXPECT_TRUE(told && state == 'y');
         return child;
     }
+    // Makes this process a program of the OS user `uid` (its group the same
+    // number, no other groups); false where the system does not let it.
+    static bool become_user(uid_t uid) {
+        const pid_t parent = getppid();
+        if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) return false;
+        // A change of user drops the request to end with the test program.
+        return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+    }
+    // What `work` says run by a program of the OS user `uid`: a child that
+    // becomes that user, does it, and ends. Null when the child could not
+    // become the user.
+    QStringList as_user(uid_t uid, const std::function<QStringList()>& work) {
+        int said[2];
+        if (pipe(said) != 0) return {};
+        const pid_t child = children_.fork();
+        if (child == 0) {
+            close(said[0]);
+            const QByteArray words = become_user(uid) ? work().join(u'\x1f').toUtf8().prepend('+') : QByteArray("-");
+            _exit(write(said[1], words.constData(), size_t(words.size())) == words.size() ? 0 : 2);
+        }
+        close(said[1]);
+        QByteArray words;
+        char buffer[4096];
+        for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) words.append(buffer, n);
+        close(said[0]);
+        children_.end(child);
+        if (!words.startsWith('+')) return {};
+        return QString::fromUtf8(words.mid(1)).split(u'\x1f');
+    }
+
     // The vouchers the other program saved, read without writing.
     int other_programs_vouchers() {
         platform::db::Connection c;
@@ -401,6 +433,8 @@ TEST_F(SetHoldTest, AHoldWhoseFileGoesIsTakenAgainBeforeTheNextWrite) {
 // logged in and saved a voucher since) touches none of the year's files: a
 // restore, a deletion, a compaction and a backup are refused as its writes
 // are, in the same words, and the other program's voucher and file stay.
+// So are they where the hold cannot be had again (a folder made at the
+// file's name), in words naming the file.
 TEST_F(SetHoldTest, AProgramThatLostItsHoldTouchesNoneOfTheYearsFiles) {
     const QString backups = run_dir_.path() + QStringLiteral("备份");
     QString why;
@@ -414,6 +448,7 @@ TEST_F(SetHoldTest, AProgramThatLostItsHoldTouchesNoneOfTheYearsFiles) {
         return ::stat(QFile::encodeName(shell::year_database_path(folder_)).constData(), &st) == 0 ? st.st_ino : 0;
     };
     const QString file = shell::hold_file_path(folder_);
+    platform::text::OleDate day = 46000;
     const struct {
         const char* label;
         std::function<QString()> run;  // the refusal in words
@@ -441,29 +476,150 @@ TEST_F(SetHoldTest, AProgramThatLostItsHoldTouchesNoneOfTheYearsFiles) {
         {"backup",
          [&] {
              QString words;
-             return shell::back_up_set(folder_, backups, 46001, &words) ? QStringLiteral("backed up") : words;
+             // A day of its own each time: an archive of an earlier day does not hide this one's.
+             return shell::back_up_set(folder_, backups, ++day, &words) ? QStringLiteral("backed up") : words;
          }},
     };
-    for (const auto& op : operations) {
-        SCOPED_TRACE(op.label);
-        ASSERT_EQ(shell::hold_login_set(folder_), QString());
-        ASSERT_TRUE(QFile::remove(file));
-        const pid_t other = program_saving_a_voucher(folder_);
-        ASSERT_GT(other, 0);
-        const auto inode = database_file();
-        const QStringList archives = backup_entries();
+    pid_t other = 0;
+    const struct {
+        const char* label;
+        std::function<void()> lose;  // after the hold's file was removed
+        QString words;
+        std::function<void()> end;  // after this program let go
+    } losses[] = {
+        {"another program took the year",
+         [&] {
+             other = program_saving_a_voucher(folder_);
+             ASSERT_GT(other, 0);
+         },
+         shell::kHoldLostMessage.arg(folder_, file),
+         [&] {
+             EXPECT_EQ(other_programs_vouchers(), 1);
+             // Letting go leaves the other program's file: a third stays out.
+             EXPECT_TRUE(shell::held_by_another_program(folder_));
+             kill_child(other);
+             setstest::execute_on(folder_, "delete * from 凭证库 where 摘要1='另一个程序的凭证'");
+         }},
+        {"a folder at the file's name", [&] { ASSERT_TRUE(QDir().mkdir(file)); },
+         shell::kHoldNotAFileMessage.arg(file), [&] { EXPECT_TRUE(QDir().rmdir(file)); }},
+    };
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.label);
+        for (const auto& op : operations) {
+            SCOPED_TRACE(op.label);
+            ASSERT_EQ(shell::hold_login_set(folder_), QString());
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_NO_FATAL_FAILURE(loss.lose());
+            const auto inode = database_file();
+            const QStringList archives = backup_entries();
 
-        const QString words = op.run();
-        EXPECT_TRUE(words.contains(shell::kHoldLostMessage.arg(folder_, file))) << words.toStdString();
-        EXPECT_EQ(other_programs_vouchers(), 1);
-        EXPECT_EQ(database_file(), inode);
-        EXPECT_EQ(backup_entries(), archives);
+            const QString words = op.run();
+            EXPECT_TRUE(words.contains(loss.words)) << words.toStdString();
+            EXPECT_EQ(database_file(), inode);
+            EXPECT_EQ(backup_entries(), archives);
+            shell::release_login_set();
+            loss.end();
+        }
+    }
+}
 
-        // Letting go leaves the other program's file: a third stays out.
-        shell::release_login_set();
-        EXPECT_TRUE(shell::held_by_another_program(folder_));
-        kill_child(other);
-        setstest::execute_on(folder_, "delete * from 凭证库 where 摘要1='另一个程序的凭证'");
+// A data folder shared by two OS users. The other user's hold file, whatever
+// that user's umask, tells this user's program whether the year is held,
+// and the login, a restore, a deletion, a compaction and a backup refuse in
+// the same words naming the file and its owner: held by the other user's
+// program; left by it when it was killed, which is taken over where the
+// folder lets this user remove it, and named for its owner to remove in a
+// sticky folder where only the owner may; a file this user may not read at
+// all (an earlier program's, 0600), which may be either. Root reads and
+// removes any file, so both users are children of other uids.
+TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second OS user needs children that change their user, which only root may make";
+    constexpr uid_t kOtherUser = 65534;  // nobody
+    constexpr uid_t kNamelessUser = 65532;  // no name on this system
+    constexpr uid_t kThisUser = 65533;
+    const QString data = QDir::cleanPath(shell::data_folder_path());
+    const QByteArray data_path = QFile::encodeName(data);
+    const QString file = shell::hold_file_path(folder_);
+    const QByteArray file_path = QFile::encodeName(file);
+    const QString backups = run_dir_.path() + QStringLiteral("备份");
+    // Both users reach the data folder and may write in it.
+    ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + QStringLiteral("Kvdata")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(data_path.constData(), 0777), 0);
+    const QStringList reach = as_user(kThisUser, [&] { return QStringList{QString::number(::access(data_path.constData(), W_OK | X_OK))}; });
+    if (reach.isEmpty()) GTEST_SKIP() << "the system does not let a child change its user";
+    if (reach != QStringList{"0"}) GTEST_SKIP() << "the run folder lies where another user cannot reach it";
+
+    const auto other_user_takes_the_year = [&] {
+        return child_that([&] {
+            ::umask(077);
+            return become_user(kOtherUser) && (new SetHold)->take(folder_) == HoldResult::taken;
+        });
+    };
+    pid_t other = 0;
+    const struct {
+        const char* label;
+        mode_t folder_mode;
+        std::function<void()> leave;
+        QString words;  // "" where the login goes through
+    } cases[] = {
+        {"held by the other user's program", 0777, [&] { other = other_user_takes_the_year(); },
+         shell::kHeldByOtherUserMessage.arg(folder_, file, "nobody")},
+        {"held by it, in a sticky folder", 01777, [&] { other = other_user_takes_the_year(); },
+         shell::kHeldByOtherUserMessage.arg(folder_, file, "nobody")},
+        {"left by its killed program", 0777, [&] { children_.end(other_user_takes_the_year()); }, QString()},
+        {"left by its killed program, in a sticky folder", 01777,
+         [&] { children_.end(other_user_takes_the_year()); }, shell::kLeftByOtherUserMessage.arg(folder_, file, "nobody")},
+        {"a file the other user alone may read", 0777,
+         [&] {
+             const int fd = ::open(file_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::fchown(fd, kNamelessUser, kNamelessUser), 0);
+             EXPECT_EQ(::fchmod(fd, 0600), 0);
+             ::close(fd);
+         },
+         shell::kUnreadableOtherUserMessage.arg(folder_, file, "65532")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(::chmod(data_path.constData(), c.folder_mode), 0);
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        struct stat mark {};
+        ASSERT_EQ(::stat(file_path.constData(), &mark), 0);
+        const QStringList said = as_user(kThisUser, [&] {
+            QStringList words{shell::hold_login_set(folder_)};
+            shell::release_login_set();
+            if (words.front().isEmpty()) return words;
+            QString why;
+            bool swapped = false;
+            words << (shell::restore_set(backups + QStringLiteral("/x.zip"), folder_, [&] { swapped = true; }, &why) || swapped
+                          ? QStringLiteral("restored")
+                          : why);
+            const shell::YearDeletion deletion = shell::delete_year_data_set(folder_, backups, &why);
+            words << shell::year_deletion_failure_text(deletion, folder_, backups, why);
+            const int compacted =
+                shell::compact_access_database(shell::year_database_path(folder_), shell::database_password(), true, &why);
+            words << shell::compaction_message(compacted, why);
+            words << (shell::back_up_set(folder_, backups, 46001, &why) ? QStringLiteral("backed up") : why);
+            return words;
+        });
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.front(), c.words);
+        if (c.words.isEmpty()) {
+            // Taken over, and let go: the left file went with it.
+            EXPECT_EQ(data_entries(), QStringList{folder_});
+        } else {
+            ASSERT_EQ(said.size(), 5);
+            for (const QString& words : said.mid(1)) EXPECT_TRUE(words.contains(c.words)) << words.toStdString();
+            // The other user's file stays, and so does the year.
+            struct stat still {};
+            EXPECT_EQ(::stat(file_path.constData(), &still), 0);
+            EXPECT_EQ(still.st_ino, mark.st_ino);
+            EXPECT_EQ(data_entries(), (QStringList{QFileInfo(file).fileName(), folder_}));
+        }
+        if (other > 0) kill_child(other);
+        other = 0;
+        QFile::remove(file);
     }
 }
 
