@@ -1016,23 +1016,23 @@ TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
     EXPECT_FALSE(restore_set(archive(), kFolder, {}, &why, {}, &replaced));
     EXPECT_TRUE(why.startsWith("未能把恢复前的账簿保存为 " + blocked + "/" + kFolder + "[恢复前]-")) << why.toStdString();
     EXPECT_TRUE(replaced.kept.isEmpty());
-    EXPECT_EQ(snapshot(set_dir()), changed);
+    EXPECT_TRUE(snapshot(set_dir()) == changed);
     EXPECT_EQ(data_entries(), QStringList{kFolder});
     EXPECT_EQ(testfiles::read_file(to_path(blocked)), "not a folder");
 
     write_backup_folder_setting(keep_dir());
     EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
-    EXPECT_EQ(snapshot(set_dir()), archived);
+    EXPECT_TRUE(snapshot(set_dir()) == archived);
     EXPECT_FALSE(replaced.unreadable);
     EXPECT_EQ(kept_archives(keep_dir()), QStringList{QFileInfo(replaced.kept).fileName()});
-    EXPECT_EQ(unpacked(replaced.kept, "kept"), changed);
+    EXPECT_TRUE(unpacked(replaced.kept, "kept") == changed);
     EXPECT_EQ(replaced_books_words(replaced),
               "恢复前的账簿已保存为 " + replaced.kept + "，恢复这个文件即可撤销这次恢复。");
 
     // A damaged database: nothing kept, and said.
     testfiles::write_file(set_dir() / "vnzb.vk", "损坏的账簿");
     EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
-    EXPECT_EQ(snapshot(set_dir()), archived);
+    EXPECT_TRUE(snapshot(set_dir()) == archived);
     EXPECT_TRUE(replaced.unreadable);
     EXPECT_TRUE(replaced.kept.isEmpty());
     EXPECT_EQ(kept_archives(keep_dir()).size(), 1);
