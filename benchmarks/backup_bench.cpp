@@ -40,6 +40,8 @@ struct Books {
     Books() {
         platform::text::ole_from_ymd(2015, 11, 6, day);
         archive = shell::backup_archive_path(backup_folder, kFolder, day);
+        // The books each restore replaces are kept beside the backups.
+        shell::write_backup_folder_setting(backup_folder);
         run("zip -qr '" + tool_archive.string() + "' .", set);
         std::printf("database: %d ledger rows, %.1f MB\n", kLedgerRows,
                     double(fs::file_size(set / "vnzb.vk")) / (1 << 20));

@@ -43,6 +43,8 @@ struct Books {
         platform::text::ole_from_ymd(2015, 11, 6, day);
         if (!shell::back_up_set(kFolder, backup_folder, day)) std::abort();
         archive = shell::backup_archive_path(backup_folder, kFolder, day);
+        // The books each restore replaces are kept beside the backups.
+        shell::write_backup_folder_setting(backup_folder);
         std::printf("database: %d ledger rows, %.1f MB; archive %.1f MB\n", kLedgerRows,
                     double(fs::file_size(ledger.set / "vnzb.vk")) / (1 << 20), double(QFile(archive).size()) / (1 << 20));
     }

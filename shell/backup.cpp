@@ -15,10 +15,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/failure_words.h"
 #include "platform/db/outside_file.h"
+#include "platform/text/clock.h"
 #include "platform/text/numbers.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
 #include "shell/set_hold.h"
@@ -37,6 +39,8 @@ const QString kModeKey = QStringLiteral("方式");
 const QString kDelayKey = QStringLiteral("备份延迟时间");
 const QString kAutomatic = QStringLiteral("自动");
 const QString kDatabaseFile = QStringLiteral("vnzb.vk");
+// The longest account name a question shows.
+constexpr int kMaxShownAccountName = 40;
 
 fs::path to_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
@@ -99,6 +103,20 @@ QString backup_archive_path(const QString& path, const QString& folder, platform
     const QString stamp = QStringLiteral("%1%2%3").arg(y, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')).arg(d, 2, 10, QChar('0'));
     return path + (path.endsWith('/') ? QString() : QStringLiteral("/")) + folder + '-' + stamp +
            QStringLiteral(".zip");
+}
+
+QString replaced_books_archive_path(const QString& backup_folder, const QString& folder, const QDateTime& moment,
+                                    int attempt) {
+    return backup_folder + (backup_folder.endsWith('/') ? QString() : QStringLiteral("/")) + folder +
+           QStringLiteral("[恢复前]-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".zip");
+}
+
+QString replaced_books_words(const ReplacedBooks& replaced) {
+    if (!replaced.kept.isEmpty())
+        return QStringLiteral("恢复前的账簿已保存为 %1，恢复这个文件即可撤销这次恢复。").arg(replaced.kept);
+    if (replaced.unreadable) return QStringLiteral("恢复前的账簿已损坏、无法读出，没有保存。");
+    return {};
 }
 
 QString backup_folder_setting() {
@@ -195,21 +213,32 @@ BooksIdentity identity_of_year(const QString& set_folder) {
     return identity_of(c);
 }
 
-// A company name as the messages show it: an archive from elsewhere may
-// hold any text there, so it is cut to the longest name a set takes and
-// shown on one line.
-QString shown_company(const QString& name) {
-    QString shown = name.left(kMaxCompanyNameLength);
+// Whether the year's database opens as this program's books and answers a
+// query: books that do not are damaged beyond what a copy would save.
+bool books_readable(const QString& set_folder) {
+    platform::db::Connection c;
+    if (!c.open(year_database_path(set_folder), database_password(), platform::db::OpenMode::ReadOnly)) return false;
+    Recordset rs(c);
+    return rs.open(QStringLiteral("select count(*) as n from 基本信息"));
+}
+
+// A name from the archive's books as the messages show it: an archive from
+// elsewhere may hold any text there, so it is cut to `longest` characters
+// (a company's: the longest name a set takes) and shown on one line.
+QString shown_company(const QString& name, int longest = kMaxCompanyNameLength) {
+    QString shown = name.left(longest);
     for (QChar& c : shown)
         if (c.category() == QChar::Other_Control) c = u' ';
     return shown.size() < name.size() ? shown + QStringLiteral("…") : shown;
 }
 
 // The year folder an archive was backed up from, as a backup names it
-// ("<folder>-<yyyymmdd>.zip"); empty when the file is named otherwise.
+// ("<folder>-<yyyymmdd>.zip") or a restore the books it replaced
+// (replaced_books_archive_path); empty when the file is named otherwise.
 QString folder_of_archive_name(const QString& archive) {
-    static const QRegularExpression form(QStringLiteral("^(.+\\(\\d{4}\\))-\\d{8}\\.zip$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral("^(.+\\(\\d{4}\\))(?:-\\d{8}|\\[恢复前\\]-\\d{8}-\\d{6}(?:-\\d+)?)\\.zip$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(QFileInfo(archive).fileName());
     return match.hasMatch() ? match.captured(1) : QString();
 }
@@ -242,6 +271,14 @@ QStringList later_year_folders(const QString& set_folder) {
     return later;
 }
 
+// The set's year folder before this one, when it exists; else empty.
+QString year_before_folder(const QString& set_folder) {
+    const int year = year_of_folder(set_folder);
+    if (year <= 1) return {};
+    const QString before = year_folder(set_name_of_folder(set_folder), year - 1);
+    return year_folder_exists(before) ? before : QString();
+}
+
 // The folders as a question names them: up to three by name, more as the
 // first to the last with their count.
 QString named_folders(const QStringList& folders) {
@@ -256,9 +293,11 @@ QString named_folders(const QStringList& folders) {
 
 // Whether the archive's books may take the year folder's place: the same
 // year always (another year's books under this year's name lose it);
-// another company's or another set's, and any restore of a year whose later
-// years exist (their opening figures do not follow it), only when the person
-// says so.
+// another company's or another set's, books whose opening figures do not
+// follow the year before's carry-over (another set's of the same company and
+// start, named like the year's own backups or named anyhow), and any restore
+// of a year whose later years exist (their opening figures do not follow
+// it), only when the person says so.
 bool books_fit_the_year(platform::db::Connection& archived, const QString& archive, const QString& set_folder,
                         const RestoreQuestion& ask, QString* error) {
     const BooksIdentity from = identity_of(archived);
@@ -276,6 +315,15 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& archi
     } else if (const QString sign = other_set_sign(archive, set_folder, from, here); !sign.isEmpty()) {
         if (!(ask && ask(kOtherSetQuestion.arg(sign, set_folder))))
             return fail(error, kOtherSetRefusal.arg(sign, set_folder));
+    } else if (const QString before = year_before_folder(set_folder); !before.isEmpty()) {
+        const CarriedComparison opening = compare_opening_with_carried(archived, before);
+        if (opening.read && opening.carried && !opening.differing.isEmpty()) {
+            // An account's name is cut like a company's: the archive may hold any text there.
+            const QString count = QString::number(opening.differing.size());
+            const QString one = shown_company(opening.differing.first(), kMaxShownAccountName);
+            if (!(ask && ask(kOtherOpeningQuestion.arg(before, count, one, set_folder))))
+                return fail(error, kOtherOpeningRefusal.arg(before, count, one));
+        }
     }
     if (const QStringList later = later_year_folders(set_folder); !later.isEmpty()) {
         const QString named = named_folders(later);
@@ -285,8 +333,42 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& archi
     return true;
 }
 
+// Packs the year's books as they stand into a kept archive in the backup
+// folder, flushed, before a restore replaces them. Books that cannot be read
+// are not kept (a damaged year is what a restore is for), nor is a year
+// folder that is not there. False, with the reason, when the archive could
+// not be written: the restore must not go on.
+bool keep_replaced_books(const QString& set_folder, ReplacedBooks& replaced, QString* error) {
+    const fs::path folder = to_path(set_folder_path(set_folder));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return true;
+    if (!books_readable(set_folder)) {
+        replaced.unreadable = true;
+        return true;
+    }
+    const QString backups = backup_folder_setting();
+    platform::zip::make_folders(to_path(backups));
+    const QDateTime moment = platform::text::now();
+    QString kept;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        kept = replaced_books_archive_path(backups, set_folder, moment, attempt);
+        if (!fs::exists(fs::symlink_status(to_path(kept), ec))) break;
+    }
+    std::string why;
+    if (!platform::zip::compress_folder(folder, to_path(kept), &why)) {
+        const QString words = platform::db::folder_write_problem(QFileInfo(kept).absolutePath(),
+                                                                 QFileInfo(year_database_path(set_folder)).size());
+        return fail(error,
+                    QStringLiteral("未能把恢复前的账簿保存为 ") + kept +
+                        (words.isEmpty() ? QString() : QStringLiteral("：") + words),
+                    why);
+    }
+    replaced.kept = kept;
+    return true;
+}
+
 bool restore_checked(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                     const RestoreQuestion& ask, QString* error) {
+                     const RestoreQuestion& ask, ReplacedBooks& replaced, QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
     const fs::path source = to_path(archive);
     if (!is_set_backup(source, error)) return false;
@@ -314,8 +396,10 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
         } else {
             check.close();
             if (before_swap) before_swap();
-            ok = platform::zip::replace_folder(copy, target, &why) ||
-                 fail(error, QStringLiteral("无法替换账套文件夹"), why);
+            // The books replaced are kept first: no restore discards them.
+            ok = keep_replaced_books(set_folder, replaced, error) &&
+                 (platform::zip::replace_folder(copy, target, &why) ||
+                  fail(error, QStringLiteral("无法替换账套文件夹"), why));
         }
     }
     guard.swapped = ok;
@@ -325,7 +409,10 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
 }  // namespace
 
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error, const RestoreQuestion& ask) {
+                 QString* error, const RestoreQuestion& ask, ReplacedBooks* replaced) {
+    ReplacedBooks unused;
+    ReplacedBooks& told = replaced ? *replaced : unused;
+    told = {};
     // Another program working on the year would go on writing into the old
     // file once it is replaced. The hold stays this program's until the
     // restore is done, even when before_swap logs out of the set.
@@ -334,7 +421,7 @@ bool restore_set(const QString& archive, const QString& set_folder, const std::f
     // A hostile archive may ask for more than there is; that is a refusal
     // like any other, never an exception out of the restore.
     try {
-        return restore_checked(archive, set_folder, before_swap, ask, error);
+        return restore_checked(archive, set_folder, before_swap, ask, told, error);
     } catch (const std::bad_alloc&) {
         return fail(error, QStringLiteral("所选文件不能作为账套备份恢复（内存不足）"));
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 // named by backup_archive_path, "<backup folder>/<folder>-
 // <yyyymmdd>.zip", with entry names relative to the year folder, so the
 // database lies at the top of the archive as "vnzb.vk".
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -81,6 +82,30 @@ inline const QString kLaterYearsQuestion = QStringLiteral(
 inline const QString kLaterYearsRefusal = QStringLiteral(
     "本账套以后的年度%1已经存在，其年初余额不会随【%2】的恢复改变，没有恢复");
 
+// %1: the year before's folder, %2: how many accounts differ, %3: one of
+// them, %4: the year folder.
+inline const QString kOtherOpeningQuestion = QStringLiteral(
+    "所选备份中账簿的年初余额与上一年度【%1】结转下年的期末数不一致（%2个科目，如%3），它可能是另一个账套的账簿。"
+    "恢复后【%4】的年初余额将不再接续【%1】的期末数。确实要恢复吗？");
+inline const QString kOtherOpeningRefusal = QStringLiteral(
+    "所选备份中账簿的年初余额与上一年度【%1】结转下年的期末数不一致（%2个科目，如%3），没有恢复");
+
+// The archive a restore keeps the books it replaces in:
+// "<backup folder>[/]<folder>[恢复前]-<yyyymmdd>-<hhmmss>.zip", the moment
+// of the restore; "-2", "-3" … before ".zip" when the name is taken. Not
+// the form of a regular backup, so no backup of the day replaces it, and
+// restoring it gives the year back as it was before the restore.
+QString replaced_books_archive_path(const QString& backup_folder, const QString& folder, const QDateTime& moment,
+                                    int attempt = 1);
+
+// What a restore did with the books it replaced.
+struct ReplacedBooks {
+    QString kept;             // the archive holding them; empty when none was kept
+    bool unreadable = false;  // they could not be read as books, so none was kept
+};
+// What the restore's closing message says of them ("" when there were none).
+QString replaced_books_words(const ReplacedBooks& replaced);
+
 // Asks the person a Yes/No question (No the default); true on Yes.
 using RestoreQuestion = std::function<bool(const QString& question)>;
 
@@ -92,16 +117,21 @@ using RestoreQuestion = std::function<bool(const QString& question)>;
 // books without a period are refused (kOtherYearRefusal). The rest goes
 // ahead only when `ask` says Yes (no question: refused): another company's
 // books (kOtherCompanyQuestion), another set's of the same company
-// (kOtherSetQuestion: the archive's name, as a backup names it, gives
-// another set, or its books started on another day than the year's), and
-// any restore of a year whose later years exist (kLaterYearsQuestion: their
-// opening figures stay those of the year's last carry-over). The archive is
-// unpacked and checked in a temporary folder beside the year folder;
-// `before_swap` then runs (to free the database file) and the checked copy
-// takes the year folder's place in one move. On any failure the year folder
-// is left as it was, `before_swap` has not run when the archive was refused
-// or a question answered No, and `error` says why.
+// (kOtherSetQuestion: the archive's name, as a backup or a kept archive
+// names it, gives another set, or its books started on another day than the
+// year's), else books whose opening figures differ from what the set's year
+// before carried forward (kOtherOpeningQuestion), and any restore of a year
+// whose later years exist (kLaterYearsQuestion: their opening figures stay
+// those of the year's last carry-over). The archive is unpacked and checked
+// in a temporary folder beside the year folder; `before_swap` then runs (to
+// free the database file), the year's books as they stand are packed into
+// the backup folder (backup_folder_setting(), replaced_books_archive_path,
+// flushed) when they can be read as books, and the checked copy takes the
+// year folder's place in one move. On any failure, a keep that cannot be
+// written included, the year folder is left as it was, `before_swap` has not
+// run when the archive was refused or a question answered No, and `error`
+// says why. `replaced` tells what became of the books replaced.
 bool restore_set(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
-                 QString* error = nullptr, const RestoreQuestion& ask = {});
+                 QString* error = nullptr, const RestoreQuestion& ask = {}, ReplacedBooks* replaced = nullptr);
 
 }  // namespace shell

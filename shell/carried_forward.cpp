@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -73,23 +74,66 @@ namespace {
 
 using Figures = std::map<QString, std::pair<double, double>>;  // account → (amount, quantity), debit positive
 
-bool read_figures(const QString& folder, const QString& summary, Figures& out) {
-    platform::db::Connection c;
-    if (!connect_data_set(c, folder, platform::db::OpenMode::ReadOnly)) return false;
-    platform::db::Recordset rs(c);
-    if (!rs.open(QStringLiteral("select 科目, sum(借方-贷方) as 额, sum(数量借-数量贷) as 量 from 明细账 where 摘要=? "
-                                "group by 科目"),
-                 {summary}))
-        return false;
+bool read_rows(platform::db::Recordset& rs, Figures& out) {
     for (; !rs.eof(); rs.move_next()) {
         QString account;
         double amount = 0, quantity = 0;
         rs.read_text(QStringLiteral("科目"), account);
         rs.read_double(QStringLiteral("额"), amount);
         rs.read_double(QStringLiteral("量"), quantity);
-        out[account] = {amount, quantity};
+        auto& figures = out[account];
+        figures.first += amount;
+        figures.second += quantity;
     }
     return true;
+}
+
+// The ledger rows of one summary, summed per account.
+bool read_ledger_figures(platform::db::Connection& c, const QString& summary, Figures& out) {
+    platform::db::Recordset rs(c);
+    return rs.open(QStringLiteral("select 科目, sum(借方-贷方) as 额, sum(数量借-数量贷) as 量 from 明细账 where 摘要=? "
+                                  "group by 科目"),
+                   {summary}) &&
+           read_rows(rs, out);
+}
+
+// The closing balances of the balance table, signed as the month end sums
+// them before it stores them without sign: the amount by its side, the
+// quantity from the opening quantity on the opening side and the year's
+// quantities.
+bool read_balance_table(platform::db::Connection& c, Figures& out) {
+    platform::db::Recordset rs(c);
+    return rs.open(QStringLiteral("select 科目, iif(方向='贷', -nz(余额,0), nz(余额,0)) as 额, "
+                                  "iif(方向年初='借', nz(数量年初,0), -nz(数量年初,0)) + nz(数量借,0) - "
+                                  "nz(数量贷,0) as 量 from 科目余额表")) &&
+           read_rows(rs, out);
+}
+
+// What the year on `c` carries into the next (see compare_carried_figures).
+bool read_carried(platform::db::Connection& c, Figures& out, bool& carried) {
+    if (!read_ledger_figures(c, QStringLiteral("结转下年"), out)) return false;
+    carried = !out.empty();
+    return carried || read_balance_table(c, out);
+}
+
+bool read_folder(const QString& folder, const std::function<bool(platform::db::Connection&)>& read) {
+    platform::db::Connection c;
+    return connect_data_set(c, folder, platform::db::OpenMode::ReadOnly) && read(c);
+}
+
+// The accounts whose figures differ, an account missing on one side counting
+// as nothing there.
+QStringList differing_accounts(const Figures& a, const Figures& b) {
+    Figures all = a;
+    all.insert(b.begin(), b.end());
+    QStringList differing;
+    for (const auto& [account, unused] : all) {
+        const auto x = a.count(account) ? a.at(account) : std::pair<double, double>{0, 0};
+        const auto y = b.count(account) ? b.at(account) : std::pair<double, double>{0, 0};
+        // Amounts of cents, quantities of up to eight places.
+        if (std::fabs(x.first - y.first) >= 0.005 || std::fabs(x.second - y.second) > 1e-8) differing << account;
+    }
+    return differing;
 }
 
 }  // namespace
@@ -97,20 +141,26 @@ bool read_figures(const QString& folder, const QString& summary, Figures& out) {
 CarriedComparison compare_carried_figures(const QString& folder, int later_year) {
     CarriedComparison out;
     Figures carried, opening;
-    if (!read_figures(folder, QStringLiteral("结转下年"), carried) ||
-        !read_figures(year_folder(set_name_of_folder(folder), later_year), QStringLiteral("年初余额"), opening))
+    if (!read_folder(folder, [&](platform::db::Connection& c) { return read_carried(c, carried, out.carried); }) ||
+        !read_folder(year_folder(set_name_of_folder(folder), later_year), [&](platform::db::Connection& c) {
+            return read_ledger_figures(c, QStringLiteral("年初余额"), opening);
+        }))
+        return out;
+    out.read = true;
+    out.differing = differing_accounts(carried, opening);
+    return out;
+}
+
+CarriedComparison compare_opening_with_carried(platform::db::Connection& books, const QString& year_before) {
+    CarriedComparison out;
+    Figures carried, opening;
+    if (!read_folder(year_before,
+                     [&](platform::db::Connection& c) { return read_ledger_figures(c, QStringLiteral("结转下年"), carried); }) ||
+        !read_ledger_figures(books, QStringLiteral("年初余额"), opening))
         return out;
     out.read = true;
     out.carried = !carried.empty();
-    Figures all = carried;
-    all.insert(opening.begin(), opening.end());
-    for (const auto& [account, unused] : all) {
-        const auto a = carried.count(account) ? carried[account] : std::pair<double, double>{0, 0};
-        const auto b = opening.count(account) ? opening[account] : std::pair<double, double>{0, 0};
-        // Amounts of cents, quantities of up to eight places.
-        if (std::fabs(a.first - b.first) >= 0.005 || std::fabs(a.second - b.second) > 1e-8)
-            out.differing << account;
-    }
+    if (out.carried) out.differing = differing_accounts(opening, carried);
     return out;
 }
 

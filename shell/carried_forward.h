@@ -50,15 +50,23 @@ int later_year_of(platform::db::Connection& c);
 // The same for the year data set `folder` ("<name>(<yyyy>)") under Kvdata/data.
 int later_year_of_folder(const QString& folder);
 
-// The carry-over of the year `folder` (its "结转下年" rows in 明细账) beside
-// the next year's opening figures (its "年初余额" rows): per account the net
-// amount and the net quantity.
+// What a year carries into the next, per account: its "结转下年" rows once
+// December is closed; before that its closing balances as the balance table
+// (科目余额表) holds them, which is what the year end gives the next year
+// as its opening balances. Compared with the next year's opening figures
+// (its "年初余额" rows), per account the net amount and the net quantity.
 struct CarriedComparison {
     bool read = false;      // both years could be read
     bool carried = false;   // the year holds carry-over rows
     QStringList differing;  // accounts whose figures differ, in name order
 };
 CarriedComparison compare_carried_figures(const QString& folder, int later_year);
+
+// The opening figures of the books on `books` (their "年初余额" rows) beside
+// the carry-over rows of the year folder `year_before`. `read` is false when
+// either could not be read, `carried` false when the year before holds no
+// carry-over rows (nothing was carried forward to compare with).
+CarriedComparison compare_opening_with_carried(platform::db::Connection& books, const QString& year_before);
 // What to tell after a restore whose carried figures and the next year's
 // opening figures differ (`comparison` read and not in agreement).
 QString carried_figures_message(const QString& folder, int later_year, const CarriedComparison& comparison);

@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     // Change the set, then restore the backup over it.
     fs::remove(set / "附件.bin");
     std::ofstream(set / "后来的.txt") << "after the backup";
+    // The restore keeps the books it replaces beside the backup.
+    shell::write_backup_folder_setting(backups);
     started = Clock::now();
     if (!shell::restore_set(archive, folder, {}, &why)) return fail(("restore failed: " + why).toUtf8().constData());
     std::printf("restore: %.1f s\n", seconds_since(started));

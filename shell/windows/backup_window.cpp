@@ -203,8 +203,10 @@ void 备份恢复窗口::restore() {
             declined = !store_and_ask(this, question);
             return !declined;
         };
-        restored = restore_set(archive, set_folder_, close_account_set, &why, ask);
-        message = restored   ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!")
+        ReplacedBooks replaced;
+        restored = restore_set(archive, set_folder_, close_account_set, &why, ask, &replaced);
+        // The books replaced are named, so that the restore can be undone.
+        message = restored   ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!") + replaced_books_words(replaced)
                   : declined ? QStringLiteral("未恢复：您选择了“否”，账套数据没有改动。")
                              : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
     }

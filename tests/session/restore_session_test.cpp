@@ -1,7 +1,9 @@
 // Restores on the real screen: the archive of another year of the set,
 // chosen in the file dialog by typing its name, is refused in a box in
 // front that names both years, and the year's books stay as they were; a
-// year whose later year exists is asked about first, 否 the default.
+// year whose later year exists is asked about first, 否 the default; another
+// set's year is asked about by its opening figures, and the books a restore
+// replaces are kept and named.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -149,6 +151,99 @@ TEST(RestoreSession, ARestoreIntoAChainAsksInFrontAndNoRestoresNothing) {
     s.step("both years are as they were");
     EXPECT_TRUE(bytes(books.folders[0]) == earlier);
     EXPECT_TRUE(bytes(books.folders[1]) == later);
+}
+
+// Another set of the same company and start: its later year's archive,
+// named anyhow, restored into the set's later year on the real screen. The
+// question on the opening figures comes in front, fits and has 否 as its
+// default; after 是 the closing message, in front and whole, names the
+// archive that keeps the books replaced, and that archive is there.
+TEST(RestoreSession, AnotherSetsYearIsAskedAndTheBooksItReplacesAreKept) {
+    Session s(session::unstarted());
+    s.step("two chains of two years of one company and start; the other set's later year as 备份.zip");
+    testsupport::BooksSpec spec = session::small_books();
+    spec.audited = true;
+    spec.years = 2;
+    spec.set_name = QStringLiteral("链");
+    testsupport::BooksSpec other_spec = spec;
+    other_spec.set_name = QStringLiteral("链B");
+    other_spec.seed = 2;
+    const testsupport::GeneratedBooks books = session::generate_in_run_folder(s, spec);
+    const testsupport::GeneratedBooks other = session::generate_in_run_folder(s, other_spec);
+    ASSERT_EQ(books.folders.size(), 2);
+    ASSERT_EQ(other.folders.size(), 2);
+    const QString backups = s.home() + QStringLiteral("/备份");
+    QDir().mkpath(backups);
+    const QString archive = backups + QStringLiteral("/备份.zip");
+    std::string why;
+    ASSERT_TRUE(platform::zip::compress_folder(
+        QFile::encodeName(s.run_dir() + QStringLiteral("Kvdata/data/") + other.folders[1]).toStdString(),
+        QFile::encodeName(archive).toStdString(), &why))
+        << why;
+    const QString later = books.folders[1];
+    const auto bytes = [&](const QString& folder) {
+        QFile f(s.data_set(folder));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString figures = QStringLiteral("select count(*), sum(借方), (select count(*) from 凭证库) from 明细账");
+    const auto replaced = s.query(figures, s.data_set(later));
+    const QByteArray replaced_bytes = bytes(later);
+    ASSERT_FALSE(replaced_bytes.isEmpty());
+
+    s.step("log in to the set's later year; 其它 > 恢复, 确定, 备份.zip typed into the file dialog");
+    s.start();
+    const Window main = session::log_in(s, spec.set_name);
+    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
+    const Window restore = s.wait_front(QStringLiteral("恢复"));
+    s.click(restore, QStringLiteral("确定"));
+    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
+    s.type(archive);
+    s.key(QStringLiteral("Return"));
+    s.wait_window_gone(dialog);
+
+    s.step("asked in front, naming the year before and the accounts that differ, 否 the default");
+    const Window question = s.wait_modal();
+    s.expect_front(question);
+    s.expect_painted(question);
+    EXPECT_EQ(question.title, QStringLiteral("询问"));
+    QString asked;
+    for (const session::Control& c : question.controls) asked += c.text;
+    EXPECT_TRUE(asked.contains(QStringLiteral("上一年度【%1】结转下年的期末数不一致").arg(books.folders[0])))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("个科目，如"))) << asked.toStdString();
+    const session::Control* no = question.find(QStringLiteral("否"));
+    ASSERT_NE(no, nullptr);
+    EXPECT_TRUE(no->focus) << "否 is not the default";
+    EXPECT_TRUE(question.rect.width() <= 1280 && question.rect.height() <= 900) << "the box does not fit the screen";
+    s.screenshot("asked");
+    s.answer_box(QStringLiteral("是"));
+    s.wait_window_gone(question);
+
+    s.step("restored; the message in front names the archive keeping the books replaced");
+    const Window box = s.wait_modal();
+    s.expect_front(box);
+    s.expect_painted(box);
+    QString said;
+    for (const session::Control& c : box.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("已恢复备份过的历史数据"))) << said.toStdString();
+    const QString kept_start = QStringLiteral("恢复前的账簿已保存为 ") + backups + QStringLiteral("/") + later +
+                               QStringLiteral("[恢复前]-");
+    const int at = said.indexOf(kept_start);
+    EXPECT_GE(at, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("恢复这个文件即可撤销这次恢复"))) << said.toStdString();
+    EXPECT_TRUE(box.rect.width() <= 1280 && box.rect.height() <= 900) << "the box does not fit the screen";
+    s.screenshot("restored");
+    s.answer_box(QStringLiteral("确定"));
+
+    s.step("the kept archive holds the books replaced");
+    const QString kept = said.mid(at + int(QStringLiteral("恢复前的账簿已保存为 ").size())).section(QStringLiteral("，"), 0, 0);
+    ASSERT_TRUE(QFile::exists(kept)) << kept.toStdString();
+    QDir unpacked_dir(s.home() + QStringLiteral("/kept"));
+    ASSERT_TRUE(platform::zip::extract_to_folder(QFile::encodeName(kept).toStdString(),
+                                                 QFile::encodeName(unpacked_dir.path()).toStdString(), &why))
+        << why;
+    EXPECT_EQ(s.query(figures, unpacked_dir.filePath(QStringLiteral("vnzb.vk"))), replaced);
+    EXPECT_NE(s.query(figures, s.data_set(later)), replaced) << "nothing was restored";
 }
 
 // Books the start cannot put back (a restore cut short between its renames,

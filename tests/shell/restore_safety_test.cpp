@@ -87,21 +87,39 @@ protected:
         for (int i = 0; i < 60; ++i)
             testfiles::write_file(set_dir() / "附件" / ("凭证" + std::to_string(i) + ".txt"), std::string(3000, 'a' + i % 26));
         today = platform::text::today();
+        // The books a restore replaces are kept here.
+        write_backup_folder_setting(keep_dir());
     }
 
     fs::path set_dir() const { return to_path(set_folder_path(kFolder)); }
     QString backup_dir() const { return platform::run_dir() + QStringLiteral("备份"); }
+    QString keep_dir() const { return platform::run_dir() + QStringLiteral("恢复前"); }
+    // The archives a restore kept in `folder`, by name.
+    static QStringList kept_archives(const QString& folder) {
+        QStringList kept;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (name.contains(QStringLiteral("[恢复前]-")) && name.endsWith(QStringLiteral(".zip"))) kept << name;
+        return kept;
+    }
+    // The content of an archive, unpacked into scratch()/label.
+    std::map<std::string, std::string> unpacked(const QString& archive, const std::string& label) {
+        const fs::path into = scratch() / label;
+        fs::remove_all(into);
+        std::string why;
+        EXPECT_TRUE(platform::zip::extract_to_folder(to_path(archive), into, &why)) << why;
+        return snapshot(into);
+    }
     QString archive() const { return backup_archive_path(backup_dir(), kFolder, today); }
     fs::path scratch() const { return to_path(platform::run_dir()) / "scratch"; }
 
-    // An archive of the set's folder as it is now, with `change` made to a
-    // copy of it first (left in scratch()/label), named `file` (else
-    // "<label>.zip").
+    // An archive of the year folder `folder` as it is now, with `change`
+    // made to a copy of it first (left in scratch()/label), named `file`
+    // (else "<label>.zip").
     QString archive_of_changed_set(const std::string& label, const std::function<void(const fs::path&)>& change,
-                                   const std::string& file = "") {
+                                   const std::string& file = "", const QString& folder = kFolder) {
         const fs::path copy = scratch() / label;
         fs::create_directories(copy.parent_path());
-        fs::copy(set_dir(), copy, fs::copy_options::recursive);
+        fs::copy(to_path(set_folder_path(folder)), copy, fs::copy_options::recursive);
         change(copy / "vnzb.vk");
         const fs::path zip = scratch() / (file.empty() ? label + ".zip" : file);
         std::string why;
@@ -260,7 +278,7 @@ TEST_F(RestoreSafetyTest, BackupAndRestoreRefuseFoldersThatAreNoYearFolder) {
 // of the year, or another set's of the same company, are restored only when
 // the person says so, the question naming both; a caller with no question to
 // ask restores neither. The year's own archive, whatever its date, restores
-// as ever.
+// as ever, also beside another set's later year (no later year of its own).
 TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysOrSetsAsked) {
     enum Reply { yes, no, none };  // none: the caller has no question to ask
     const struct Case {
@@ -271,6 +289,7 @@ TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysOrSetsAsk
         bool restored;
         const char* words;      // part of the refusal
         const char* file = "";  // the archive's name, when it matters
+        const char* beside = "";  // another year folder in Kvdata/data meanwhile
     } cases[] = {
         {"the year before", "update 基本信息 set 启用日期='2014-11-01', 会计期间='2014-12-01'", yes, "", false,
          "所选备份中是 2014 年度的账簿，而【测试公司(2015)】是 2015 年度的账套"},
@@ -292,11 +311,18 @@ TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysOrSetsAsk
         {"another set by the archive's name, no question to ask", "update 明细账 set 借方=70", none, "", false,
          "所选备份中是另一个账套的账簿（备份文件名表明它是账套【测试公司二账】的），不是【测试公司(2015)】的",
          "测试公司二账(2015)-20150301.zip"},
+        {"the year's own beside another set's later year, no question to ask", "update 明细账 set 借方=90", none, "",
+         true, "", "测试公司(2015)-20150302.zip", "乙公司(2016)"},
         {"the year's own, older", "update 明细账 set 借方=80", yes, "", true, "", "测试公司(2015)-20150301.zip"},
         {"another company, Yes", "update 基本信息 set 单位名称='乙公司'", yes, "【乙公司】", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        QStringList entries{kFolder};
+        if (*c.beside) {
+            ASSERT_TRUE(run_dir_.make_year_folder(QString::fromUtf8(c.beside)));
+            entries << QString::fromUtf8(c.beside);
+        }
         const auto before = snapshot(set_dir());
         const QString zip =
             archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); }, c.file);
@@ -322,7 +348,11 @@ TEST_F(RestoreSafetyTest, AnotherYearsBooksAreRefusedAndAnotherCompanysOrSetsAsk
             EXPECT_TRUE(why.contains(QString::fromUtf8(c.words))) << why.toStdString();
             EXPECT_EQ(snapshot(set_dir()), before);
         }
-        EXPECT_EQ(data_entries(), QStringList{kFolder});
+        QStringList left = data_entries();
+        left.sort();
+        entries.sort();
+        EXPECT_EQ(left, entries);
+        if (*c.beside) fs::remove_all(to_path(set_folder_path(QString::fromUtf8(c.beside))));
     }
     // The books now hold what the last archive held: the company's name and
     // the year's own older figure.
@@ -388,7 +418,8 @@ TEST_F(RestoreSafetyTest, TheNextStartFinishesOrUndoesInterruptedWork) {
 // A power cut at any moment of a restore (right after each flush: what is
 // on the disk changes only there) leaves, after the next start, the set as
 // it was or as the archive holds it, its subfolders whole, and nothing
-// beside it.
+// beside it; and once the set shows the archive's content, the archive
+// keeping the books it replaced is there, whole.
 TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfARestoreLeavesTheSetBeforeOrAfter) {
     // A few files in a subfolder: a cut after each of their flushes too.
     fs::remove_all(set_dir() / "附件");
@@ -398,20 +429,32 @@ TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfARestoreLeavesTheSetBeforeOrAfte
     testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
     testfiles::write_file(set_dir() / "多余" / "新.txt", "新");
     const auto old_content = snapshot(set_dir());
-    const fs::path data = set_dir().parent_path(), pristine = scratch() / "data";
+    // The kept archive goes to a backup folder under the same watch.
+    const fs::path data = set_dir().parent_path(), kvdata = data.parent_path(), pristine = scratch() / "Kvdata";
+    const QString keep = QString::fromStdString((kvdata / "备份").string());
+    write_backup_folder_setting(keep);
     fs::create_directories(scratch());
-    fs::copy(data, pristine, fs::copy_options::recursive);
+    fs::copy(kvdata, pristine, fs::copy_options::recursive);
     for (int after = 0;; ++after) {
         SCOPED_TRACE(after);
         ASSERT_LT(after, 1000);
-        fs::remove_all(data);
-        fs::copy(pristine, data, fs::copy_options::recursive);
+        fs::remove_all(kvdata);
+        fs::copy(pristine, kvdata, fs::copy_options::recursive);
         const testsupport::CutEnd end =
-            testsupport::run_cut_after(data, after, [&] { restore_set(archive(), kFolder, {}); });
+            testsupport::run_cut_after(kvdata, after, [&] { restore_set(archive(), kFolder, {}); });
         ASSERT_NE(end, testsupport::CutEnd::failed);
         finish_interrupted_work(data_folder_path());
         const auto left = snapshot(set_dir());
         EXPECT_EQ(data_entries(), QStringList{kFolder});
+        const QStringList kept = kept_archives(keep);
+        EXPECT_LE(kept.size(), 1);
+        if (left == new_content) {
+            EXPECT_EQ(kept.size(), 1) << "the books replaced are lost";
+        }
+        // A kept archive that shows under its name is whole.
+        if (!kept.isEmpty()) {
+            EXPECT_TRUE(unpacked(keep + "/" + kept[0], "kept") == old_content);
+        }
         if (end == testsupport::CutEnd::ended) {
             EXPECT_EQ(left, new_content) << "a cut after the restore returned";
             break;
@@ -780,8 +823,22 @@ TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
 // carried forward again. No, or no question to ask, leaves every year byte
 // for byte; Yes puts the archive's books in, and the later years keep the
 // opening figures of the carry-over the restored year no longer holds.
+//
+// The note after it names the accounts whose figures differ: the restored
+// year, never carried forward, would carry its closing balances (库存现金
+// 100, 工商银行 109,900, 实收资本 110,000 Cr, 本年利润 0), the later year
+// opens with 150, 110,350, 110,000 Cr and 500 Cr: three differ, 实收资本
+// agrees.
 TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
-    const QString zip = archive_of_changed_set("open", [](const fs::path&) {}, "测试公司(2015)-20150302.zip");
+    const QString zip = archive_of_changed_set(
+        "open",
+        [](const fs::path& db) {
+            run_sql(db,
+                    "insert into 科目余额表(科目,年初余额,方向年初,借方累计,贷方累计,余额,方向) values "
+                    "('库存现金',0,'平',100,0,100,'借'),('银行存款\\工商银行',110000,'借',0,100,109900,'借'),"
+                    "('实收资本',110000,'贷',0,0,110000,'贷'),('本年利润',0,'平',0,0,0,'平')");
+        },
+        "测试公司(2015)-20150302.zip");
     const auto archived = snapshot(scratch() / "open");
     // December closed with 150 in cash carried into 2016, and 2016 into 2017.
     ASSERT_TRUE(books.open(year_database_path(kFolder), database_password()));
@@ -793,7 +850,11 @@ TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
     for (const QString& folder : later) {
         make_year_folder(folder);
         add_parameter_row(folder);
-        add_ledger_row(folder.mid(folder.size() - 5, 4) + "-01-01", "库存现金", 150, 0, "年初余额");
+        const QString first = folder.mid(folder.size() - 5, 4) + "-01-01";
+        add_ledger_row(first, "库存现金", 150, 0, "年初余额");
+        add_ledger_row(first, "银行存款\\工商银行", 110350, 0, "年初余额");
+        add_ledger_row(first, "实收资本", 0, 110000, "年初余额");
+        add_ledger_row(first, "本年利润", 0, 500, "年初余额");
         books.close();
     }
     const fs::path data = set_dir().parent_path();
@@ -835,8 +896,147 @@ TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
     EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
     const CarriedComparison carried = compare_carried_figures(kFolder, 2016);
     EXPECT_TRUE(carried.read && !carried.carried);
-    EXPECT_EQ(carried.differing, QStringList{"库存现金"});
+    EXPECT_EQ(carried.differing, (QStringList{"库存现金", "本年利润", "银行存款\\工商银行"}));
     EXPECT_EQ(data_entries(), (QStringList{kFolder, later[0], later[1]}));
+}
+
+// Two sets of one company started on the same day are told apart by their
+// figures: an archive of another set's year, whatever its name, whose
+// opening figures differ from what the set's year before carried forward is
+// restored only when the person says so, the question naming how many
+// accounts differ and one of them; No, or no question to ask, leaves every
+// year byte for byte and keeps nothing. A kept archive's name gives its set
+// as a backup's does. The year's own archive restores without a question.
+// Yes keeps the books replaced in the backup folder, and restoring that
+// archive gives the year back as it was.
+TEST_F(RestoreSafetyTest, AnotherSetsYearIsAskedWhenItsOpeningFiguresDoNotFollowTheYearBefore) {
+    const QString year = QStringLiteral("测试公司(2016)");
+    // 2015 carried 库存现金 150, 应收账款 40 and 实收资本 190 Cr into 2016,
+    // which opens with them and has a voucher of its own.
+    ASSERT_TRUE(books.open(year_database_path(kFolder), database_password()));
+    add_ledger_row("2015-12-31", "库存现金", 150, 0, "结转下年");
+    add_ledger_row("2015-12-31", "应收账款", 40, 0, "结转下年");
+    add_ledger_row("2015-12-31", "实收资本", 0, 190, "结转下年");
+    books.close();
+    make_year_folder(year);
+    add_parameter_row(year);
+    add_ledger_row("2016-01-01", "库存现金", 150, 0, "年初余额");
+    add_ledger_row("2016-01-01", "应收账款", 40, 0, "年初余额");
+    add_ledger_row("2016-01-01", "实收资本", 0, 190, "年初余额");
+    add_ledger_row("2016-02-01", "库存现金", 30, 0);
+    books.close();
+    // The other set's 2016: the same company and start, 库存现金 170 and
+    // 银行存款 20 Cr at its opening, vouchers of its own.
+    const char* other_set = "update 明细账 set 借方=170 where 科目='库存现金' and 摘要='年初余额';"
+                            "insert into 明细账(凭证日期,科目,借方,贷方,摘要) values('2016-01-01','银行存款',0,20,'年初余额');"
+                            "update 明细账 set 借方=64 where 摘要='销售';";
+    const char* own_later = "update 明细账 set 借方=35 where 摘要='销售';";
+    const QString question = kOtherOpeningQuestion.arg(kFolder, "2", "库存现金", year);
+    const QString refusal = kOtherOpeningRefusal.arg(kFolder, "2", "库存现金");
+    enum Reply { yes, no, none };
+    const struct {
+        const char* label;
+        const char* sql;
+        const char* file;
+        Reply answer;
+        QString asked;  // the question, when one comes
+        bool restored;
+        QString words;  // the refusal
+    } cases[] = {
+        {"another set's, named like the year's own backup, No", other_set, "测试公司(2016)-20161231.zip", no, question,
+         false, refusal},
+        {"another set's, named anyhow, no question to ask", other_set, "备份.zip", none, "", false, refusal},
+        {"another set's kept archive, no question to ask", own_later, "测试公司二账(2016)[恢复前]-20161231-120000.zip",
+         none, "", false,
+         kOtherSetRefusal.arg("备份文件名表明它是账套【测试公司二账】的", year)},
+        {"the year's own, later", own_later, "测试公司(2016)-20160301.zip", none, "", true, ""},
+        {"another set's, named anyhow, Yes", other_set, "备份.zip", yes, question, true, ""},
+    };
+    const fs::path year_dir = to_path(set_folder_path(year)), data = year_dir.parent_path();
+    std::map<std::string, std::string> replaced_year;  // the year a restore replaced last
+    QString last_kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql); }, c.file, year);
+        const auto chain = snapshot(data);
+        const auto archived = snapshot(scratch() / c.label);
+        const auto year_now = snapshot(year_dir);
+        const QStringList kept_before = kept_archives(keep_dir());
+        QStringList asked;
+        QString why;
+        ReplacedBooks replaced;
+        const RestoreQuestion ask = [&](const QString& q) {
+            asked << q;
+            return c.answer == yes;
+        };
+        EXPECT_EQ(restore_set(zip, year, {}, &why, c.answer == none ? RestoreQuestion{} : ask, &replaced), c.restored)
+            << why.toStdString();
+        EXPECT_EQ(asked, c.asked.isEmpty() ? QStringList{} : QStringList{c.asked});
+        if (!c.restored) {
+            EXPECT_EQ(why, c.words);
+            EXPECT_TRUE(snapshot(data) == chain) << "a year changed";
+            EXPECT_EQ(kept_archives(keep_dir()), kept_before);
+            EXPECT_TRUE(replaced.kept.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(snapshot(year_dir) == archived);
+        // The books replaced, kept under a name no backup takes.
+        ASSERT_EQ(kept_archives(keep_dir()).size(), kept_before.size() + 1);
+        EXPECT_EQ(QFileInfo(replaced.kept).absolutePath(), keep_dir());
+        EXPECT_TRUE(QFileInfo(replaced.kept).fileName().startsWith(year + "[恢复前]-"))
+            << replaced.kept.toStdString();
+        EXPECT_TRUE(unpacked(replaced.kept, "kept") == year_now);
+        replaced_year = year_now;
+        last_kept = replaced.kept;
+    }
+    // Restoring the archive kept by the last restore undoes it: no question,
+    // the year as it was.
+    QString why;
+    ASSERT_FALSE(last_kept.isEmpty());
+    EXPECT_TRUE(restore_set(last_kept, year, {}, &why)) << why.toStdString();
+    EXPECT_TRUE(snapshot(year_dir) == replaced_year);
+}
+
+// A restore keeps the books it replaces before it replaces them; where
+// that archive cannot be written (here a file stands at the backup folder's
+// name) the restore is refused and the year stays as it was. Books that
+// cannot be read (what a restore is for) are replaced without a copy, and
+// the restore says so.
+TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const auto archived = snapshot(set_dir());
+    testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
+    const auto changed = snapshot(set_dir());
+
+    const QString blocked = platform::run_dir() + QStringLiteral("挡住的");
+    testfiles::write_file(to_path(blocked), "not a folder");
+    write_backup_folder_setting(blocked);
+    ReplacedBooks replaced;
+    QString why;
+    EXPECT_FALSE(restore_set(archive(), kFolder, {}, &why, {}, &replaced));
+    EXPECT_TRUE(why.startsWith("未能把恢复前的账簿保存为 " + blocked + "/" + kFolder + "[恢复前]-")) << why.toStdString();
+    EXPECT_TRUE(replaced.kept.isEmpty());
+    EXPECT_TRUE(snapshot(set_dir()) == changed);
+    EXPECT_EQ(data_entries(), QStringList{kFolder});
+    EXPECT_EQ(testfiles::read_file(to_path(blocked)), "not a folder");
+
+    write_backup_folder_setting(keep_dir());
+    EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
+    EXPECT_TRUE(snapshot(set_dir()) == archived);
+    EXPECT_FALSE(replaced.unreadable);
+    EXPECT_EQ(kept_archives(keep_dir()), QStringList{QFileInfo(replaced.kept).fileName()});
+    EXPECT_TRUE(unpacked(replaced.kept, "kept") == changed);
+    EXPECT_EQ(replaced_books_words(replaced),
+              "恢复前的账簿已保存为 " + replaced.kept + "，恢复这个文件即可撤销这次恢复。");
+
+    // A damaged database: nothing kept, and said.
+    testfiles::write_file(set_dir() / "vnzb.vk", "损坏的账簿");
+    EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
+    EXPECT_TRUE(snapshot(set_dir()) == archived);
+    EXPECT_TRUE(replaced.unreadable);
+    EXPECT_TRUE(replaced.kept.isEmpty());
+    EXPECT_EQ(kept_archives(keep_dir()).size(), 1);
+    EXPECT_EQ(replaced_books_words(replaced), "恢复前的账簿已损坏、无法读出，没有保存。");
 }
 
 }  // namespace

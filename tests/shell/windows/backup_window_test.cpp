@@ -83,6 +83,16 @@ protected:
     QString backup_dir() const { return platform::run_dir() + QStringLiteral("备份/新建"); }
     QString archive() const { return backup_archive_path(backup_dir(), kFolder, today); }
 
+    // The archives in the backup folder keeping the books restores replaced,
+    // as full paths.
+    static QStringList kept_archives() {
+        QStringList kept;
+        const QDir folder(backup_folder_setting());
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+            if (name.contains(QStringLiteral("[恢复前]-"))) kept << QDir::cleanPath(folder.absoluteFilePath(name));
+        return kept;
+    }
+
     // The folders of Kvdata/data: a restore leaves no temporary folder behind.
     static QStringList data_folders() {
         return QDir(platform::run_dir() + QStringLiteral("Kvdata/data"))
@@ -283,13 +293,26 @@ TEST_F(BackupWindowTest, RestoreOfABackupPutsBackExactlyItsContent) {
     books.close();
     ASSERT_NE(snapshot(set_dir()), backed_up);
 
+    const auto replaced = snapshot(set_dir());
+    write_backup_folder_setting(platform::run_dir() + QStringLiteral("备份/恢复前"));
+
     ui.file_name(archive());
     run("恢复");
-    EXPECT_EQ(g_last_message, kRestored);
+    // The message names the archive that keeps the books replaced.
+    const QStringList kept = kept_archives();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(g_last_message, kRestored + replaced_books_words({kept[0], false}));
     EXPECT_EQ(ui.asked().at(0).caption, "仔细选择文件，慎防错误覆盖");
     EXPECT_TRUE(accepted);
     EXPECT_EQ(g_logged_in, 0);
     EXPECT_EQ(snapshot(set_dir()), backed_up);
+
+    // Restoring that archive undoes the restore.
+    log_in(2015, 3);
+    ui.file_name(kept[0]);
+    run("恢复");
+    EXPECT_TRUE(g_last_message.startsWith(kRestored)) << g_last_message.toStdString();
+    EXPECT_EQ(snapshot(set_dir()), replaced);
     EXPECT_EQ(data_folders(), QStringList{kFolder});
     EXPECT_EQ(read_setting(kSection, "备份延迟时间"), "2000");
 }
@@ -328,6 +351,9 @@ TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresD
     CarriedComparison differing;
     differing.read = differing.carried = true;
     differing.differing = QStringList{"库存现金"};
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[1].startsWith(kRestored + "恢复前的账簿已保存为 ")) << texts[1].toStdString();
+    texts[1] = kRestored;
     EXPECT_EQ(texts, (QStringList{warning, kRestored, carried_figures_message(kFolder, 2016, differing)}));
     EXPECT_TRUE(carried_figures_message(kFolder, 2016, differing).contains("重新期末结账"));
 
