@@ -113,10 +113,12 @@ QString replaced_books_archive_path(const QString& backup_folder, const QString&
 }
 
 QString replaced_books_words(const ReplacedBooks& replaced) {
-    if (!replaced.kept.isEmpty())
-        return QStringLiteral("恢复前的账簿已保存为 %1，恢复这个文件即可撤销这次恢复。").arg(replaced.kept);
-    if (replaced.unreadable) return QStringLiteral("恢复前的账簿已损坏、无法读出，没有保存。");
-    return {};
+    if (replaced.kept.isEmpty()) return {};
+    // Damaged books are kept byte for byte, but no restore takes them back.
+    if (replaced.unreadable)
+        return QStringLiteral("恢复前的账簿已损坏、无法读出，已原样保存为 %1（不能再恢复，可留待修复）。")
+            .arg(replaced.kept);
+    return QStringLiteral("恢复前的账簿已保存为 %1，恢复这个文件即可撤销这次恢复。").arg(replaced.kept);
 }
 
 QString backup_folder_setting() {
@@ -335,17 +337,15 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& archi
 
 // Packs the year's books as they stand into a kept archive in the backup
 // folder, flushed, before a restore replaces them. Books that cannot be read
-// are not kept (a damaged year is what a restore is for), nor is a year
-// folder that is not there. False, with the reason, when the archive could
+// are kept too, byte for byte (a damaged year is what a restore is for, but
+// what is left of it may still be worth repairing); only a year folder that
+// is not there keeps nothing. False, with the reason, when the archive could
 // not be written: the restore must not go on.
 bool keep_replaced_books(const QString& set_folder, ReplacedBooks& replaced, QString* error) {
     const fs::path folder = to_path(set_folder_path(set_folder));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) return true;
-    if (!books_readable(set_folder)) {
-        replaced.unreadable = true;
-        return true;
-    }
+    replaced.unreadable = !books_readable(set_folder);
     const QString backups = backup_folder_setting();
     platform::zip::make_folders(to_path(backups));
     const QDateTime moment = platform::text::now();

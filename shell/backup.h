@@ -101,7 +101,7 @@ QString replaced_books_archive_path(const QString& backup_folder, const QString&
 // What a restore did with the books it replaced.
 struct ReplacedBooks {
     QString kept;             // the archive holding them; empty when none was kept
-    bool unreadable = false;  // they could not be read as books, so none was kept
+    bool unreadable = false;  // they could not be read as books (kept as they were all the same)
 };
 // What the restore's closing message says of them ("" when there were none).
 QString replaced_books_words(const ReplacedBooks& replaced);

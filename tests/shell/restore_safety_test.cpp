@@ -1000,8 +1000,8 @@ TEST_F(RestoreSafetyTest, AnotherSetsYearIsAskedWhenItsOpeningFiguresDoNotFollow
 // A restore keeps the books it replaces before it replaces them; where
 // that archive cannot be written (here a file stands at the backup folder's
 // name) the restore is refused and the year stays as it was. Books that
-// cannot be read (what a restore is for) are replaced without a copy, and
-// the restore says so.
+// cannot be read (what a restore is for) are kept as they were all the same,
+// and the restore says they cannot be restored.
 TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
     ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
     const auto archived = snapshot(set_dir());
@@ -1029,14 +1029,17 @@ TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
     EXPECT_EQ(replaced_books_words(replaced),
               "恢复前的账簿已保存为 " + replaced.kept + "，恢复这个文件即可撤销这次恢复。");
 
-    // A damaged database: nothing kept, and said.
+    // A damaged database: kept byte for byte all the same, and said.
     testfiles::write_file(set_dir() / "vnzb.vk", "损坏的账簿");
+    const auto damaged = snapshot(set_dir());
     EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
     EXPECT_TRUE(snapshot(set_dir()) == archived);
     EXPECT_TRUE(replaced.unreadable);
-    EXPECT_TRUE(replaced.kept.isEmpty());
-    EXPECT_EQ(kept_archives(keep_dir()).size(), 1);
-    EXPECT_EQ(replaced_books_words(replaced), "恢复前的账簿已损坏、无法读出，没有保存。");
+    EXPECT_EQ(kept_archives(keep_dir()).size(), 2);
+    ASSERT_FALSE(replaced.kept.isEmpty());
+    EXPECT_TRUE(unpacked(replaced.kept, "damaged") == damaged);
+    EXPECT_EQ(replaced_books_words(replaced),
+              "恢复前的账簿已损坏、无法读出，已原样保存为 " + replaced.kept + "（不能再恢复，可留待修复）。");
 }
 
 }  // namespace
