@@ -92,7 +92,10 @@ TEST_F(CompactionCut, ADatabaseMadeOrCompactedSurvivesACutRightAfter) {
         ASSERT_TRUE(power.cut());
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), k.left);
         Connection c;
-        ASSERT_TRUE(c.open(k.file, database_password()));
+        if (!c.open(k.file, database_password())) {
+            ADD_FAILURE() << "the file does not open";
+            continue;
+        }
         k.check(c);
     }
 }

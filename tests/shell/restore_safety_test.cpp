@@ -480,6 +480,36 @@ TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfANewSetLeavesItWholeOrGone) {
     EXPECT_GT(gone, 0);
 }
 
+// Killed between the claim of its name and the rename over it (a file
+// system whose rename takes no flags), 新建 leaves an empty folder under the
+// name and the set whole beside it: the next start gives the set its name.
+TEST_F(RestoreSafetyTest, ANewSetKilledAsItTakesItsNameIsNamedByTheNextStart) {
+    const NewSetInput in = setstest::new_set_input("新账", 2015);
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::zip::set_naming_limits(1);
+        platform::zip::set_step_hook([](const char* step) {
+            if (std::strcmp(step, "claimed") == 0) raise(SIGKILL);
+        });
+        create_account_set(in);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed at the claim";
+    const fs::path target = to_path(set_folder_path(new_set_folder(in)));
+    ASSERT_TRUE(fs::is_directory(target) && fs::is_empty(target));
+    finish_interrupted_work(data_folder_path());
+    Connection c;
+    ASSERT_TRUE(connect_data_set(c, new_set_folder(in)));
+    EXPECT_EQ(read_set_parameters(c).company, "新账公司");
+    EXPECT_EQ(user_names(c), QStringList{"主管"});
+    QStringList left = data_entries(), expected{kFolder, new_set_folder(in)};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
 // A name another takes while 新建 builds the set is never written over:
 // the set is refused as named already, and what took the name stays as it
 // was, with nothing of the new set beside it.
@@ -495,7 +525,9 @@ TEST_F(RestoreSafetyTest, ANewSetNeverTakesTheNameOfWhatAppearedMeanwhile) {
     const NewSetResult result = create_account_set(setstest::new_set_input("新账", 2015));
     platform::db::set_write_guard(&check_hold_before_write);
     EXPECT_EQ(result, NewSetResult::name_taken);
-    EXPECT_EQ(snapshot(target), (std::map<std::string, std::string>{{"别人的.txt", "别人的"}}));
+    const auto left_there = snapshot(target);
+    EXPECT_EQ(left_there.size(), 1u);
+    EXPECT_TRUE(left_there.contains("别人的.txt") && left_there.at("别人的.txt") == "别人的");
     QStringList left = data_entries(), expected{kFolder, "新账(2015)"};
     left.sort();
     expected.sort();
