@@ -79,8 +79,12 @@ bool name_chars_allowed(const QString& name) {
            !platform::text::has_control_characters(name) && std::none_of(name.begin(), name.end(), is_refused_name_char);
 }
 
-// "(<yyyy>)" behind the name.
-constexpr int kYearSuffixBytes = 6;
+// "(<yyyy>)" behind the name, and room for the names that carry the whole
+// year folder's: its longest hidden sibling, ".<folder>.deleting-<12 hex
+// digits>" (shell/interrupted_work.h), and its hold file ".<folder>.hold".
+// A longer name would make a set that could not be held, staged, restored
+// or deleted.
+constexpr int kYearSuffixBytes = 6 + 23;
 
 }  // namespace
 

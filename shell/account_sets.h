@@ -42,7 +42,8 @@ bool year_folder_exists(const QString& folder);
 bool is_refused_name_char(QChar c);
 // Whether a name can be part of a folder name: no leading ".", none of the
 // refused characters, no control character, no "..", and short enough that
-// "<name>(<yyyy>)" fits in one folder name of the file system.
+// "<name>(<yyyy>)" and the hidden names built on it (".<folder>.deleting-
+// <12 hex digits>", the longest) fit in one file name of the file system.
 bool set_name_allowed(const QString& name);
 inline const QString kBadSetNameRefusal = QStringLiteral(
     "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，也不能过长，请重新填写！");

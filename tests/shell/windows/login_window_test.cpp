@@ -218,6 +218,7 @@ TEST_F(LoginWindow, RememberingWorksPastADamagedKeyOrSaysWhyNot) {
         SCOPED_TRACE(c.label);
         QDir(key).removeRecursively();
         QFile::remove(key);
+        shell::write_setting("其他", "密码", "");
         c.damage();
         Script ui;
         {
