@@ -14,8 +14,10 @@
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
+#include "shell/interrupted_work.h"
 #include "shell/login_context.h"
 #include "shell/passwords.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -77,8 +79,12 @@ bool name_chars_allowed(const QString& name) {
            !platform::text::has_control_characters(name) && std::none_of(name.begin(), name.end(), is_refused_name_char);
 }
 
-// "(<yyyy>)" behind the name.
-constexpr int kYearSuffixBytes = 6;
+// "(<yyyy>)" behind the name, and room for the names that carry the whole
+// year folder's: its longest hidden sibling, ".<folder>.deleting-<12 hex
+// digits>" (shell/interrupted_work.h), and its hold file ".<folder>.hold".
+// A longer name would make a set that could not be held, staged, restored
+// or deleted.
+constexpr int kYearSuffixBytes = 6 + 23;
 
 }  // namespace
 
@@ -128,22 +134,13 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     return {};
 }
 
-NewSetResult create_account_set(const NewSetInput& in) {
-    const auto amount = decimal_places(in.amount_decimals), quantity = decimal_places(in.quantity_decimals),
-               unit_price = decimal_places(in.unit_price_decimals);
-    if (!amount || !quantity || !unit_price) return NewSetResult::not_written;
-    const QString folder = new_set_folder(in);
-    const QString path = set_folder_path(folder);
-    if (!is_plain_folder_name(folder) || !QDir().mkdir(path)) return NewSetResult::no_folder;
-    if (!QFile::copy(template_database_path(), year_database_path(folder))) {
-        remove_new_folder(path);
-        return NewSetResult::no_folder;
-    }
+namespace {
+
+// The new set's first rows in its staged database: the one 基本信息 row and
+// the supervisor, in one transaction.
+bool write_first_rows(const QString& file, const NewSetInput& in, int amount, int quantity, int unit_price) {
     Connection c;
-    if (!connect_data_set(c, folder)) {
-        remove_new_folder(path);
-        return NewSetResult::no_connection;
-    }
+    if (!c.open(file, database_password())) return false;
     const QString hash = hash_password(in.password);
     const QString day = sql_date_literal(in.start);
     bool written = false;
@@ -153,16 +150,65 @@ NewSetResult create_account_set(const NewSetInput& in) {
                   c.execute(QStringLiteral("insert into 基本信息(单位名称,启用日期,是否启用,会计期间,科目确认,会计制度,"
                                            "金额小数位数,数量小数位数,单价小数位数) values(?,") +
                                 day + QStringLiteral(",0,") + day + QStringLiteral(",0,?,?,?,?)"),
-                            {in.company.trimmed(), in.accounting_system, *amount, *quantity, *unit_price}) &&
+                            {in.company.trimmed(), in.accounting_system, amount, quantity, unit_price}) &&
                   c.execute(QStringLiteral("insert into 用户(用户名,密码,权限) values(?,?,1)"),
                             {in.supervisor.trimmed(), hash}) &&
                   t.commit();
     }
     c.close();
-    // The copied file, the set's folder and its name in the data folder on
-    // the disk before the set is reported made.
-    if (!written || !platform::zip::sync_tree(QFile::encodeName(path).toStdString())) {
-        remove_new_folder(path);
+    return written;
+}
+
+}  // namespace
+
+NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
+    const auto amount = decimal_places(in.amount_decimals), quantity = decimal_places(in.quantity_decimals),
+               unit_price = decimal_places(in.unit_price_decimals);
+    if (!amount || !quantity || !unit_price) return NewSetResult::not_written;
+    const QString folder = new_set_folder(in);
+    if (!is_plain_folder_name(folder)) return NewSetResult::no_folder;
+    // Held while it is built: the start of another copy of the program
+    // leaves the staged folder to this one.
+    const ProgramHold hold(folder);
+    if (!hold.ok()) {
+        if (hold_refusal) *hold_refusal = hold.refusal();
+        return NewSetResult::held;
+    }
+    // The set is made whole in a hidden sibling and named in one step, so a
+    // kill or a power cut leaves the name free or the set complete; what it
+    // leaves hidden, the next start clears (shell/interrupted_work.h).
+    const std::filesystem::path target = QFile::encodeName(set_folder_path(folder)).toStdString();
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return NewSetResult::name_taken;
+    const std::filesystem::path staging = platform::zip::create_sibling(target, kNewSetTag, true);
+    if (staging.empty()) return NewSetResult::no_folder;
+    const QString file = QFile::decodeName(QByteArray::fromStdString((staging / "vnzb.vk").string()));
+    const QString staged = QFile::decodeName(QByteArray::fromStdString(staging.string()));
+    if (!QFile::copy(template_database_path(), file)) {
+        remove_new_folder(staged);
+        return NewSetResult::no_folder;
+    }
+    {
+        Connection c;
+        if (!c.open(file, database_password())) {
+            remove_new_folder(staged);
+            return NewSetResult::no_connection;
+        }
+    }
+    // The copied file and its rows on the disk before the set takes its
+    // name, and the name in the data folder before the set is reported made.
+    if (!write_first_rows(file, in, *amount, *quantity, *unit_price) || !platform::zip::sync_tree(staging)) {
+        remove_new_folder(staged);
+        return NewSetResult::not_written;
+    }
+    // Never onto anything that took the name meanwhile.
+    int error = 0;
+    if (!platform::zip::move_to_free_name(staging, target, &error)) {
+        remove_new_folder(staged);
+        return error == EEXIST || error == ENOTEMPTY ? NewSetResult::name_taken : NewSetResult::not_written;
+    }
+    if (!platform::zip::sync_to_disk(target.parent_path())) {
+        remove_new_folder(set_folder_path(folder));
         return NewSetResult::not_written;
     }
     return NewSetResult::created;

@@ -42,7 +42,8 @@ bool year_folder_exists(const QString& folder);
 bool is_refused_name_char(QChar c);
 // Whether a name can be part of a folder name: no leading ".", none of the
 // refused characters, no control character, no "..", and short enough that
-// "<name>(<yyyy>)" fits in one folder name of the file system.
+// "<name>(<yyyy>)" and the hidden names built on it (".<folder>.deleting-
+// <12 hex digits>", the longest) fit in one file name of the file system.
 bool set_name_allowed(const QString& name);
 inline const QString kBadSetNameRefusal = QStringLiteral(
     "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，也不能过长，请重新填写！");
@@ -103,14 +104,19 @@ enum class NewSetResult {
     created,
     no_folder,      // the folder could not be made, or the template not copied into it
     no_connection,  // the copied file could not be connected
-    not_written,    // the set's first rows could not be written
+    not_written,    // the set's first rows could not be written, or the set not named
+    name_taken,     // something took the set's folder name while it was being made
+    held,           // another program holds the folder's name (the reason in `hold_refusal`)
 };
-// Creates the checked set: its folder, the template database copied in, the
-// one 基本信息 row (not enabled, chart not confirmed, period = start month)
-// and the supervisor (权限 1, the password hashed exactly as typed), both rows
-// in one transaction. On any failure the folder is removed again; decimal
-// places that are no count (unchecked entries) create nothing.
-NewSetResult create_account_set(const NewSetInput& in);
+// Creates the checked set: the template database copied into a hidden
+// sibling of its folder, the one 基本信息 row (not enabled, chart not
+// confirmed, period = start month) and the supervisor (权限 1, the password
+// hashed exactly as typed), both rows in one transaction, all of it flushed
+// and then given the folder's name in one step that never replaces
+// anything. On any failure nothing is left; decimal places that are no
+// count (unchecked entries) create nothing. The name is held (ProgramHold)
+// meanwhile.
+NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal = nullptr);
 
 // ---- What login reads of a year data set -----------------------------------
 

@@ -55,7 +55,7 @@ std::vector<Leftover> leftovers(const QString& data_dir) {
         const fs::file_status st = fs::symlink_status(path, ec);
         const bool is_dir = fs::is_directory(st);
         const bool folder_tag = tag == kRestoreTag || tag == kDiscardTag || tag == kOldTag ||
-                                tag == kDeletingTag || tag == kYearEndCopyTag;
+                                tag == kDeletingTag || tag == kYearEndCopyTag || tag == kNewSetTag;
         // Only what this program makes: folders for the folder tags, plain
         // files for a file being written.
         if ((folder_tag && is_dir) || (tag == kPartTag && fs::is_regular_file(st)))
@@ -102,6 +102,26 @@ std::optional<bool> committed_year_end_copy(const QString& data_dir, const Lefto
         rs.read_int(QStringLiteral("n"), carried);
     }
     return starts == 1 && carried > 0;
+}
+
+// Whether a new set's staging was written whole: its database opens (a
+// journal the kill left rolled back) and holds the one 基本信息 row and a
+// supervisor, which one transaction writes.
+bool complete_new_set(const Leftover& l) {
+    platform::db::Connection staged;
+    if (!staged.open(QString::fromStdString((l.path / "vnzb.vk").string()), database_password())) return false;
+    int rows = 0, supervisors = 0;
+    {
+        Recordset rs(staged);
+        if (!rs.open(QStringLiteral("select count(*) as n from 基本信息"))) return false;
+        rs.read_int(QStringLiteral("n"), rows);
+    }
+    {
+        Recordset rs(staged);
+        if (!rs.open(QStringLiteral("select count(*) as n from 用户 where 权限=1"))) return false;
+        rs.read_int(QStringLiteral("n"), supervisors);
+    }
+    return rows == 1 && supervisors > 0;
 }
 
 // Whether a year's books stand under the name: a folder (no link) holding
@@ -287,6 +307,17 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
             put_back(l, QStringLiteral("年末结账"));
         else if (*committed)
             keep(l, QStringLiteral("年末结账"), platform::text::system_words(EEXIST));
+    }
+    // A new set made whole whose naming was all that was left; one that
+    // cannot be named (the name taken meanwhile) or was not made whole is
+    // removed below.
+    for (const Leftover& l : found) {
+        if (l.tag != kNewSetTag || !complete_new_set(l)) continue;
+        int error = 0;
+        // Flushed with the rest below.
+        if (name_free(dir / to_path(l.folder)) &&
+            platform::zip::move_to_free_name(l.path, dir / to_path(l.folder), &error))
+            handled << l.name;
     }
     for (const Leftover& l : found) {
         if (handled.contains(l.name) || kept_names.contains(l.name) ||

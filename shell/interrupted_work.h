@@ -28,6 +28,13 @@
 //             makes it again. A committed copy whose place holds anything
 //             but a year's books, and a copy whose files cannot be read,
 //             stay.
+//   new       a new account set being made, before it is renamed into
+//             place. When its database holds the set's 基本信息 row and its
+//             supervisor (the one transaction that writes them committed)
+//             and <X> is missing, only the naming was left: it is moved
+//             into place as <X>. Otherwise removed: it holds nothing but
+//             the template and what the person typed, and 新建 makes it
+//             again.
 //
 // "Missing" counts an empty folder <X> too: the claim of a move to a free
 // name (platform::zip::move_to_free_name, on file systems whose rename takes
@@ -60,6 +67,7 @@ inline constexpr const char* kDiscardTag = "discard";
 inline constexpr const char* kOldTag = "old";
 inline constexpr const char* kDeletingTag = "deleting";
 inline constexpr const char* kYearEndCopyTag = "copy";
+inline constexpr const char* kNewSetTag = "new";
 inline constexpr const char* kPartTag = "part";
 
 // %1: the year folder, %2: the work ("恢复", "年末结账"), %3: the leftover,

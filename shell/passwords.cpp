@@ -27,7 +27,8 @@ bool sodium_ready() {
 // Reads a key file that only its owner can touch; anything else (a link, a
 // file others may read or write, a file of the wrong size) is not trusted.
 bool read_key_file(const QByteArray& path, MachineKey& key) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waiting on a FIFO that stands at the key's name.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -37,11 +38,15 @@ bool read_key_file(const QByteArray& path, MachineKey& key) {
     return ok;
 }
 
-// Writes a new random key under a temporary name and links it into place, so
-// the key file is whole or absent, and a key made meanwhile by another run of
-// the program is never replaced.
-bool create_key_file(const QByteArray& path) {
+// Writes a new random key under a temporary name and puts it in place, so
+// the key file is whole or absent. Where no key stands, it is linked in, so
+// a key made meanwhile by another run of the program is never replaced;
+// with `replace`, it is renamed over what stands there (a key that cannot
+// be used). The key's name is flushed in its folder.
+bool create_key_file(const QByteArray& path, bool replace) {
     const QByteArray temp = path + ".new-" + QByteArray::number(::getpid());
+    // What a killed run of this process id left: no living process writes it.
+    ::unlink(temp.constData());
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     MachineKey key;
@@ -49,12 +54,21 @@ bool create_key_file(const QByteArray& path) {
     const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     sodium_memzero(key.data(), key.size());
     ::close(fd);
-    const bool linked = written && (::link(temp.constData(), path.constData()) == 0 || errno == EEXIST);
+    bool placed = false;
+    if (written && replace)
+        placed = ::rename(temp.constData(), path.constData()) == 0;
+    else if (written)
+        placed = ::link(temp.constData(), path.constData()) == 0 || errno == EEXIST;
     ::unlink(temp.constData());
     // The key's name on the disk before any login is signed with it.
-    return linked && platform::zip::sync_entry(path.toStdString());
+    return placed && platform::zip::sync_entry(path.toStdString());
 }
 
+// The machine key, made where there is none. A key that cannot be used (of
+// the wrong size, empty, not a plain file of its owner's alone) is replaced
+// by a new one: the logins it remembered are void, and each is typed once
+// more. A folder at the key's name is removed when empty; one holding
+// anything is not the program's to remove, and nothing is remembered.
 bool machine_key(MachineKey& key) {
     if (!sodium_ready()) return false;
     const QString file = machine_key_path();
@@ -62,7 +76,23 @@ bool machine_key(MachineKey& key) {
     if (read_key_file(path, key)) return true;
     const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
     if (!platform::zip::make_folders(folder.toStdString()) || ::chmod(folder.constData(), 0700) != 0) return false;
-    return create_key_file(path) && read_key_file(path, key);
+    struct stat st {};
+    bool replace = false;
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (::rmdir(path.constData()) != 0) return false;
+        } else {
+            // A key that looks usable but could not be read this time (no
+            // file handle left, an error of the disk) is kept.
+            const bool looks_usable = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+                                      st.st_size == static_cast<off_t>(key.size());
+            if (looks_usable) return false;
+            replace = true;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return create_key_file(path, replace) && read_key_file(path, key);
 }
 
 // The MAC of a login: every part with its length first, so that no two

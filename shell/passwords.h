@@ -25,14 +25,26 @@ using platform::db::password_matches;
 // Marks remembered-login tokens in the settings file.
 inline const QString kLoginTokenPrefix = QStringLiteral("token1$");
 
+// %1: the machine key's file. Told after a login whose 记住密码 could not
+// be kept.
+inline const QString kLoginNotRememberedMessage = QStringLiteral(
+    "这次没有记住密码：记住密码要用的本机密钥文件 %1 无法读出或写入（例如那里有一个别的文件夹）。"
+    "登录不受影响，下次请输入密码；把那里的东西移走或让它所在的文件夹可以写入后，再勾选“记住密码”登录即可。");
+
 // The token remembering a login; empty when the machine key is unavailable.
+// A key that cannot be used is replaced by a new one first (see
+// machine_key_path).
 QString login_token(const QString& set_name, const QString& user, const QString& stored_hash);
 // Whether a token remembers exactly this login and is still valid.
 bool login_token_matches(const QString& token, const QString& set_name, const QString& user,
                          const QString& stored_hash);
 
 // Where the machine key lives: <user data folder>/varnel/login.key
-// (XDG_DATA_HOME, normally ~/.local/share).
+// (XDG_DATA_HOME, normally ~/.local/share). A key there that cannot be used
+// (of the wrong size, empty, a link, not its owner's alone) is replaced,
+// flushed, by a new one, which voids the logins the old one remembered; an
+// empty folder there is removed; a folder holding anything is not the
+// program's and stays, and no login is remembered.
 QString machine_key_path();
 
 }  // namespace shell

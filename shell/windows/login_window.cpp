@@ -1,4 +1,6 @@
 #include "shell/windows/login_window.h"
+
+#include <QDir>
 #include "shell/windows/external_programs.h"
 #include "shell/backup.h"
 #include "shell/set_delete.h"
@@ -162,8 +164,14 @@ void 登陆::login_clicked() {
             main_window_link::apply_role();
             return;
         }
-        write_setting(kOtherSection, kRememberedKey,
-                      选择框1->isChecked() ? login_token(g_chosen_set_name, user.name, user.password) : QString());
+        const QString token =
+            选择框1->isChecked() ? login_token(g_chosen_set_name, user.name, user.password) : QString();
+        write_setting(kOtherSection, kRememberedKey, token);
+        if (选择框1->isChecked() && token.isEmpty()) {
+            wait.reset();
+            store_and_inform(this, kLoginNotRememberedMessage.arg(QDir::toNativeSeparators(machine_key_path())));
+            wait.emplace();
+        }
         g_voucher_window_hidden = 0;
         main_window_link::show_logged_in();
         const SetParameters v = read_set_parameters(数据库连接1);

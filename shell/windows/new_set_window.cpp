@@ -147,7 +147,8 @@ bool 新建套账::ok_clicked() {
         return false;
     }
     platform::db::clear_sql_failure_words();
-    switch (create_account_set(in)) {
+    QString hold_refusal;
+    switch (create_account_set(in, &hold_refusal)) {
     case NewSetResult::no_folder:
         store_and_show(this,
                        platform::db::with_failure_words(QStringLiteral("数据无法写入磁盘！ 请检测您对计算机使用的权限！"),
@@ -161,6 +162,12 @@ bool 新建套账::ok_clicked() {
     case NewSetResult::not_written:
         store_and_show(this, platform::db::with_last_failure_words(QStringLiteral("新套账的数据没能写入，套账没有创建！")),
                        platform::ui::Icon::none);
+        return false;
+    case NewSetResult::name_taken:
+        store_and_show(this, in.set_name + QStringLiteral("和已有套账同名，请重新填写！"), platform::ui::Icon::none);
+        return false;
+    case NewSetResult::held:
+        store_and_show(this, hold_refusal, platform::ui::Icon::none);
         return false;
     case NewSetResult::created:
         break;

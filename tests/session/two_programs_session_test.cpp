@@ -2,9 +2,12 @@
 // the first has open is refused on the screen, in words, and so is its
 // deletion, before the question; so is its login while another OS user's
 // program has the year, naming the hold file and that user; once the others
-// have ended, the same login goes through.
+// have ended, the same login goes through. A login whose 记住密码 cannot be
+// kept (a folder of someone else's where the machine key goes) says so in
+// front and goes on.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
@@ -105,6 +108,40 @@ TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
     second.click(second.window(login), QStringLiteral("登陆"));
     second.wait_window_gone(login);
     second.wait_front(QStringLiteral("Varnel V2015.12.02"));
+}
+
+TEST(TwoProgramsSession, ALoginThatCannotRememberThePasswordSaysSoInFront) {
+    Session s(session::unstarted());
+    s.step("generated books, and a folder holding a file where the machine key goes");
+    const testsupport::BooksSpec spec = session::small_books();
+    session::generate_in_run_folder(s, spec);
+    const QString key = s.home() + "/.local/share/varnel/login.key";
+    ASSERT_TRUE(QDir().mkpath(key));
+    QFile other(key + "/别人的.txt");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    s.start();
+
+    s.step("the login with 记住密码 goes through after a box in front that says why nothing was remembered");
+    const Window sets = s.wait_window(QStringLiteral("选择账套"));
+    s.double_click_item(sets, QStringLiteral("套账列表框"), spec.set_name);
+    const Window login = s.wait_window(QStringLiteral("登陆"));
+    s.click(login, QStringLiteral("用户名选择"));
+    s.click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
+    s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
+    s.click(login, QStringLiteral("选择框1"));
+    s.click(login, QStringLiteral("登陆"));
+    const Window box = s.wait_modal();
+    s.expect_front(box);
+    QString said;
+    for (const session::Control& c : box.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("这次没有记住密码")) && said.contains(QStringLiteral("登录不受影响")))
+        << said.toStdString();
+    s.screenshot("not-remembered");
+    s.answer_box(QStringLiteral("确定"));
+    s.wait_window_gone(login);
+    s.wait_front(QStringLiteral("Varnel V2015.12.02"));
+    EXPECT_TRUE(QFile::exists(key + "/别人的.txt"));
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include "shell/backup.h"
 #include "shell/carried_forward.h"
 #include "shell/interrupted_work.h"
+#include "sets_test_support.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
 #include "support/bounded_child.h"
 #include "support/journal_files.h"
@@ -461,6 +463,118 @@ TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfARestoreLeavesTheSetBeforeOrAfte
         }
         EXPECT_TRUE(left == old_content || left == new_content);
     }
+}
+
+// A power cut at any moment of 新建 (right after each flush) leaves, after
+// the next start, the new set whole (its 基本信息 row and its supervisor,
+// whose password logs in) or gone, its name free for 新建 again, and nothing
+// hidden beside it. Reported made, it is whole before any repair.
+TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfANewSetLeavesItWholeOrGone) {
+    const NewSetInput in = setstest::new_set_input("新账", 2015);
+    const QString folder = new_set_folder(in);
+    const auto expect_whole = [&] {
+        Connection c;
+        ASSERT_TRUE(connect_data_set(c, folder));
+        EXPECT_EQ(read_set_parameters(c).company, "新账公司");
+        const UserRow supervisor = read_user(c, "主管");
+        EXPECT_TRUE(supervisor.found);
+        EXPECT_EQ(supervisor.role, 1);
+        EXPECT_TRUE(password_matches("Pw 1", supervisor.password));
+        EXPECT_EQ(user_names(c), QStringList{"主管"});
+    };
+    // Hold files a cut leaves are taken again; they are no part of a set.
+    const auto entries = [] {
+        QStringList left = data_entries();
+        left.removeIf([](const QString& name) { return name.endsWith(".hold"); });
+        left.sort();
+        return left;
+    };
+    const fs::path data = to_path(data_folder_path()), pristine = scratch() / "data";
+    fs::create_directories(scratch());
+    fs::copy(data, pristine, fs::copy_options::recursive);
+    QStringList both{kFolder, folder};
+    both.sort();
+    int whole = 0, gone = 0;
+    for (int after = 0;; ++after) {
+        SCOPED_TRACE(after);
+        ASSERT_LT(after, 200);
+        fs::remove_all(data);
+        fs::copy(pristine, data, fs::copy_options::recursive);
+        const testsupport::CutEnd end = testsupport::run_cut_after(data, after, [&] { create_account_set(in); });
+        ASSERT_NE(end, testsupport::CutEnd::failed);
+        if (end == testsupport::CutEnd::ended) {
+            EXPECT_EQ(entries(), both) << "a cut after 新建 returned";
+            expect_whole();
+            break;
+        }
+        finish_interrupted_work(data_folder_path());
+        if (entries().contains(folder)) {
+            ++whole;
+        } else {
+            ++gone;
+            EXPECT_EQ(entries(), QStringList{kFolder});
+            EXPECT_EQ(new_set_refusal(in).text, "");
+            ASSERT_EQ(create_account_set(in), NewSetResult::created);
+        }
+        EXPECT_EQ(entries(), both);
+        expect_whole();
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(gone, 0);
+}
+
+// Killed between the claim of its name and the rename over it (a file
+// system whose rename takes no flags), 新建 leaves an empty folder under the
+// name and the set whole beside it: the next start gives the set its name.
+TEST_F(RestoreSafetyTest, ANewSetKilledAsItTakesItsNameIsNamedByTheNextStart) {
+    const NewSetInput in = setstest::new_set_input("新账", 2015);
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::zip::set_naming_limits(1);
+        platform::zip::set_step_hook([](const char* step) {
+            if (std::strcmp(step, "claimed") == 0) raise(SIGKILL);
+        });
+        create_account_set(in);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed at the claim";
+    const fs::path target = to_path(set_folder_path(new_set_folder(in)));
+    ASSERT_TRUE(fs::is_directory(target) && fs::is_empty(target));
+    finish_interrupted_work(data_folder_path());
+    Connection c;
+    ASSERT_TRUE(connect_data_set(c, new_set_folder(in)));
+    EXPECT_EQ(read_set_parameters(c).company, "新账公司");
+    EXPECT_EQ(user_names(c), QStringList{"主管"});
+    QStringList left = data_entries(), expected{kFolder, new_set_folder(in)};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// A name another takes while 新建 builds the set is never written over:
+// the set is refused as named already, and what took the name stays as it
+// was, with nothing of the new set beside it.
+TEST_F(RestoreSafetyTest, ANewSetNeverTakesTheNameOfWhatAppearedMeanwhile) {
+    static fs::path target;
+    target = to_path(data_folder_path()) / "新账(2015)";
+    // A write's check comes while the set is being built.
+    { const ProgramHold once(kFolder); }
+    platform::db::set_write_guard([](const QString&) {
+        if (!fs::exists(target)) testfiles::write_file(target / "别人的.txt", "别人的");
+        return QString();
+    });
+    const NewSetResult result = create_account_set(setstest::new_set_input("新账", 2015));
+    platform::db::set_write_guard(&check_hold_before_write);
+    EXPECT_EQ(result, NewSetResult::name_taken);
+    const auto left_there = snapshot(target);
+    EXPECT_EQ(left_there.size(), 1u);
+    EXPECT_TRUE(left_there.contains("别人的.txt") && left_there.at("别人的.txt") == "别人的");
+    QStringList left = data_entries(), expected{kFolder, "新账(2015)"};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 // Books the start cannot put back are never removed: a year moved aside

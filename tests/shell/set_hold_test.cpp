@@ -633,20 +633,48 @@ TEST_F(SetHoldTest, TheStartUpRepairLeavesTheWorkOfARunningProgram) {
     const fs::path data = QFile::encodeName(shell::data_folder_path()).toStdString();
     const fs::path restoring = platform::zip::create_sibling(data / folder_.toStdString(), shell::kRestoreTag, true);
     const fs::path copying = platform::zip::create_sibling(data / next.toStdString(), shell::kYearEndCopyTag, true);
+    const QString made = QStringLiteral("新账(2016)");
+    const fs::path making = platform::zip::create_sibling(data / made.toStdString(), shell::kNewSetTag, true);
     ASSERT_FALSE(restoring.empty());
     ASSERT_FALSE(copying.empty());
+    ASSERT_FALSE(making.empty());
 
     const pid_t first = holding_child(folder_);
     const pid_t second = holding_child(next);
+    const pid_t third = holding_child(made);
     EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()), QStringList{});
     EXPECT_TRUE(fs::exists(restoring));
     EXPECT_TRUE(fs::exists(copying));
+    EXPECT_TRUE(fs::exists(making));
 
     kill_child(first);
     kill_child(second);
-    EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()).size(), 2);
+    kill_child(third);
+    EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()).size(), 3);
     EXPECT_FALSE(fs::exists(restoring));
     EXPECT_FALSE(fs::exists(copying));
+    EXPECT_FALSE(fs::exists(making));
+}
+
+// 新建 holds the new set's name while it builds the set: the start of
+// another copy of the program meanwhile leaves its staging alone.
+TEST_F(SetHoldTest, ANewSetIsLeftToTheProgramMakingIt) {
+    static int repairs = 0;
+    repairs = 0;
+    { const shell::ProgramHold once(folder_); }  // the write guard in place
+    // Another start runs as the set's first rows are written.
+    platform::db::set_write_guard([](const QString&) {
+        if (repairs++ == 0) shell::finish_interrupted_work(shell::data_folder_path());
+        return QString();
+    });
+    const shell::NewSetInput in = setstest::new_set_input("新账", 2016);
+    const shell::NewSetResult result = shell::create_account_set(in);
+    platform::db::set_write_guard(&shell::check_hold_before_write);
+    EXPECT_GT(repairs, 0);
+    EXPECT_EQ(result, shell::NewSetResult::created);
+    shell::Connection c;
+    ASSERT_TRUE(shell::connect_data_set(c, shell::new_set_folder(in)));
+    EXPECT_EQ(shell::user_names(c), QStringList{"主管"});
 }
 
 }  // namespace

@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "shell/passwords.h"
+#include "support/power_cut.h"
 
 namespace {
 
@@ -70,21 +78,74 @@ TEST_F(UsersLoginToken, RemembersOneLoginOnThisMachine) {
     EXPECT_FALSE(login_token_matches(token, "abc", "张三", hash));
 }
 
-TEST_F(UsersLoginToken, AKeyOthersCanReadIsNotTrusted) {
+// A key that cannot be used (damaged, or one others may read or write) is
+// replaced by a new one, flushed: the old key's remembered logins are void,
+// and the next 记住密码 stores a token the following login takes, after a
+// power cut too. An empty folder at the key's name is removed; one holding
+// anything is not the program's, stays, and nothing is remembered.
+TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
+    namespace fs = std::filesystem;
     const QString hash = hash_password("pw");
-    const QString token = login_token("abc", "u", hash);
-    ASSERT_FALSE(token.isEmpty());
-    ASSERT_TRUE(QFile::setPermissions(shell::machine_key_path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-    EXPECT_FALSE(login_token_matches(token, "abc", "u", hash));
-    EXPECT_TRUE(login_token("abc", "u", hash).isEmpty());
-
-    // The owner's group counts as others: a key its group may read or write is not trusted either.
-    const QByteArray key = QFile::encodeName(shell::machine_key_path());
-    for (const mode_t mode : {0640, 0660, 0620}) {
-        ASSERT_EQ(::chmod(key.constData(), 0600), 0);
-        ASSERT_TRUE(login_token_matches(token, "abc", "u", hash));
-        ASSERT_EQ(::chmod(key.constData(), mode), 0);
-        EXPECT_FALSE(login_token_matches(token, "abc", "u", hash)) << std::oct << mode;
+    const fs::path key = QFile::encodeName(shell::machine_key_path()).toStdString();
+    const auto write = [](const fs::path& path, const std::string& bytes, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ::chmod(path.c_str(), mode);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> damage;  // on a usable key
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"none yet", [&] { fs::remove(key); }, true},
+        {"5 bytes", [&] { write(key, "short", 0600); }, true},
+        {"empty", [&] { write(key, "", 0600); }, true},
+        {"empty folder", [&] { fs::remove(key); fs::create_directory(key); }, true},
+        {"link", [&] { fs::remove(key); fs::create_symlink(key.parent_path() / "elsewhere", key); }, true},
+        {"others may read", [&] { ::chmod(key.c_str(), 0604); }, true},
+        {"its group may read", [&] { ::chmod(key.c_str(), 0640); }, true},
+        {"its group may write", [&] { ::chmod(key.c_str(), 0620); }, true},
+        {"folder with a file", [&] { fs::remove(key); write(key.parent_path() / "elsewhere", "别人的", 0600);
+                                     fs::create_directory(key); fs::rename(key.parent_path() / "elsewhere", key / "f"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(key);
+        const QString old_token = login_token("abc", "u", hash);
+        ASSERT_TRUE(login_token_matches(old_token, "abc", "u", hash));
+        c.damage();
+        {
+            // Remembered now, the power cut right after: the new key is on the disk as made.
+            testsupport::PowerCut power(key.parent_path());
+            const QString token = login_token("abc", "u", hash);
+            EXPECT_EQ(token.isEmpty(), !c.remembered);
+            std::string made;
+            if (c.remembered) {
+                std::ifstream in(key, std::ios::binary);
+                made.assign(std::istreambuf_iterator<char>(in), {});
+                EXPECT_EQ(made.size(), 32u);
+            }
+            ASSERT_TRUE(power.cut());
+            if (!c.remembered) {
+                EXPECT_TRUE(fs::is_directory(key));
+                EXPECT_TRUE(fs::exists(key / "f"));
+                EXPECT_FALSE(login_token_matches(old_token, "abc", "u", hash));
+                continue;
+            }
+            std::ifstream in(key, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), made);
+            struct stat st {};
+            ASSERT_EQ(::lstat(key.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_TRUE(login_token_matches(token, "abc", "u", hash));
+            // No temporary file beside it.
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(key.parent_path())) names.push_back(e.path().filename());
+            EXPECT_EQ(names, std::vector<std::string>{"login.key"});
+        }
+        EXPECT_FALSE(login_token_matches(old_token, "abc", "u", hash));
     }
 }
 

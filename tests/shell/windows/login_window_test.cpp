@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <QDir>
+#include <QFileInfo>
 
 #include "platform/ui/script.h"
 #include "shell/globals.h"
@@ -193,6 +196,52 @@ TEST_F(LoginWindow, ARememberedLoginIsATokenForThatSetAndUserOnly) {
         w.login_clicked();
         EXPECT_EQ(g_logged_in, 1);
         EXPECT_EQ(shell::read_setting("其他", "密码", "none"), "");
+    }
+}
+
+// A damaged machine key is replaced: 记住密码 then remembers, and the next
+// login takes the token. A folder holding anything at the key's name stays;
+// the login goes ahead, told in front that nothing was remembered.
+TEST_F(LoginWindow, RememberingWorksPastADamagedKeyOrSaysWhyNot) {
+    const QString key = shell::machine_key_path();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(key).absolutePath()));
+    struct Case {
+        const char* label;
+        std::function<void()> damage;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"5 bytes", [&] { QFile f(key); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("short"); }, true},
+        {"folder with a file", [&] { ASSERT_TRUE(QDir().mkpath(key + "/别人的")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(key).removeRecursively();
+        QFile::remove(key);
+        shell::write_setting("其他", "密码", "");
+        c.damage();
+        Script ui;
+        {
+            登陆 w(shell::year_folders());
+            w.密码框->setText("Pw 1");
+            w.选择框1->setChecked(true);
+            w.login_clicked();
+            EXPECT_EQ(g_logged_in, 1);
+        }
+        const QString stored = shell::read_setting("其他", "密码");
+        EXPECT_EQ(stored.startsWith(shell::kLoginTokenPrefix), c.remembered);
+        if (!c.remembered) {
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.boxes()[0].text, shell::kLoginNotRememberedMessage.arg(key));
+            EXPECT_TRUE(QFileInfo::exists(key + "/别人的"));
+            continue;
+        }
+        EXPECT_TRUE(ui.boxes().empty());
+        登陆 w(shell::year_folders());
+        EXPECT_TRUE(w.选择框1->isChecked());
+        g_logged_in = 0;
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
     }
 }
 

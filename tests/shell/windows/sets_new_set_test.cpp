@@ -15,6 +15,7 @@
 #include "shell/globals.h"
 #include "shell/windows/new_set_window.h"
 #include "shell/passwords.h"
+#include "shell/set_hold.h"
 #include "../sets_test_support.h"
 #include "support/hover_help_check.h"
 #include "support/test_env.h"
@@ -144,9 +145,9 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
         {"a\tb", "s", "p", "p", "2", may, "", Icon::none},
         {"a:b", "s", "p", "p", "2", may, "", Icon::none},
         {" .abc", "s", "p", "p", "2", may, "", Icon::none},
-        // "<name>(2015)" must fit in one folder name: 255 bytes.
+        // "<name>(2015)" and its hidden siblings must fit in one name: 255 bytes.
         {QString(10000, u'x'), "s", "p", "p", "2", may, "", Icon::none},
-        {QString(84, u'账'), "s", "p", "p", "2", may, "", Icon::none},
+        {QString(76, u'账'), "s", "p", "p", "2", may, "", Icon::none},
         {"x", QStringLiteral("主管") + QChar(0), "p", "p", "2", may, platform::text::kControlCharactersRefusal,
          Icon::none},
     };
@@ -178,8 +179,11 @@ TEST_F(SetsNewSet, RefusesEntriesBeforeCreatingAnything) {
     EXPECT_FALSE(QDir(shell::data_folder_path() + "a").exists());
     // The same name in another year is another set.
     EXPECT_EQ(setstest::make_set("abc", 2016), "abc(2016)");
-    // The longest name that fits: 83 characters of three bytes and "(2015)".
-    EXPECT_EQ(setstest::make_set(QString(83, u'账'), 2015), QString(83, u'账') + "(2015)");
+    // The longest name that fits: 75 characters of three bytes, "(2015)" and
+    // ".deleting-<12 hex digits>" with the leading dot; logged in, it is held.
+    EXPECT_EQ(setstest::make_set(QString(75, u'账'), 2015), QString(75, u'账') + "(2015)");
+    EXPECT_EQ(shell::hold_login_set(QString(75, u'账') + "(2015)"), "");
+    shell::release_login_set();
     // The longest company name passes, blanks around it aside.
     Script ui;
     新建套账 w;
@@ -247,6 +251,22 @@ TEST_F(SetsNewSet, TheStartDateTakesADateTypedSectionBySection) {
 TEST_F(SetsNewSet, TheHelpTextShowsWhileThePointerIsOverHelp) {
     新建套账 w;
     testsupport::expect_hover_help(w, w.帮助, w.编辑框1, w.确定, [&w] { return w.编辑框1->isVisible(); });
+}
+
+// Another program making the same set (holding its name) keeps this one
+// out, with words that say so; nothing is made.
+TEST_F(SetsNewSet, ANameAnotherProgramHoldsIsRefused) {
+    shell::SetHold other;
+    ASSERT_EQ(other.take("abc(2015)"), shell::HoldResult::taken);
+    Script ui;
+    新建套账 w;
+    fill(w, "公司", "abc", "主管", "Secret9", "Secret9", QDate(2015, 5, 1));
+    EXPECT_FALSE(w.ok_clicked());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "【abc(2015)】" + shell::kSetHeldElsewhereMessage);
+    // Only the other program's hold file.
+    EXPECT_EQ(QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{".abc(2015).hold"});
 }
 
 TEST_F(SetsNewSet, ASetWhoseRowsCannotBeWrittenIsNotCreated) {
