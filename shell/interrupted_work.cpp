@@ -248,13 +248,16 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
     // What another running program is in the middle of (a restore, a year
     // end, a deletion, a transaction's journals) is no interrupted work: the
     // folders it holds are left to it. The ones this start handles are held
-    // meanwhile, so no program logs in to them half-repaired.
+    // meanwhile, so no program logs in to them half-repaired. A hold that
+    // cannot be had at all (another user's mark it may not read, something
+    // else at the mark's name) proves nobody's absence: that work is left
+    // for a later start too.
     std::map<QString, std::unique_ptr<SetHold>> holds;
     auto ours = [&](const QString& folder) {
         auto it = holds.find(folder);
         if (it == holds.end()) {
             auto hold = std::make_unique<SetHold>();
-            const bool free = hold->take(folder, data_dir) != HoldResult::held_elsewhere;
+            const bool free = hold->take(folder, data_dir) == HoldResult::taken;
             it = holds.emplace(folder, free ? std::move(hold) : nullptr).first;
         }
         return it->second != nullptr;

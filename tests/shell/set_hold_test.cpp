@@ -638,6 +638,15 @@ TEST_F(SetHoldTest, TheStartUpRepairLeavesTheWorkOfARunningProgram) {
     ASSERT_FALSE(restoring.empty());
     ASSERT_FALSE(copying.empty());
     ASSERT_FALSE(making.empty());
+    // A year whose hold cannot be had (here a folder stands at its mark's
+    // name; another user's mark this user may not read fails alike) may
+    // be another program's work as well.
+    const QString unsure = QStringLiteral("乙公司(2016)");
+    const fs::path unsure_restoring =
+        platform::zip::create_sibling(data / unsure.toStdString(), shell::kRestoreTag, true);
+    const fs::path unsure_mark = QFile::encodeName(shell::hold_file_path(unsure)).toStdString();
+    ASSERT_FALSE(unsure_restoring.empty());
+    ASSERT_TRUE(fs::create_directory(unsure_mark));
 
     const pid_t first = holding_child(folder_);
     const pid_t second = holding_child(next);
@@ -654,6 +663,11 @@ TEST_F(SetHoldTest, TheStartUpRepairLeavesTheWorkOfARunningProgram) {
     EXPECT_FALSE(fs::exists(restoring));
     EXPECT_FALSE(fs::exists(copying));
     EXPECT_FALSE(fs::exists(making));
+    EXPECT_TRUE(fs::exists(unsure_restoring));
+
+    fs::remove(unsure_mark);
+    EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()).size(), 1);
+    EXPECT_FALSE(fs::exists(unsure_restoring));
 }
 
 // 新建 holds the new set's name while it builds the set: the start of
