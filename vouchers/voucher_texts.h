@@ -57,6 +57,8 @@ inline const QString kIncompleteMessage = QStringLiteral("当前凭证填制不�
 // The shown page could not be written into the window's page buffer: the
 // command stops before it changes anything.
 inline const QString kWriteBackFailedMessage = QStringLiteral("当前凭证页未能写回凭证缓存，操作已停止，凭证未作改动！");
+// The window's page buffer could not be made: the window does not open.
+inline const QString kOpenFailedMessage = QStringLiteral("凭证缓存无法使用，凭证窗口没有打开！");
 // Stored, but the window could not read the stored voucher back.
 inline const QString kNotReloadedMessage =
     QStringLiteral("当前凭证已保存，但未能重新读入，请关闭凭证窗口后重新打开再继续修改！");

@@ -12,6 +12,8 @@
 #include "closing/carry_forward.h"
 #include "closing/month_close.h"
 #include "closing/posting.h"
+#include "platform/db/failure_words.h"
+#include "platform/db/sql_error_box.h"
 #include "platform/ui/ui.h"
 #include "shell/db_access.h"
 #include "shell/globals.h"
@@ -172,7 +174,12 @@ void apply(QPushButton* b, ButtonState state) {
         g_carry_forward_auto_post =
             shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("自动结转凭证自动记账"), true) ? 1 : 0;
     }
-    fill_profit_loss_list();
+    // The list is a work table of the year's file: where the year takes no
+    // write, the window would open on an empty list with its cause only in
+    // the error box behind it, and every operation would be refused.
+    platform::db::clear_sql_failure_words();
+    if (!fill_profit_loss_list())
+        opening_refusal_ = platform::db::with_last_failure_words(kPostingWindowNotOpened);
     g_carry_forward_two_vouchers =
         shell::read_setting_bool(QStringLiteral("凭证"), QStringLiteral("结转损益只生成两张凭证"), true) ? 1 : 0;
     // A year carried forward takes no more posting, carrying forward or closing.
@@ -262,14 +269,16 @@ void 凭证记账窗口::post_audited_vouchers() {
     busy_ = false;
 }
 
-void 凭证记账窗口::fill_profit_loss_list() {
+bool 凭证记账窗口::fill_profit_loss_list() {
     结转损益超级列表框->clear();
-    for (const ProfitLossAccount& a : fill_profit_loss_account_list(数据库连接1)) {
+    bool ok = false;
+    for (const ProfitLossAccount& a : fill_profit_loss_account_list(数据库连接1, &ok)) {
         auto* row = new QTreeWidgetItem(结转损益超级列表框);
         row->setText(0, a.account);
         row->setText(1, a.counter_account);
         row->setText(2, a.side);
     }
+    return ok;
 }
 
 void 凭证记账窗口::carry_forward() {
@@ -435,6 +444,10 @@ void 凭证记账窗口::reject() {
 
 void show_posting_window(QWidget* owner) {
     凭证记账窗口 window(owner);
+    if (!window.opening_refusal().isEmpty()) {
+        shell::store_and_inform(owner, window.opening_refusal());
+        return;
+    }
     platform::ui::exec_dialog(window);
 }
 

@@ -20,6 +20,10 @@ class QFrame;
 
 namespace closing {
 
+// The work table of the accounts to carry forward could not be filled: the
+// window does not open.
+inline const QString kPostingWindowNotOpened = QStringLiteral("要结转的损益类科目未能列出，窗口没有打开！");
+
 class 凭证记账窗口 : public QDialog {
 public:
     explicit 凭证记账窗口(QWidget* owner = nullptr);
@@ -35,8 +39,15 @@ public:
     void carry_forward();
     // 期末结账 clicked: closes the open month.
     void close_month();
-    // Rebuilds the profit-and-loss account list and shows it.
-    void fill_profit_loss_list();
+    // Rebuilds the profit-and-loss account list and shows it; false when
+    // the list could not be built.
+    bool fill_profit_loss_list();
+    // Why the window could not open, with the cause when one is known (""
+    // when it opened): its list of accounts to carry forward could not be
+    // built, as when the year's writes are refused (its hold lost to another
+    // program, a read-only folder, a full disk). No operation of it could
+    // then be done, and it is not to be shown.
+    const QString& opening_refusal() const { return opening_refusal_; }
     // 按钮1 clicked: out of sight, the main window refreshed, a pause, gone.
     void close_by_button();
     // 按钮2 clicked: the account-set parameters, for the supervisor.
@@ -75,6 +86,7 @@ protected:
     void reject() override;
 
 private:
+    QString opening_refusal_;
     // Shows one status picture and hides the others (none: all hidden).
     void show_picture(QPushButton* picture);
     std::array<QPushButton*, 5> pictures() const;
@@ -82,7 +94,8 @@ private:
     bool busy_ = false;  // an operation or its pause runs: the window stays
 };
 
-// Opens the window modally over `owner`.
+// Opens the window modally over `owner`; a window that could not open is
+// not shown, and a box over `owner` says why.
 void show_posting_window(QWidget* owner);
 
 }  // namespace closing

@@ -566,6 +566,11 @@ void Session::stop() {
     end_process(d->program);
 }
 
+void Session::pause_program(bool paused) {
+    if (!d->program_running()) fail("the program does not run");
+    kill(-d->program, paused ? SIGSTOP : SIGCONT);
+}
+
 void Session::step(const QString& name) { d->step = name; }
 QString Session::current_step() const { return d->step; }
 

@@ -156,6 +156,9 @@ public:
     // Waits for the program to end by itself; its exit status.
     int wait_exit(Bound bound = kStep);
     void stop();                            // ends the program (kill) if it runs
+    // Stops the program where it stands (SIGSTOP), or lets it go on
+    // (SIGCONT): meanwhile it does nothing, not even its timers.
+    void pause_program(bool paused);
 
     // ----- steps and failures
     void step(const QString& name);         // names the step that follows

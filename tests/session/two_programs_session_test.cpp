@@ -4,7 +4,9 @@
 // program has the year, naming the hold file and that user; once the others
 // have ended, the same login goes through. A login whose 记住密码 cannot be
 // kept (a folder of someone else's where the machine key goes) says so in
-// front and goes on.
+// front and goes on. A first program whose hold was lost to the second (its
+// hold file removed while it stood still) says so in front when 审核凭证 is
+// clicked, and opens no empty voucher window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -142,6 +144,50 @@ TEST(TwoProgramsSession, ALoginThatCannotRememberThePasswordSaysSoInFront) {
     s.wait_window_gone(login);
     s.wait_front(QStringLiteral("Varnel V2015.12.02"));
     EXPECT_TRUE(QFile::exists(key + "/别人的.txt"));
+}
+
+TEST(TwoProgramsSession, AuditAfterTheHoldWasLostSaysWhyInFront) {
+    Session first(session::unstarted());
+    first.step("generated books in the run folder");
+    const testsupport::BooksSpec spec = session::small_books();
+    session::generate_in_run_folder(first, spec);
+
+    first.step("the first program logs in");
+    first.start();
+    const Window main = session::log_in(first, spec.set_name);
+    first.wait_control(main, QStringLiteral("审核凭证按钮"));
+    const QDir year = QFileInfo(first.data_set()).dir();
+    const QString hold = QDir::cleanPath(year.absolutePath() + QStringLiteral("/../.") + year.dirName() +
+                                         QStringLiteral(".hold"));
+    ASSERT_TRUE(QFile::exists(hold)) << hold.toStdString();
+
+    first.step("the first program stands still; its hold file goes and a second program logs in to the year");
+    first.pause_program(true);
+    ASSERT_TRUE(QFile::remove(hold));
+    session::Options second_options;
+    second_options.beside = &first;
+    Session second(second_options);
+    const Window other = session::log_in(second, spec.set_name);
+    first.pause_program(false);
+
+    first.step("审核凭证 in the first program: a box in front naming the cause, no voucher window");
+    first.x_command({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QString::number(main.id)});
+    first.expect_front(first.window(main));
+    first.click(first.window(main), QStringLiteral("审核凭证按钮"));
+    const Window box = first.wait_modal();
+    first.expect_front(box);
+    first.expect_painted(box);
+    QString said;
+    for (const session::Control& c : box.controls) said += c.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("凭证窗口没有打开"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("使用标记")) && said.contains(QStringLiteral("正在另一个程序中使用")))
+        << said.toStdString();
+    first.screenshot("refused");
+    first.answer_box(QStringLiteral("确定"));
+    first.expect_front(first.window(main));
+    EXPECT_FALSE(first.find_window(QStringLiteral("凭证窗口"))) << "a voucher window opened";
+    second.window(other);
 }
 
 }  // namespace

@@ -293,8 +293,16 @@ void 凭证窗口::open_in_mode() {
     g_voucher_selected_line = 0;
     帮助编辑框->move(kWidth, 帮助编辑框->y());
     单位标签->set_whole_text(QStringLiteral("单位：") + g_company_name);
+    // Every voucher the window shows or takes lives in its page buffer:
+    // without one it would show empty cells that lead nowhere, and with the
+    // year's writes refused (its hold lost to another program) even the
+    // buffer takes nothing. The window then does not open, and says why.
+    platform::db::clear_sql_failure_words();
     shell::connect_data_set(数据库连接1, g_set_folder);
-    create_page_buffer(数据库连接1);
+    if (!create_page_buffer(数据库连接1)) {
+        refuse_opening();
+        return;
+    }
     时钟1->start();
     时钟2->start();
 
@@ -342,6 +350,12 @@ void 凭证窗口::open_in_mode() {
     }
     if (other_year_) disable_for_read_only();
     if (is_stock_out_summary(摘要[0]->text())) 保存->setEnabled(false);
+}
+
+void 凭证窗口::refuse_opening() {
+    opening_refusal_ = platform::db::with_last_failure_words(kOpenFailedMessage);
+    g_open_voucher_request = 0;
+    g_open_voucher_print_and_close = 0;
 }
 
 void 凭证窗口::disable_for_read_only() {
@@ -1010,6 +1024,12 @@ void open_voucher_window(QWidget* owner) {
     // Read before the window's creation uses the request up.
     const bool print_then_close = g_open_voucher_print_and_close == 1;
     auto* window = new 凭证窗口(owner);
+    if (const QString refusal = window->opening_refusal(); !refusal.isEmpty()) {
+        delete window;
+        // A run of prints ends at a failed one.
+        shell::store_and_inform(owner, print_then_close ? kPrintFailedMessage + refusal : refusal);
+        return;
+    }
     if (print_then_close) {
         print_and_close(window);
         return;

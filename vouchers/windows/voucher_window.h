@@ -89,10 +89,17 @@ public:
     // False (the failure shown) when the page could not be written back.
     bool write_shown_page_back() { return write_back(); }
     bool shows_stored_voucher() const { return voucher_stored_; }
+    // Why the window could not open, with the cause when one is known ("" when
+    // it opened): its page buffer could not be made (the year's writes
+    // refused, its hold lost to another program). Such a window would show
+    // empty cells that lead nowhere, and is not to be shown.
+    const QString& opening_refusal() const { return opening_refusal_; }
 
 private:
     void build();
     void open_in_mode();
+    // Records why the window cannot open (opening_refusal).
+    void refuse_opening();
     void show_page(const PageTexts& page);
     // Copies the voucher into the buffer and shows its page; false when the copy failed.
     bool show_voucher(const VoucherKey& key);
@@ -126,9 +133,12 @@ private:
     bool after_deletion_ = false;   // "凭证已经删除！": no voucher shown since
     QByteArray loaded_;             // what the window loaded of it
     int renumber_listener_ = 0;
+    QString opening_refusal_;
 };
 
-// Opens 凭证窗口 without waiting (its opener).
+// Opens 凭证窗口 without waiting (its opener). A window that could not open
+// is not shown: its owner tells why in a box (printing one voucher and
+// closing, as a failed print).
 void open_voucher_window(QWidget* owner);
 
 }  // namespace vouchers

@@ -4,17 +4,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <optional>
 #include <sqlite3.h>
 
 #include "support/fixture_books.h"
 #include "closing/windows/posting_window.h"
 #include "closing/windows/window_openers.h"
+#include "platform/db/failure_words.h"
 #include "platform/ui/script.h"
 #include "shell/carried_forward.h"
 #include "shell/globals.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
 #include "support/planted_triggers.h"
+#include "support/refused_writes.h"
 
 namespace {
 
@@ -225,6 +231,53 @@ TEST_F(PostingWindow, ClosingRefreshesTheMainWindowAndGoes) {
     EXPECT_FALSE(b.post);
     EXPECT_TRUE(b.carry);
     EXPECT_FALSE(b.close);
+}
+
+// The workflow buttons that open the window, with the year's writes refused
+// (the hold lost to another program, a read-only folder, a full disk): its
+// list of accounts to carry forward cannot be built, so no window opens on
+// an empty list with the cause only in the error box behind it; a box in
+// front says why, and the books stay as they were.
+TEST_F(PostingWindow, WorkflowButtonsOpenNoWindowOnBooksThatTakeNoWrite) {
+    using testsupport::RefusedCause;
+    open_books(1, 1, january_openings());
+    add_january_vouchers();
+    closing::install_window_openers();
+    {
+        g_posting_window_mode = "结转损益";
+        凭证记账窗口 w;
+        EXPECT_TRUE(w.opening_refusal().isEmpty());
+        EXPECT_GT(w.结转损益超级列表框->topLevelItemCount(), 0);
+    }
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        SCOPED_TRACE(testsupport::cause_name(cause));
+        std::optional<testsupport::RefusedWrites> refused;
+        if (cause != RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
+        g_logged_in = 0;
+        ui.dialog([](QDialog&) {});
+        shell::主窗口 main;
+        g_logged_in = 1;
+        g_set_folder = "测试(2015)";
+        g_operator_name = fixturebooks::kOperator;
+        if (cause == RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
+        if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
+        const QByteArray before = refused->books();
+        for (QToolButton* button : {main.凭证登账按钮, main.结转损益按钮, main.期末结账按钮}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const qsizetype dialogs = ui.dialogs().size();
+            const size_t boxes = ui.boxes().size();
+            platform::db::clear_sql_error_text();
+            main.set_all_flow_buttons_enabled(true);
+            button->click();
+            EXPECT_EQ(ui.dialogs().size(), dialogs) << "a posting window opened";
+            ASSERT_EQ(ui.boxes().size(), boxes + 1);
+            EXPECT_EQ(ui.boxes().back().caption, "信息");
+            EXPECT_EQ(ui.boxes().back().text,
+                      platform::db::with_failure_words(closing::kPostingWindowNotOpened, refused->words()));
+            EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+        }
+        EXPECT_EQ(refused->books(), before);
+    }
 }
 
 TEST_F(PostingWindow, ParametersAreForTheSupervisor) {

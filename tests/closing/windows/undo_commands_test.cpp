@@ -7,14 +7,19 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <optional>
+
 #include "closing/windows/posting_window.h"
 #include "closing/windows/undo_commands.h"
 #include "closing/windows/window_openers.h"
+#include "closing/undo.h"
 #include "closing/year_end_support.h"
+#include "platform/db/failure_words.h"
 #include "platform/ui/script.h"
 #include "shell/windows/flow_refresh.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/window_openers.h"
+#include "support/refused_writes.h"
 
 namespace {
 
@@ -132,6 +137,35 @@ TEST_F(UndoCommands, MenuItemsTakeTheMonthBack) {
     closing::undo_period_close(main.get(), shell::current_connection());
     EXPECT_EQ(texts().mid(9), (QStringList{"信息|请先选择套账并登陆！", "信息|请先选择套账并登陆！"}));
     EXPECT_EQ(books(), january);
+}
+
+// 反记账 whose writes into the year are refused (the hold lost to another
+// program, a read-only folder, a full disk) says why in its box and leaves
+// the books as they were.
+TEST_F(UndoCommands, ARefusedUndoOfPostingSaysWhy) {
+    using testsupport::RefusedCause;
+    open_books(1, 2, small_openings());
+    add_page(2, 5, 1, {{"办公", "管理费用\\办公费", 30, 0, 0}, {"办公", "库存现金", 0, 30, 0}});
+    post();
+    for (const RefusedCause cause : testsupport::kRefusedCauses) {
+        SCOPED_TRACE(testsupport::cause_name(cause));
+        std::optional<testsupport::RefusedWrites> refused;
+        // A file system under the folder is there before the main window connects.
+        if (cause != RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
+        auto main = main_window();
+        if (cause == RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
+        if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
+        const QByteArray before = refused->books();
+        const size_t shown = ui.boxes().size();
+        ui.answer(Answer::yes);
+        main->menu_item(kUndoPosting)->trigger();
+        EXPECT_EQ(texts().mid(int(shown)),
+                  (QStringList{"询问|是否真的要进行撤销本月记账操作？",
+                               "信息|" + platform::db::with_failure_words(closing::kUndoFailed, refused->words())}));
+        EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+        EXPECT_EQ(refused->books(), before);
+    }
+    EXPECT_EQ(query("select 登账 from 凭证库"), QStringList{fixturebooks::kOperator});
 }
 
 // While 反结账 runs, the status bar's last part shows each step as the main

@@ -9,6 +9,7 @@
 
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_print.h"
+#include "platform/grid/print_capture.h"
 
 using namespace platform::grid;
 
@@ -94,6 +95,30 @@ TEST(GridPrint, HeadingRowsRepeatOnEveryPageAndHiddenColumnsStayOff) {
     setup.scale = 40;
     ASSERT_TRUE(apply_page_setup(ds, setup));
     EXPECT_EQ(page_count(ds, printer), 1);
+}
+
+// The page number's band (5 mm) comes off the room for rows: with 23.4 mm
+// margins above and below, 25 rows of 10 mm fill an A4 page (250.2 mm of
+// room, 0.2 mm to spare); numbered, the page holds 24.
+TEST(GridPrint, ThePageNumberTakesItsRoomFromTheRows) {
+    DataSource ds(60, 1);
+    ds.set_row_height(1, 60, 100);
+    for (int r = 1; r <= 60; ++r) ds.set_text(r, 1, QStringLiteral("第%1行").arg(r));
+    for (const int numbered : {0, 1}) {
+        SCOPED_TRACE(numbered ? "numbered" : "not numbered");
+        PageSetup setup = a4();
+        setup.margin_top = setup.margin_bottom = 234;
+        setup.page_number = numbered;
+        ASSERT_TRUE(apply_page_setup(ds, setup));
+        CapturePrinting capture;
+        ASSERT_EQ(print_to_pdf(ds, "pages.pdf"), QString());
+        ASSERT_EQ(capture.jobs().size(), 1u);
+        const std::vector<PrintedPage>& pages = capture.jobs()[0].pages;
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(pages[0].cells.front().row, 1);
+        EXPECT_EQ(pages[0].cells.back().row, numbered ? 24 : 25);
+        EXPECT_EQ(pages[1].cells.front().row, numbered ? 25 : 26);
+    }
 }
 
 TEST(GridPrint, WideTablesSplitIntoColumnsOfPages) {

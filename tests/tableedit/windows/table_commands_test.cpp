@@ -14,7 +14,8 @@ using platform::grid::Block;
 namespace lines = platform::grid::lines;
 
 // Each command's effect on the modified flag, from a fresh table of 50 rows
-// with "b2" in B2 and "b5" in B5, B2 selected (or the case's block).
+// with "b2" in B2 and "b5" in B5 (or the case's own texts), B2 selected (or
+// the case's block).
 TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
     struct Case {
         const char* caption;
@@ -22,6 +23,11 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         int marked;
         std::function<void(platform::grid::DataSource&)> check;
         Block selected{2, 2, 1, 1};
+        std::function<void(platform::grid::DataSource&)> fill = {};
+    };
+    // "a", "b", "c" in columns 1 to 3 of row 2.
+    const auto abc = [](platform::grid::DataSource& t) {
+        for (int c = 1; c <= 3; ++c) t.set_text(2, c, QString(QChar(u'a' + c - 1)));
     };
     const Case cases[] = {
         {"&C.复制", {}, 0, [](auto& t) { EXPECT_EQ(QApplication::clipboard()->text(), "b2"); EXPECT_EQ(t.text(2, 2), "b2"); }},
@@ -31,6 +37,12 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         {"&H.置行高", [](auto& s) { s.number(-5); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
         {"&H.置行高", [](auto& s) { s.number(std::nullopt); }, 0, [](auto& t) { EXPECT_EQ(t.row_height(2), 50); }},
         {"&H.置行高", [](auto& s) { s.number(80); }, 1, [](auto& t) { EXPECT_EQ(t.row_height(2), 80); }},
+        {"&H.置行高", [](auto& s) { s.number(20); }, 1,
+         [](auto& t) {
+             for (int r = 2; r <= 4; ++r) EXPECT_EQ(t.row_height(r), 20) << "row " << r;
+             EXPECT_EQ(t.row_height(5), 50);
+         },
+         {2, 1, 3, 1}},
         {"&W.置列宽", [](auto& s) { s.number(300); }, 1, [](auto& t) { EXPECT_EQ(t.column_width(2), 300); }},
         {"&W.置列宽", [](auto& s) { s.number(300); }, 1,
          [](auto& t) {
@@ -50,6 +62,13 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         {"&1.置为只读", {}, 1, [](auto& t) { EXPECT_TRUE(t.format(2, 2).read_only); }},
         {"&E.清空", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); }},
         {"&I.插入行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(3, 2), "b2"); EXPECT_EQ(t.row_count(), 51); }},
+        {"&L.插入列", {}, 1,
+         [](auto& t) {
+             EXPECT_EQ((QStringList{t.text(2, 1), t.text(2, 2), t.text(2, 3), t.text(2, 4)}),
+                       (QStringList{"a", "", "b", "c"}));
+             EXPECT_EQ(t.column_count(), 11);
+         },
+         {2, 2, 1, 1}, abc},
         {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); EXPECT_EQ(t.row_count(), 49); }},
         {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), "b5"); EXPECT_EQ(t.row_count(), 47); }, {2, 2, 3, 1}},
     };
@@ -60,6 +79,7 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
         window->memory_provider1()->reset(50, 10);
         table().set_text(2, 2, "b2");
         table().set_text(5, 2, "b5");
+        if (c.fill) c.fill(table());
         grid().set_cursor(2, 2);
         grid().select(c.selected);
         QApplication::clipboard()->setText("b2");

@@ -8,11 +8,13 @@
 #include <QtTest/QTest>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 #include <optional>
 
 #include "../voucher_fixture.h"
+#include "platform/grid/print_capture.h"
 #include "platform/ui/script.h"
 #include "shell/db_access.h"
 #include "shell/flow_buttons.h"
@@ -423,4 +425,79 @@ TEST_F(VoucherUpkeepWindowTest, ARefusedWriteNamesItsCause) {
             close_window();
         }
     }
+}
+
+// 审核凭证 and 编制凭证 of the main window with the year's writes refused: a
+// window whose page buffer takes nothing (the hold lost to another program)
+// does not open, and a box says why; where reading still works (a read-only
+// folder, a full disk) the window opens on the month's first unaudited
+// voucher, or ready for a new one. A voucher to be printed and closed (the
+// voucher browser's run of prints) is a failed print, which ends the run.
+TEST_F(VoucherUpkeepWindowTest, TheMainWindowsCommandsOpenNoWindowThatCannotWork) {
+    using testsupport::RefusedCause;
+    struct Row {
+        RefusedCause cause;
+        const char* button;  // "": voucher 2 printed and closed
+        bool opens;
+    };
+    const Row rows[] = {
+        {RefusedCause::hold_lost, "审核凭证按钮", false}, {RefusedCause::hold_lost, "编制凭证按钮", false},
+        {RefusedCause::hold_lost, "", false},
+        {RefusedCause::read_only, "审核凭证按钮", true},  {RefusedCause::read_only, "编制凭证按钮", true},
+        {RefusedCause::disk_full, "审核凭证按钮", true},  {RefusedCause::disk_full, "编制凭证按钮", true},
+    };
+    platform::grid::CapturePrinting printed;
+    vouchers::install_window_openers();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(testsupport::cause_name(row.cause)) + ", " + row.button);
+        exec("delete from 凭证库");
+        voucher("2015-03-01", 1, 1, 100, 100, "李四");
+        voucher("2015-03-02", 2);
+        std::optional<testsupport::RefusedWrites> refused;
+        if (row.cause != RefusedCause::hold_lost) refused.emplace(row.cause, kFolder);
+        {
+            shell::主窗口 main;
+            log_in(2015, 3);
+            if (row.cause == RefusedCause::hold_lost) refused.emplace(row.cause, kFolder);
+            if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
+            main.set_all_flow_buttons_enabled(true);
+            platform::db::clear_sql_error_text();
+            const size_t shown = ui.boxes().size();
+            const bool print = QString(row.button).isEmpty();
+            if (print) {
+                g_open_voucher_date = day(2015, 3, 2);
+                g_open_voucher_number = "2";
+                g_open_voucher_request = 1;
+                g_open_voucher_print_and_close = 1;
+                g_voucher_new_entry_mode = 0;
+                shell::open_window("凭证窗口", &main, shell::Modality::modeless);
+            } else {
+                main.findChild<QToolButton*>(row.button)->click();
+            }
+            w = main.findChild<凭证窗口*>("凭证窗口");
+            if (row.opens) {
+                ASSERT_TRUE(w);
+                EXPECT_TRUE(w->isVisible());
+                const bool audit = QString(row.button) == "审核凭证按钮";
+                EXPECT_EQ(w->月编号编辑框->text(), audit ? "2" : "");
+                EXPECT_EQ(w->新建凭证->isEnabled(), true);
+                EXPECT_EQ(w->审核或撤销->isEnabled(), audit);
+                EXPECT_EQ(ui.boxes().size(), shown);
+                close_window();
+            } else {
+                EXPECT_FALSE(w);
+                ASSERT_EQ(ui.boxes().size(), shown + 1);
+                EXPECT_EQ(ui.boxes().back().caption, "信息");
+                EXPECT_EQ(ui.boxes().back().text,
+                          (print ? kPrintFailedMessage : QString()) +
+                              platform::db::with_failure_words(kOpenFailedMessage, refused->words()));
+                EXPECT_TRUE(testsupport::error_box_shows_refusal(refused->words()));
+                EXPECT_TRUE(printed.jobs().empty());
+                EXPECT_EQ(g_open_voucher_request, 0);
+                EXPECT_EQ(g_open_voucher_print_and_close, 0);
+            }
+        }
+    }
+    shell::set_window_opener("凭证窗口", nullptr);
+    shell::set_window_opener("本月凭证按日期重新编号", nullptr);
 }
