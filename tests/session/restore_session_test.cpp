@@ -18,6 +18,19 @@ namespace {
 using session::Session;
 using session::Window;
 
+// 其它 > 恢复, 确定, and the archive typed into the file dialog; the
+// restore window.
+Window restore_from_menu(Session& s, const Window& main, const QString& archive) {
+    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
+    const Window restore = s.wait_front(QStringLiteral("恢复"));
+    s.click(restore, QStringLiteral("确定"));
+    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
+    s.type(archive);
+    s.key(QStringLiteral("Return"));
+    s.wait_window_gone(dialog);
+    return restore;
+}
+
 // Two years of generated books in the session's run folder, and the
 // earlier year's archive in the backup folder.
 void chain_with_earlier_archive(Session& s, testsupport::BooksSpec& spec, testsupport::GeneratedBooks& books,
@@ -52,20 +65,13 @@ TEST(RestoreSession, AnotherYearsArchiveIsRefusedInFrontAndTheYearStays) {
     const Window main = session::log_in(s, spec.set_name);
 
     s.step("其它 > 恢复, 确定, the earlier year's archive typed into the file dialog");
-    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
-    const Window restore = s.wait_front(QStringLiteral("恢复"));
-    s.click(restore, QStringLiteral("确定"));
-    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
-    s.type(archive);
-    s.key(QStringLiteral("Return"));
-    s.wait_window_gone(dialog);
+    restore_from_menu(s, main, archive);
 
     s.step("refused in a box in front, naming both years");
     const Window box = s.wait_modal();
     s.expect_front(box);
     s.expect_painted(box);
-    QString said;
-    for (const session::Control& c : box.controls) said += c.text;
+    const QString said = box.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("恢复失败"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("所选备份中是 %1 年度的账簿").arg(spec.year))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("是 %1 年度的账套").arg(spec.year + 1))) << said.toStdString();
@@ -112,20 +118,13 @@ TEST(RestoreSession, ARestoreIntoAChainAsksInFrontAndNoRestoresNothing) {
 
     for (const QString& answer : {QStringLiteral("Escape"), QStringLiteral("Return")}) {
         s.step("其它 > 恢复, 确定, the year's archive typed into the file dialog; " + answer + " to the question");
-        s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
-        const Window restore = s.wait_front(QStringLiteral("恢复"));
-        s.click(restore, QStringLiteral("确定"));
-        const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
-        s.type(archive);
-        s.key(QStringLiteral("Return"));
-        s.wait_window_gone(dialog);
+        const Window restore = restore_from_menu(s, main, archive);
 
         const Window question = s.wait_modal();
         s.expect_front(question);
         s.expect_painted(question);
         EXPECT_EQ(question.title, QStringLiteral("询问"));
-        QString asked;
-        for (const session::Control& c : question.controls) asked += c.text;
+        const QString asked = question.texts();
         EXPECT_TRUE(asked.contains(QStringLiteral("【%1】已经存在").arg(books.folders[1]))) << asked.toStdString();
         EXPECT_TRUE(asked.contains(QStringLiteral("重新做12月的期末结账"))) << asked.toStdString();
         const session::Control* no = question.find(QStringLiteral("否"));
@@ -139,8 +138,7 @@ TEST(RestoreSession, ARestoreIntoAChainAsksInFrontAndNoRestoresNothing) {
 
         const Window box = s.wait_modal();
         s.expect_front(box);
-        QString said;
-        for (const session::Control& c : box.controls) said += c.text;
+        const QString said = box.texts();
         EXPECT_TRUE(said.contains(QStringLiteral("未恢复"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("失败"))) << said.toStdString();
         s.screenshot("not restored");
@@ -193,21 +191,14 @@ TEST(RestoreSession, AnotherSetsYearIsAskedAndTheBooksItReplacesAreKept) {
     s.step("log in to the set's later year; 其它 > 恢复, 确定, 备份.zip typed into the file dialog");
     s.start();
     const Window main = session::log_in(s, spec.set_name);
-    s.menu(main, {QStringLiteral("其 它"), QStringLiteral("数据损坏,恢复前期备份的数据")});
-    const Window restore = s.wait_front(QStringLiteral("恢复"));
-    s.click(restore, QStringLiteral("确定"));
-    const Window dialog = s.wait_front(QStringLiteral("仔细选择文件，慎防错误覆盖"));
-    s.type(archive);
-    s.key(QStringLiteral("Return"));
-    s.wait_window_gone(dialog);
+    restore_from_menu(s, main, archive);
 
     s.step("asked in front, naming the year before and the accounts that differ, 否 the default");
     const Window question = s.wait_modal();
     s.expect_front(question);
     s.expect_painted(question);
     EXPECT_EQ(question.title, QStringLiteral("询问"));
-    QString asked;
-    for (const session::Control& c : question.controls) asked += c.text;
+    const QString asked = question.texts();
     EXPECT_TRUE(asked.contains(QStringLiteral("上一年度【%1】结转下年的期末数不一致").arg(books.folders[0])))
         << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("个科目，如"))) << asked.toStdString();
@@ -223,8 +214,7 @@ TEST(RestoreSession, AnotherSetsYearIsAskedAndTheBooksItReplacesAreKept) {
     const Window box = s.wait_modal();
     s.expect_front(box);
     s.expect_painted(box);
-    QString said;
-    for (const session::Control& c : box.controls) said += c.text;
+    const QString said = box.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("已恢复备份过的历史数据"))) << said.toStdString();
     const QString kept_start = QStringLiteral("恢复前的账簿已保存为 ") + backups + QStringLiteral("/") + later +
                                QStringLiteral("[恢复前]-");
@@ -266,8 +256,7 @@ TEST(RestoreSession, BooksTheStartCannotPutBackAreKeptAndTold) {
     const Window box = s.wait_modal();
     s.expect_front(box);
     s.expect_painted(box);
-    QString said;
-    for (const session::Control& c : box.controls) said += c.text;
+    const QString said = box.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("【%1】").arg(books.folder))) << said.toStdString();
     EXPECT_TRUE(said.contains(aside)) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("没有删除任何数据"))) << said.toStdString();

@@ -260,6 +260,12 @@ const Control* Window::by_caption(const QString& caption) const {
     return nullptr;
 }
 
+QString Window::texts() const {
+    QString all;
+    for (const Control& c : controls) all += c.text;
+    return all;
+}
+
 const Control* Window::find(const QString& name_or_caption) const {
     if (const Control* c = by_name(name_or_caption)) return c;
     return by_caption(name_or_caption);

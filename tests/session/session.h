@@ -105,6 +105,8 @@ struct Window {
     const Control* by_caption(const QString& caption) const;
     // Every control of a class (e.g. "QPushButton").
     std::vector<const Control*> of_class(const QString& cls) const;
+    // What the window says: every control's text, in order, run together.
+    QString texts() const;
 };
 
 struct Cell {

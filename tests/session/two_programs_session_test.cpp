@@ -27,14 +27,20 @@ namespace {
 using session::Session;
 using session::Window;
 
+// Generated books in the session's run folder, and the program started on
+// them; the books' spec.
+testsupport::BooksSpec start_on_generated_books(Session& s) {
+    s.step("generated books in the run folder");
+    const testsupport::BooksSpec spec = session::small_books();
+    session::generate_in_run_folder(s, spec);
+    s.step("the first program logs in");
+    s.start();
+    return spec;
+}
+
 TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
     Session first(session::unstarted());
-    first.step("generated books in the run folder");
-    const testsupport::BooksSpec spec = session::small_books();
-    session::generate_in_run_folder(first, spec);
-
-    first.step("the first program logs in");
-    first.start();
+    const testsupport::BooksSpec spec = start_on_generated_books(first);
     session::log_in(first, spec.set_name);
 
     session::Options second_options;
@@ -57,8 +63,7 @@ TEST(TwoProgramsSession, TheSecondLoginToAnOpenYearIsRefusedOnTheScreen) {
     second.double_click(second.window(login), QStringLiteral("图形按钮1"));
     const Window refused = second.wait_modal();
     second.expect_front(refused);
-    QString said;
-    for (const session::Control& c : refused.controls) said += c.text;
+    const QString said = refused.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("正在另一个程序中使用")) && said.contains(QStringLiteral("没有删除")))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("删除后将不可恢复"))) << "the question came first";
@@ -135,8 +140,7 @@ TEST(TwoProgramsSession, ALoginThatCannotRememberThePasswordSaysSoInFront) {
     s.click(login, QStringLiteral("登陆"));
     const Window box = s.wait_modal();
     s.expect_front(box);
-    QString said;
-    for (const session::Control& c : box.controls) said += c.text;
+    const QString said = box.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("这次没有记住密码")) && said.contains(QStringLiteral("登录不受影响")))
         << said.toStdString();
     s.screenshot("not-remembered");
@@ -148,12 +152,7 @@ TEST(TwoProgramsSession, ALoginThatCannotRememberThePasswordSaysSoInFront) {
 
 TEST(TwoProgramsSession, AuditAfterTheHoldWasLostSaysWhyInFront) {
     Session first(session::unstarted());
-    first.step("generated books in the run folder");
-    const testsupport::BooksSpec spec = session::small_books();
-    session::generate_in_run_folder(first, spec);
-
-    first.step("the first program logs in");
-    first.start();
+    const testsupport::BooksSpec spec = start_on_generated_books(first);
     const Window main = session::log_in(first, spec.set_name);
     first.wait_control(main, QStringLiteral("审核凭证按钮"));
     const QDir year = QFileInfo(first.data_set()).dir();
@@ -178,8 +177,7 @@ TEST(TwoProgramsSession, AuditAfterTheHoldWasLostSaysWhyInFront) {
     const Window box = first.wait_modal();
     first.expect_front(box);
     first.expect_painted(box);
-    QString said;
-    for (const session::Control& c : box.controls) said += c.text;
+    const QString said = box.texts();
     EXPECT_TRUE(said.contains(QStringLiteral("凭证窗口没有打开"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("使用标记")) && said.contains(QStringLiteral("正在另一个程序中使用")))
         << said.toStdString();

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "closing/posting.h"
+#include "closing/windows/logged_in_main_window.h"
 #include "closing/windows/posting_window.h"
 #include "closing/windows/window_openers.h"
 #include "platform/ui/script.h"
@@ -41,12 +42,7 @@ protected:
     }
     // The main window, with the set open and the login done.
     std::unique_ptr<shell::主窗口> main_window() {
-        g_logged_in = 0;
-        ui.dialog([](QDialog&) {});
-        auto main = std::make_unique<shell::主窗口>();
-        g_logged_in = 1;
-        g_set_folder = "测试(2015)";
-        g_operator_name = fixturebooks::kOperator;
+        auto main = closingtest::logged_in_main_window(ui);
         main->show_period(g_current_period);
         return main;
     }

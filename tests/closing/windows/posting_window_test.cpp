@@ -7,10 +7,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
 #include "support/fixture_books.h"
+#include "closing/windows/logged_in_main_window.h"
 #include "closing/windows/posting_window.h"
 #include "closing/windows/window_openers.h"
 #include "platform/db/failure_words.h"
@@ -195,14 +197,8 @@ TEST_F(PostingWindow, RefusedAndFailedRunsSay) {
 TEST_F(PostingWindow, ClosingRefreshesTheMainWindowAndGoes) {
     open_books(1, 1, january_openings());
     add_january_vouchers();
-    // The main window of a program started without a set (its set choice
-    // cancelled); then the login.
-    g_logged_in = 0;
-    ui.dialog([](QDialog&) {});
-    shell::主窗口 main;
-    g_logged_in = 1;
-    g_set_folder = "测试(2015)";
-    g_operator_name = fixturebooks::kOperator;
+    const std::unique_ptr<shell::主窗口> main_window = closingtest::logged_in_main_window(ui);
+    shell::主窗口& main = *main_window;
     closing::install_window_openers();
     g_posting_window_mode = "凭证登帐";
     QPointer<QDialog> seen;
@@ -253,12 +249,8 @@ TEST_F(PostingWindow, WorkflowButtonsOpenNoWindowOnBooksThatTakeNoWrite) {
         SCOPED_TRACE(testsupport::cause_name(cause));
         std::optional<testsupport::RefusedWrites> refused;
         if (cause != RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
-        g_logged_in = 0;
-        ui.dialog([](QDialog&) {});
-        shell::主窗口 main;
-        g_logged_in = 1;
-        g_set_folder = "测试(2015)";
-        g_operator_name = fixturebooks::kOperator;
+        const std::unique_ptr<shell::主窗口> main_window = closingtest::logged_in_main_window(ui);
+        shell::主窗口& main = *main_window;
         if (cause == RefusedCause::hold_lost) refused.emplace(cause, QStringLiteral("测试(2015)"));
         if (!refused->ok()) GTEST_SKIP() << refused->problem().toStdString();
         const QByteArray before = refused->books();

@@ -49,6 +49,14 @@ protected:
         w.用户名选择->setCurrentIndex(index);
         w.user_changed();
     }
+    // The supervisor logs in with 记住密码 ticked; whether it went through.
+    static bool log_in_remembering() {
+        登陆 w(shell::year_folders());
+        w.密码框->setText("Pw 1");
+        w.选择框1->setChecked(true);
+        w.login_clicked();
+        return g_logged_in == 1;
+    }
 
     QTemporaryDir key_home_;
     QByteArray old_home_;
@@ -146,13 +154,7 @@ TEST_F(LoginWindow, YearsOfTheSetAndTheChainOfYears) {
 
 TEST_F(LoginWindow, ARememberedLoginIsATokenForThatSetAndUserOnly) {
     Script ui;
-    {
-        登陆 w(shell::year_folders());
-        w.密码框->setText("Pw 1");
-        w.选择框1->setChecked(true);
-        w.login_clicked();
-        ASSERT_EQ(g_logged_in, 1);
-    }
+    ASSERT_TRUE(log_in_remembering());
     const QString stored = shell::read_setting("其他", "密码");
     EXPECT_TRUE(stored.startsWith(shell::kLoginTokenPrefix));
     EXPECT_FALSE(stored.contains("Pw 1"));
@@ -221,13 +223,7 @@ TEST_F(LoginWindow, RememberingWorksPastADamagedKeyOrSaysWhyNot) {
         shell::write_setting("其他", "密码", "");
         c.damage();
         Script ui;
-        {
-            登陆 w(shell::year_folders());
-            w.密码框->setText("Pw 1");
-            w.选择框1->setChecked(true);
-            w.login_clicked();
-            EXPECT_EQ(g_logged_in, 1);
-        }
+        EXPECT_TRUE(log_in_remembering());
         const QString stored = shell::read_setting("其他", "密码");
         EXPECT_EQ(stored.startsWith(shell::kLoginTokenPrefix), c.remembered);
         if (!c.remembered) {
