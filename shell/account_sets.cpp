@@ -122,7 +122,7 @@ NewSetRefusal new_set_refusal(const NewSetInput& in) {
     if (in.set_name.trimmed().isEmpty()) return {QStringLiteral(" 套账名称不能为空！")};
     if (!set_name_allowed(in.set_name.trimmed()))
         return {kBadSetNameRefusal};
-    if (year_folder_exists(new_set_folder(in))) return {in.set_name + QStringLiteral("和已有套账同名，请重新填写！")};
+    if (year_folder_exists(new_set_folder(in))) return {kSameNameRefusal.arg(in.set_name)};
     if (in.supervisor.trimmed().isEmpty()) return {QStringLiteral("会计主管名字必须填写！")};
     if (platform::text::has_control_characters(in.supervisor) || platform::text::has_control_characters(in.company))
         return {platform::text::kControlCharactersRefusal};
@@ -138,9 +138,7 @@ namespace {
 
 // The new set's first rows in its staged database: the one 基本信息 row and
 // the supervisor, in one transaction.
-bool write_first_rows(const QString& file, const NewSetInput& in, int amount, int quantity, int unit_price) {
-    Connection c;
-    if (!c.open(file, database_password())) return false;
+bool write_first_rows(Connection& c, const NewSetInput& in, int amount, int quantity, int unit_price) {
     const QString hash = hash_password(in.password);
     const QString day = sql_date_literal(in.start);
     bool written = false;
@@ -155,7 +153,6 @@ bool write_first_rows(const QString& file, const NewSetInput& in, int amount, in
                             {in.supervisor.trimmed(), hash}) &&
                   t.commit();
     }
-    c.close();
     return written;
 }
 
@@ -188,16 +185,16 @@ NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
         remove_new_folder(staged);
         return NewSetResult::no_folder;
     }
-    {
-        Connection c;
-        if (!c.open(file, database_password())) {
-            remove_new_folder(staged);
-            return NewSetResult::no_connection;
-        }
+    Connection c;
+    if (!c.open(file, database_password())) {
+        remove_new_folder(staged);
+        return NewSetResult::no_connection;
     }
+    const bool written = write_first_rows(c, in, *amount, *quantity, *unit_price);
+    c.close();
     // The copied file and its rows on the disk before the set takes its
     // name, and the name in the data folder before the set is reported made.
-    if (!write_first_rows(file, in, *amount, *quantity, *unit_price) || !platform::zip::sync_tree(staging)) {
+    if (!written || !platform::zip::sync_tree(staging)) {
         remove_new_folder(staged);
         return NewSetResult::not_written;
     }

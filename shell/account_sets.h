@@ -45,6 +45,8 @@ bool is_refused_name_char(QChar c);
 // "<name>(<yyyy>)" and the hidden names built on it (".<folder>.deleting-
 // <12 hex digits>", the longest) fit in one file name of the file system.
 bool set_name_allowed(const QString& name);
+// %1: the set's name as typed. Its year folder exists already.
+inline const QString kSameNameRefusal = QStringLiteral("%1和已有套账同名，请重新填写！");
 inline const QString kBadSetNameRefusal = QStringLiteral(
     "套账名称不能以“.”开头，不能含有 \" * / : < > ? \\ | 、控制字符或“..”，也不能过长，请重新填写！");
 // Whether a folder name names one folder directly inside Kvdata/data: not

@@ -215,15 +215,6 @@ BooksIdentity identity_of_year(const QString& set_folder) {
     return identity_of(c);
 }
 
-// Whether the year's database opens as this program's books and answers a
-// query: books that do not are damaged beyond what a copy would save.
-bool books_readable(const QString& set_folder) {
-    platform::db::Connection c;
-    if (!c.open(year_database_path(set_folder), database_password(), platform::db::OpenMode::ReadOnly)) return false;
-    Recordset rs(c);
-    return rs.open(QStringLiteral("select count(*) as n from 基本信息"));
-}
-
 // A name from the archive's books as the messages show it: an archive from
 // elsewhere may hold any text there, so it is cut to `longest` characters
 // (a company's: the longest name a set takes) and shown on one line.
@@ -345,15 +336,19 @@ bool keep_replaced_books(const QString& set_folder, ReplacedBooks& replaced, QSt
     const fs::path folder = to_path(set_folder_path(set_folder));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) return true;
-    replaced.unreadable = !books_readable(set_folder);
+    replaced.unreadable = !identity_of_year(set_folder).read;
     const QString backups = backup_folder_setting();
     platform::zip::make_folders(to_path(backups));
     const QDateTime moment = platform::text::now();
+    // A free name: an archive kept before is never replaced.
     QString kept;
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        kept = replaced_books_archive_path(backups, set_folder, moment, attempt);
-        if (!fs::exists(fs::symlink_status(to_path(kept), ec))) break;
+    for (int attempt = 1; kept.isEmpty() && attempt <= 1000; ++attempt) {
+        const QString name = replaced_books_archive_path(backups, set_folder, moment, attempt);
+        if (!fs::exists(fs::symlink_status(to_path(name), ec))) kept = name;
     }
+    if (kept.isEmpty())
+        return fail(error, QStringLiteral("未能保存恢复前的账簿：备份文件夹 ") + backups +
+                               QStringLiteral(" 中同一时刻的存档已有太多"));
     std::string why;
     if (!platform::zip::compress_folder(folder, to_path(kept), &why)) {
         const QString words = platform::db::folder_write_problem(QFileInfo(kept).absolutePath(),

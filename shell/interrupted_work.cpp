@@ -110,18 +110,12 @@ std::optional<bool> committed_year_end_copy(const QString& data_dir, const Lefto
 bool complete_new_set(const Leftover& l) {
     platform::db::Connection staged;
     if (!staged.open(QString::fromStdString((l.path / "vnzb.vk").string()), database_password())) return false;
+    Recordset rs(staged);
     int rows = 0, supervisors = 0;
-    {
-        Recordset rs(staged);
-        if (!rs.open(QStringLiteral("select count(*) as n from 基本信息"))) return false;
-        rs.read_int(QStringLiteral("n"), rows);
-    }
-    {
-        Recordset rs(staged);
-        if (!rs.open(QStringLiteral("select count(*) as n from 用户 where 权限=1"))) return false;
-        rs.read_int(QStringLiteral("n"), supervisors);
-    }
-    return rows == 1 && supervisors > 0;
+    return rs.open(QStringLiteral("select (select count(*) from 基本信息) as n, "
+                                  "(select count(*) from 用户 where 权限=1) as s")) &&
+           rs.read_int(QStringLiteral("n"), rows) && rs.read_int(QStringLiteral("s"), supervisors) && rows == 1 &&
+           supervisors > 0;
 }
 
 // Whether a year's books stand under the name: a folder (no link) holding

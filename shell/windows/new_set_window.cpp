@@ -164,7 +164,7 @@ bool 新建套账::ok_clicked() {
                        platform::ui::Icon::none);
         return false;
     case NewSetResult::name_taken:
-        store_and_show(this, in.set_name + QStringLiteral("和已有套账同名，请重新填写！"), platform::ui::Icon::none);
+        store_and_show(this, kSameNameRefusal.arg(in.set_name), platform::ui::Icon::none);
         return false;
     case NewSetResult::held:
         store_and_show(this, hold_refusal, platform::ui::Icon::none);

@@ -25,6 +25,7 @@
 
 #include "books_fixture.h"
 #include "platform/db/jet_functions.h"
+#include "platform/text/clock.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/backup.h"
@@ -1133,6 +1134,21 @@ TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
     EXPECT_TRUE(snapshot(set_dir()) == changed);
     EXPECT_EQ(data_entries(), QStringList{kFolder});
     EXPECT_EQ(testfiles::read_file(to_path(blocked)), "not a folder");
+
+    // Every name of the moment taken: an archive kept before is never
+    // replaced, so the restore does not go on.
+    const QDateTime moment(QDate(2015, 12, 31), QTime(10, 0, 0));
+    platform::text::set_fixed_now(moment);
+    const QString crowded = platform::run_dir() + QStringLiteral("挤满的");
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+        testfiles::write_file(to_path(replaced_books_archive_path(crowded, kFolder, moment, attempt)), "kept before");
+    write_backup_folder_setting(crowded);
+    EXPECT_FALSE(restore_set(archive(), kFolder, {}, &why, {}, &replaced));
+    EXPECT_TRUE(why.startsWith("未能保存恢复前的账簿")) << why.toStdString();
+    EXPECT_TRUE(snapshot(set_dir()) == changed);
+    EXPECT_EQ(testfiles::read_file(to_path(replaced_books_archive_path(crowded, kFolder, moment, 1000))),
+              "kept before");
+    platform::text::reset_clock();
 
     write_backup_folder_setting(keep_dir());
     EXPECT_TRUE(restore_set(archive(), kFolder, {}, &why, {}, &replaced)) << why.toStdString();
