@@ -542,7 +542,17 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
     const QString file = shell::hold_file_path(folder_);
     const QByteArray file_path = QFile::encodeName(file);
     const QString backups = run_dir_.path() + QStringLiteral("备份");
-    // Both users reach the data folder and may write in it.
+    // Both users reach the data folder and may write in it. The run folder
+    // may lie in a temporary folder of the test program's owner alone: the
+    // folders down to it let the others pass.
+    const QString temp = QDir::cleanPath(QDir::tempPath());
+    for (QString dir = QFileInfo(run_dir_.path()).absolutePath(); dir == temp || dir.startsWith(temp + u'/');
+         dir = dir == temp ? QString() : QFileInfo(dir).absolutePath()) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(dir);
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        ASSERT_EQ(::chmod(path.constData(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH), 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + QStringLiteral("Kvdata")).constData(), 0755), 0);
     ASSERT_EQ(::chmod(data_path.constData(), 0777), 0);
