@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -524,34 +525,80 @@ TEST_F(RestoreSafetyTest, APowerCutAtAnyMomentOfANewSetLeavesItWholeOrGone) {
     EXPECT_GT(gone, 0);
 }
 
-// Killed between the claim of its name and the rename over it (a file
-// system whose rename takes no flags), 新建 leaves an empty folder under the
-// name and the set whole beside it: the next start gives the set its name.
-TEST_F(RestoreSafetyTest, ANewSetKilledAsItTakesItsNameIsNamedByTheNextStart) {
+// 新建 killed part way, then the next start's repair. Killed at its first
+// write, the set holds the template's tables and nothing of its own (no
+// 基本信息 row, no supervisor): the data folder holds only what it held
+// before and the name stays free. Killed between the claim of its name and
+// the rename over it (a file system whose rename takes no flags), it leaves
+// an empty folder under the name and the set whole beside it: the next start
+// gives the set its name.
+TEST_F(RestoreSafetyTest, ANewSetKilledPartWayIsClearedOrNamedByTheNextStart) {
     const NewSetInput in = setstest::new_set_input("新账", 2015);
-    const pid_t child = fork();
-    if (child == 0) {
-        platform::zip::set_naming_limits(1);
-        platform::zip::set_step_hook([](const char* step) {
-            if (std::strcmp(step, "claimed") == 0) raise(SIGKILL);
-        });
-        create_account_set(in);
-        _exit(0);
+    const QString folder = new_set_folder(in);
+    const fs::path target = to_path(set_folder_path(folder));
+    // Hidden entries included: the repair leaves no staging and no hold file.
+    const auto entries = [] {
+        QStringList left = data_entries();
+        left.sort();
+        return left;
+    };
+    const QStringList before = entries();
+    const struct {
+        const char* label;
+        void (*kill_in_child)();
+        bool named;
+    } cases[] = {
+        {"at its first write",
+         [] {
+             { const ProgramHold once(kFolder); }  // the hold's guard installed first, so this one stays
+             platform::db::set_write_guard([](const QString&) -> QString {
+                 raise(SIGKILL);
+                 return {};
+             });
+         },
+         false},
+        {"at the claim of its name",
+         [] {
+             platform::zip::set_naming_limits(1);
+             platform::zip::set_step_hook([](const char* step) {
+                 if (std::strcmp(step, "claimed") == 0) raise(SIGKILL);
+             });
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const pid_t child = fork();
+        if (child == 0) {
+            c.kill_in_child();
+            create_account_set(in);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "killed " << c.label;
+        // The set being made stands hidden beside the others.
+        const QStringList killed = entries();
+        EXPECT_TRUE(std::any_of(killed.begin(), killed.end(),
+                                [&](const QString& name) { return name.startsWith("." + folder + ".new-"); }))
+            << killed.join(' ').toStdString();
+        if (c.named) ASSERT_TRUE(fs::is_directory(target) && fs::is_empty(target));
+        finish_interrupted_work(data_folder_path());
+        if (!c.named) {
+            EXPECT_EQ(entries(), before);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+            continue;
+        }
+        Connection made;
+        ASSERT_TRUE(connect_data_set(made, folder));
+        EXPECT_EQ(read_set_parameters(made).company, "新账公司");
+        EXPECT_EQ(user_names(made), QStringList{"主管"});
+        made.close();
+        QStringList expected = before;
+        expected << folder;
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "killed at the claim";
-    const fs::path target = to_path(set_folder_path(new_set_folder(in)));
-    ASSERT_TRUE(fs::is_directory(target) && fs::is_empty(target));
-    finish_interrupted_work(data_folder_path());
-    Connection c;
-    ASSERT_TRUE(connect_data_set(c, new_set_folder(in)));
-    EXPECT_EQ(read_set_parameters(c).company, "新账公司");
-    EXPECT_EQ(user_names(c), QStringList{"主管"});
-    QStringList left = data_entries(), expected{kFolder, new_set_folder(in)};
-    left.sort();
-    expected.sort();
-    EXPECT_EQ(left, expected);
 }
 
 // A name another takes while 新建 builds the set is never written over:
