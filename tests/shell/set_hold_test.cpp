@@ -529,7 +529,8 @@ TEST_F(SetHoldTest, AProgramThatLostItsHoldTouchesNoneOfTheYearsFiles) {
 // the same words naming the file and its owner: held by the other user's
 // program; left by it when it was killed, which is taken over where the
 // folder lets this user remove it, and named for its owner to remove in a
-// sticky folder where only the owner may; a file this user may not read at
+// sticky folder where only the owner may, and refused as any year is in a
+// folder this user may not write at all; a file this user may not read at
 // all (an earlier program's, 0600), which may be either. Root reads and
 // removes any file, so both users are children of other uids.
 TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
@@ -580,6 +581,13 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
         {"left by its killed program", 0777, [&] { children_.end(other_user_takes_the_year()); }, QString()},
         {"left by its killed program, in a sticky folder", 01777,
          [&] { children_.end(other_user_takes_the_year()); }, shell::kLeftByOtherUserMessage.arg(folder_, file, "nobody")},
+        {"left by its killed program, the folder then root's and 0755", 0777,
+         [&] {
+             children_.end(other_user_takes_the_year());
+             ASSERT_EQ(::chown(data_path.constData(), 0, 0), 0);
+             ASSERT_EQ(::chmod(data_path.constData(), 0755), 0);
+         },
+         shell::kHoldNotWritableMessage.arg(data, platform::text::system_words(EACCES))},
         {"a file the other user alone may read", 0777,
          [&] {
              const int fd = ::open(file_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
