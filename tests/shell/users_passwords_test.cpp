@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "shell/passwords.h"
+#include "support/bounded_child.h"
 #include "support/power_cut.h"
 
 namespace {
@@ -82,7 +84,9 @@ TEST_F(UsersLoginToken, RemembersOneLoginOnThisMachine) {
 // replaced by a new one, flushed: the old key's remembered logins are void,
 // and the next 记住密码 stores a token the following login takes, after a
 // power cut too. An empty folder at the key's name is removed; one holding
-// anything is not the program's, stays, and nothing is remembered.
+// anything is not the program's, stays, and nothing is remembered. A FIFO
+// there is never waited on: each row's login first runs in a child that must
+// end in time, so a wait fails the row instead of hanging the run.
 TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
     namespace fs = std::filesystem;
     const QString hash = hash_password("pw");
@@ -102,6 +106,7 @@ TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
         {"empty", [&] { write(key, "", 0600); }, true},
         {"empty folder", [&] { fs::remove(key); fs::create_directory(key); }, true},
         {"link", [&] { fs::remove(key); fs::create_symlink(key.parent_path() / "elsewhere", key); }, true},
+        {"FIFO", [&] { fs::remove(key); ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }, true},
         {"others may read", [&] { ::chmod(key.c_str(), 0604); }, true},
         {"its group may read", [&] { ::chmod(key.c_str(), 0640); }, true},
         {"its group may write", [&] { ::chmod(key.c_str(), 0620); }, true},
@@ -111,10 +116,19 @@ TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fs::remove_all(key);
-        const QString old_token = login_token("abc", "u", hash);
-        ASSERT_TRUE(login_token_matches(old_token, "abc", "u", hash));
-        c.damage();
+        QString old_token;
+        const auto damaged = [&] {
+            fs::remove_all(key);
+            old_token = login_token("abc", "u", hash);
+            ASSERT_TRUE(login_token_matches(old_token, "abc", "u", hash));
+            c.damage();
+        };
+        ASSERT_NO_FATAL_FAILURE(damaged());
+        const boundedchild::Outcome ended = boundedchild::run(
+            [&] { return login_token("abc", "u", hash).isEmpty() == !c.remembered ? 0 : 1; }, 256 << 20,
+            std::chrono::seconds(20));
+        ASSERT_TRUE(ended.ok()) << ended.what();
+        ASSERT_NO_FATAL_FAILURE(damaged());
         {
             // Remembered now, the power cut right after: the new key is on the disk as made.
             testsupport::PowerCut power(key.parent_path());
