@@ -498,52 +498,72 @@ TEST_F(WorkbookTest, AnExportKilledPartWayLeavesNoNameAndTheNextTakesThePlainNam
 // claimed before the workbook is renamed over the claim. An export killed
 // just before or just after the claim never leaves an empty workbook once
 // the next export has cleared the folder: a claimed name gets the whole
-// workbook it was claimed for, and the next takes "(2)". With symbolic
+// workbook it was claimed for, and the next takes the number after it; a
+// numbered claim (the plain name taken) is finished alike. With symbolic
 // links, the claim shows the whole workbook even before that.
 TEST_F(WorkbookTest, AnExportKilledAroundItsNamesClaimLeavesNoEmptyWorkbook) {
     static const char* s_kill_at = nullptr;
-    for (const int way : {2, 3}) {
-        for (const char* step : {"placing", "claimed"}) {
-            SCOPED_TRACE(std::to_string(way) + " " + step);
-            const fs::path folder = root() / (std::to_string(way) + step);
-            fs::create_directory(folder);
-            s_kill_at = step;
-            const pid_t child = fork();
-            if (child == 0) {
-                platform::zip::set_naming_limits(way);
-                platform::zip::set_step_hook([](const char* reached) {
-                    if (std::string_view(reached) == s_kill_at) raise(SIGKILL);
-                });
-                Workbook book;
-                book.set_text("a1", "第一次");
-                book.save_new(folder, "明细账");
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFSIGNALED(status));
-            const bool claimed = std::string_view(step) == "claimed";
-            if (claimed && way == 2) {
-                EXPECT_TRUE(fs::is_symlink(folder / "明细账.xlsx"));
-                EXPECT_EQ(read_back(folder / "明细账.xlsx", folder.string() + " link").cells.at("A1").value, "第一次");
-            }
+    const struct {
+        int way;
+        const char* step;
+        bool plain_taken;  // the folder holds "明细账.xlsx" before
+    } cases[] = {
+        {2, "placing", false}, {2, "claimed", false}, {3, "placing", false},
+        {3, "claimed", false}, {2, "claimed", true},  {3, "claimed", true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.way) + " " + c.step + (c.plain_taken ? " taken" : "");
+        SCOPED_TRACE(label);
+        const fs::path folder = root() / label;
+        fs::create_directory(folder);
+        if (c.plain_taken) {
+            Workbook earlier;
+            earlier.set_text("a1", "原有");
+            ASSERT_TRUE(earlier.save(folder / "明细账.xlsx"));
+        }
+        const std::string first = c.plain_taken ? "明细账(2).xlsx" : "明细账.xlsx";
+        s_kill_at = c.step;
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::zip::set_naming_limits(c.way);
+            platform::zip::set_step_hook([](const char* reached) {
+                if (std::string_view(reached) == s_kill_at) raise(SIGKILL);
+            });
+            Workbook book;
+            book.set_text("a1", "第一次");
+            book.save_new(folder, "明细账");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const bool claimed = std::string_view(c.step) == "claimed";
+        if (claimed && c.way == 2) {
+            EXPECT_TRUE(fs::is_symlink(folder / first));
+            EXPECT_EQ(read_back(folder / first, folder.string() + " link").cells.at("A1").value, "第一次");
+        }
 
-            platform::zip::set_naming_limits(way);
-            Workbook next;
-            next.set_text("a1", "下一次");
-            std::string note;
-            const auto file = next.save_new(folder, "明细账", nullptr, &note);
-            platform::zip::set_naming_limits(0);
-            ASSERT_TRUE(file);
-            EXPECT_EQ(note, "");
-            EXPECT_EQ(file->filename(), claimed ? "明细账(2).xlsx" : "明细账.xlsx");
-            EXPECT_EQ(entries(folder), claimed ? (std::vector<std::string>{"明细账(2).xlsx", "明细账.xlsx"})
-                                               : std::vector<std::string>{"明细账.xlsx"});
-            for (const std::string& name : entries(folder)) {
-                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / name))) << name;
-                EXPECT_EQ(read_back(folder / name, folder.string() + " " + name).cells.at("A1").value,
-                          name == file->filename() ? "下一次" : "第一次");
-            }
+        platform::zip::set_naming_limits(c.way);
+        Workbook next;
+        next.set_text("a1", "下一次");
+        std::string note;
+        const auto file = next.save_new(folder, "明细账", nullptr, &note);
+        platform::zip::set_naming_limits(0);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(note, "");
+        const std::string after = !claimed ? first : c.plain_taken ? "明细账(3).xlsx" : "明细账(2).xlsx";
+        EXPECT_EQ(file->filename(), after);
+        // The claim finished: no hidden note nor temporary file left.
+        std::vector<std::string> expected{after};
+        if (claimed) expected.push_back(first);
+        if (c.plain_taken) expected.push_back("明细账.xlsx");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries(folder), expected);
+        for (const std::string& name : entries(folder)) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / name))) << name;
+            EXPECT_EQ(read_back(folder / name, folder.string() + " " + name).cells.at("A1").value,
+                      name == after ? "下一次" : name == first ? "第一次" : "原有")
+                << name;
         }
     }
 
