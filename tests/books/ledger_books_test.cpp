@@ -145,6 +145,19 @@ TEST_F(LedgerBooksTest, QuantityLedgerCells) {
     const books::BookPage three = build_quantity_ledger(c_, r);
     ASSERT_FALSE(three.rows.empty());
     EXPECT_EQ(three.rows.back().cells.join('|'), "12|31|||结转下年|||||||0.00||0.000");
+
+    // A month of price adjustment only moves no quantity and is not empty:
+    // its totals stay with empty months hidden.
+    const QString other = QStringLiteral("库存商品\\乙");
+    putq("2015-3-9", 5, "调价", other, 0, 65.5, 0, 0);
+    putq("2015-3-31", 9999, "本月合计", other, 0, 65.5, 0, 0);
+    putq("2015-3-31", 9999, "本年累计", other, 0, 65.5, 0, 0);
+    EXPECT_EQ(page_rows(build_quantity_ledger(c_, request(other, "2015-3-1", "2015-3-31"))),
+              (QStringList{
+                  "3|9|记|5|调价|||65.50||||0.00||65.50",
+                  "3|31|||本月合计|||65.50||||0.00||65.50",
+                  "3|31|||本年累计|||65.50||||0.00||65.50",
+              }));
 }
 
 // 应付职工薪酬 with debit and credit sub-accounts; a grandchild, an account

@@ -83,6 +83,11 @@ TEST(IndicatorRowsTest, FormsAndTheWorkedFigures) {
     g_ind_total_assets_open = 500;
     g_ind_total_assets_close = 600;
     EXPECT_EQ(indicator_rows_of_year(0, 0, 2)[80], "0.50");
+
+    // Interest cover: the interest is added back to the profit (not 9.00).
+    g_ind_total_profit = 900;
+    g_ind_interest_expense = 100;
+    EXPECT_EQ(indicator_rows_of_year(0, 0, 2)[82], "10.00");
 }
 
 TEST(IndicatorRowsTest, NoSalesGiveNoValueAndTheRunGoesOn) {

@@ -176,7 +176,11 @@ TEST_F(AssetCards, RunWritesOneVoucherAndAdvancesTheCards) {
     ASSERT_EQ(april.outcome, RunOutcome::done);
     EXPECT_DOUBLE_EQ(april.total, 363.89);
     EXPECT_EQ(query("select 日期 from 凭证库 where '制造费用' in (科目1,科目2,科目3)"), QStringList{"2015-3-31"});
-    EXPECT_EQ(cards().mid(2, 1), QStringList{"201503003|50|99950|0|正常计提|201504"});
+    // The others add April's amount to March's: two months accumulated,
+    // net value two months down, 8 months left, May next.
+    EXPECT_EQ(cards().mid(0, 3), (QStringList{"201503001|200.008|99799.992|8|正常计提|201505",
+                                              "201503002|527.7777777778|99472.22222222|8|正常计提|201505",
+                                              "201503003|50|99950|0|正常计提|201504"}));
 
     // Each card is rounded to cents before its account's line adds them:
     // two cards of 33.335 make 66.68, not their sum rounded (66.67).

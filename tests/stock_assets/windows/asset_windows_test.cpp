@@ -295,6 +295,8 @@ TEST_F(AssetWindows, RunFromTheWindowAndTheSupervisorsButtons) {
     const size_t boxes = ui.boxes().size();
     plain.depreciation_pause_clicked();
     plain.depreciation_list_double_clicked();
+    ui.answer(Answer::ok);  // a confirmation, were one asked, would delete
+    plain.depreciation_delete_clicked();
     EXPECT_EQ(ui.boxes().size(), boxes);
     EXPECT_TRUE(ui.dialogs().isEmpty());
     EXPECT_EQ(query("select 计提属性1 from 固定资产卡片 order by 编码"), (QStringList{"正常计提", "暂停计提"}));

@@ -71,6 +71,12 @@ TEST_F(TableEditTest, CommandsMarkTheTableAsTheirRuleSays) {
          {2, 2, 1, 1}, abc},
         {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), ""); EXPECT_EQ(t.row_count(), 49); }},
         {"&R.删除行", {}, 1, [](auto& t) { EXPECT_EQ(t.text(2, 2), "b5"); EXPECT_EQ(t.row_count(), 47); }, {2, 2, 3, 1}},
+        {"&O.删除列", {}, 1,
+         [](auto& t) {
+             EXPECT_EQ((QStringList{t.text(2, 1), t.text(2, 2), t.text(2, 3)}), (QStringList{"a", "c", ""}));
+             EXPECT_EQ(t.column_count(), 9);
+         },
+         {2, 2, 3, 1}, abc},
     };
     open_window();
     for (const Case& c : cases) {
