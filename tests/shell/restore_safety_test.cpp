@@ -1265,10 +1265,10 @@ TEST_F(RestoreSafetyTest, AKeptArchiveTakesTheNextNameWhenItsNameWasTakenMeanwhi
     platform::text::reset_clock();
     ASSERT_TRUE(restored) << why.toStdString();
     EXPECT_EQ(replaced.kept, replaced_books_archive_path(keep_dir(), kFolder, moment, 3));
-    EXPECT_EQ(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 1))),
-              "kept before");
-    EXPECT_EQ(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 2))),
-              "the other installation's");
+    EXPECT_TRUE(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 1))) ==
+                "kept before");
+    EXPECT_TRUE(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 2))) ==
+                "the other installation's");
     EXPECT_TRUE(unpacked(replaced.kept, "kept") == changed);
     EXPECT_EQ(kept_archives(keep_dir()).size(), 3);
 }

@@ -239,9 +239,9 @@ TEST_F(ZipTest, ANewArchiveTakesTheFirstFreeNameAndReplacesNothing) {
     ASSERT_TRUE(placed.has_value()) << error;
     EXPECT_EQ(*placed, name(4));
     EXPECT_FALSE(all_taken);
-    EXPECT_EQ(read_file(name(1)), "kept before");
-    EXPECT_EQ(read_file(name(2)), "kept before");
-    EXPECT_EQ(read_file(name(3)), "taken meanwhile");
+    EXPECT_TRUE(read_file(name(1)) == "kept before") << "name 1 replaced";
+    EXPECT_TRUE(read_file(name(2)) == "kept before") << "name 2 replaced";
+    EXPECT_TRUE(read_file(name(3)) == "taken meanwhile") << "name 3 replaced";
     const fs::path out = root() / "out";
     ASSERT_TRUE(extract_to_folder(name(4), out, &error)) << error;
     EXPECT_EQ(snapshot(out), snapshot(set));

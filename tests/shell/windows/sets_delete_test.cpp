@@ -223,7 +223,7 @@ TEST_F(SetsDelete, ASecondDeletionOfTheSameNameKeepsTheFirstArchive) {
         ASSERT_TRUE(platform::zip::extract_to_folder(QFile::encodeName(k.archive).toStdString(),
                                                      QFile::encodeName(out.path() + "/year").toStdString(), &why))
             << why;
-        EXPECT_EQ(bytes_of(out.path() + "/year/vnzb.vk"), k.books) << k.archive.toStdString();
+        EXPECT_TRUE(bytes_of(out.path() + "/year/vnzb.vk") == k.books) << k.archive.toStdString();
     }
 }
 
