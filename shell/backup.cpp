@@ -73,10 +73,6 @@ bool is_set_backup(const fs::path& archive, QString* error) {
     return fail(error, QStringLiteral("所选文件不是账套备份：其中没有账套数据库 ") + kDatabaseFile);
 }
 
-}  // namespace
-
-namespace {
-
 // "<set>(<yyyy>)": the name of a year folder.
 bool is_year_folder_name(const QString& name) {
     static const QRegularExpression form(QStringLiteral("^[^.].*\\(\\d{4}\\)$"));
