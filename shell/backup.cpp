@@ -73,7 +73,42 @@ bool is_set_backup(const fs::path& archive, QString* error) {
     return fail(error, QStringLiteral("所选文件不是账套备份：其中没有账套数据库 ") + kDatabaseFile);
 }
 
+// "<set>(<yyyy>)": the name of a year folder.
+bool is_year_folder_name(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^[^.].*\\(\\d{4}\\)$"));
+    return form.match(name).hasMatch();
+}
+
+// Whether `path` is `folder` or lies inside it (both absolute, normalised).
+bool at_or_under(const fs::path& path, const fs::path& folder) {
+    const fs::path rel = path.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 }  // namespace
+
+QString backup_folder_problem(const QString& backup_folder) {
+    std::error_code ec;
+    // Links resolved, as far as the folder exists; what is still to be made
+    // is taken as written.
+    const fs::path backups = fs::weakly_canonical(fs::absolute(to_path(backup_folder), ec), ec);
+    if (ec) return {};
+    const fs::path data = fs::weakly_canonical(fs::absolute(to_path(data_folder_path()), ec), ec);
+    QString year;
+    if (!ec && at_or_under(backups, data)) {
+        // The step inside the data folder: a year folder by its name, made or not.
+        const fs::path rel = backups.lexically_relative(data);
+        if (const QString first = QFile::decodeName(rel.begin()->c_str()); is_year_folder_name(first)) year = first;
+    }
+    // A year folder may be a link to a folder elsewhere.
+    for (const QString& folder : year_folders()) {
+        if (!year.isEmpty()) break;
+        if (!is_year_folder_name(folder)) continue;
+        const fs::path real = fs::canonical(to_path(set_folder_path(folder)), ec);
+        if (!ec && at_or_under(backups, real)) year = folder;
+    }
+    return year.isEmpty() ? QString() : kBackupFolderInYearRefusal.arg(backup_folder, year);
+}
 
 QString default_backup_path() { return QDir::homePath() + QStringLiteral("/备份/"); }
 
@@ -149,6 +184,7 @@ void forget_backup_date(const QString& set_folder) { delete_setting(kSection, se
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
                  QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
+    if (const QString problem = backup_folder_problem(backup_folder); !problem.isEmpty()) return fail(error, problem);
     const QString archive = backup_archive_path(backup_folder, set_folder, day);
     platform::zip::make_folders(to_path(backup_folder));
     // A file another program is writing would be packed half-changed.
@@ -332,39 +368,45 @@ bool books_fit_the_year(platform::db::Connection& archived, const QString& archi
 // what is left of it may still be worth repairing); only a year folder that
 // is not there keeps nothing. False, with the reason, when the archive could
 // not be written: the restore must not go on.
-bool keep_replaced_books(const QString& set_folder, ReplacedBooks& replaced, QString* error) {
+bool keep_replaced_books(const QString& set_folder, const QString& backups, ReplacedBooks& replaced,
+                         QString* error) {
     const fs::path folder = to_path(set_folder_path(set_folder));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) return true;
     replaced.unreadable = !identity_of_year(set_folder).read;
-    const QString backups = backup_folder_setting();
     platform::zip::make_folders(to_path(backups));
     const QDateTime moment = platform::text::now();
-    // A free name: an archive kept before is never replaced.
-    QString kept;
-    for (int attempt = 1; kept.isEmpty() && attempt <= 1000; ++attempt) {
-        const QString name = replaced_books_archive_path(backups, set_folder, moment, attempt);
-        if (!fs::exists(fs::symlink_status(to_path(name), ec))) kept = name;
-    }
-    if (kept.isEmpty())
+    const auto name = [&](int attempt) {
+        return to_path(replaced_books_archive_path(backups, set_folder, moment, attempt));
+    };
+    // A free name, taken by a step that never replaces: an archive kept
+    // before, or by another installation sharing the folder in the same
+    // second, is never replaced.
+    std::string why;
+    bool all_taken = false;
+    const auto kept = platform::zip::compress_folder_new(folder, name, kNumberedArchiveNames, &why, &all_taken);
+    if (all_taken)
         return fail(error, QStringLiteral("未能保存恢复前的账簿：备份文件夹 ") + backups +
                                QStringLiteral(" 中同一时刻的存档已有太多"));
-    std::string why;
-    if (!platform::zip::compress_folder(folder, to_path(kept), &why)) {
-        const QString words = platform::db::folder_write_problem(QFileInfo(kept).absolutePath(),
+    if (!kept) {
+        const QString first = QFile::decodeName(name(1).c_str());
+        const QString words = platform::db::folder_write_problem(QFileInfo(first).absolutePath(),
                                                                  QFileInfo(year_database_path(set_folder)).size());
         return fail(error,
-                    QStringLiteral("未能把恢复前的账簿保存为 ") + kept +
+                    QStringLiteral("未能把恢复前的账簿保存为 ") + first +
                         (words.isEmpty() ? QString() : QStringLiteral("：") + words),
                     why);
     }
-    replaced.kept = kept;
+    replaced.kept = QFile::decodeName(kept->c_str());
     return true;
 }
 
 bool restore_checked(const QString& archive, const QString& set_folder, const std::function<void()>& before_swap,
                      const RestoreQuestion& ask, ReplacedBooks& replaced, QString* error) {
     if (!valid_set_folder(set_folder)) return fail(error, QStringLiteral("没有打开的账套"));
+    // Where the books replaced cannot be kept, nothing is read, asked or closed.
+    const QString backups = backup_folder_setting();
+    if (const QString problem = backup_folder_problem(backups); !problem.isEmpty()) return fail(error, problem);
     const fs::path source = to_path(archive);
     if (!is_set_backup(source, error)) return false;
 
@@ -392,7 +434,7 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
             check.close();
             if (before_swap) before_swap();
             // The books replaced are kept first: no restore discards them.
-            ok = keep_replaced_books(set_folder, replaced, error) &&
+            ok = keep_replaced_books(set_folder, backups, replaced, error) &&
                  (platform::zip::replace_folder(copy, target, &why) ||
                   fail(error, QStringLiteral("无法替换账套文件夹"), why));
         }

@@ -51,8 +51,23 @@ void record_first_backup_date(const QString& set_folder, platform::text::OleDate
 // Removes the folder's key (the year data set is gone).
 void forget_backup_date(const QString& set_folder);
 
+// The archives kept under numbered names (a restore's replaced books, a
+// deleted year) take the first free one of this many.
+inline constexpr int kNumberedArchiveNames = 1000;
+
+// %1: the backup folder as set, %2: the year folder it lies in.
+inline const QString kBackupFolderInYearRefusal = QStringLiteral(
+    "备份文件夹 %1 位于账套文件夹【%2】中，恢复或删除该账套时，其中的备份会随之丢失。请另选一个备份文件夹");
+// Why `backup_folder` cannot keep archives (kBackupFolderInYearRefusal):
+// it is a year folder ("<set>(<yyyy>)" directly inside Kvdata/data, made
+// already or not) or lies inside one, links resolved, the folder's own
+// year or another's. A restore replaces a year folder whole and a deletion
+// removes it, with whatever archives lie in it. Empty when it may.
+QString backup_folder_problem(const QString& backup_folder);
+
 // Packs the year folder into its archive of `day` (replacing one of the same
-// name), creating the backup folder when it is missing. Only when the archive
+// name), creating the backup folder when it is missing; a backup folder
+// inside a year folder is refused (backup_folder_problem). Only when the archive
 // was written whole is the day recorded as the folder's last backup. False,
 // with a reason in `error`, otherwise; an older archive of the day stays.
 bool back_up_set(const QString& set_folder, const QString& backup_folder, platform::text::OleDate day,
@@ -92,7 +107,9 @@ inline const QString kOtherOpeningRefusal = QStringLiteral(
 
 // The archive a restore keeps the books it replaces in:
 // "<backup folder>[/]<folder>[恢复前]-<yyyymmdd>-<hhmmss>.zip", the moment
-// of the restore; "-2", "-3" … before ".zip" when the name is taken. Not
+// of the restore; "-2", "-3" … before ".zip" when the name is taken (up
+// to kNumberedArchiveNames), also when it is taken as the archive is put in
+// place, by a step that never replaces anything. Not
 // the form of a regular backup, so no backup of the day replaces it, and
 // restoring it gives the year back as it was before the restore.
 QString replaced_books_archive_path(const QString& backup_folder, const QString& folder, const QDateTime& moment,
@@ -123,7 +140,9 @@ using RestoreQuestion = std::function<bool(const QString& question)>;
 // before carried forward (kOtherOpeningQuestion), and any restore of a year
 // whose later years exist (kLaterYearsQuestion: their opening figures stay
 // those of the year's last carry-over). The archive is unpacked and checked
-// in a temporary folder beside the year folder; `before_swap` then runs (to
+// in a temporary folder beside the year folder (a backup folder where the
+// replaced books cannot be kept, backup_folder_problem, is refused before
+// the archive is read); `before_swap` then runs (to
 // free the database file), the year's books as they stand are packed into
 // the backup folder (backup_folder_setting(), replaced_books_archive_path,
 // flushed) when they can be read as books, and the checked copy takes the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <new>
 #include <numeric>
@@ -717,32 +718,77 @@ bool unpack_all(const Archive& archive, const std::vector<Item>& items, const fs
 
 }  // namespace
 
+namespace {
+
+// Writes the whole archive of `folder` into `staged`'s temporary file, named
+// `archive` in what it says; what writes of archives of the same kind killed
+// part way left in the archive's folder goes first.
+bool write_staged_archive(const fs::path& folder, const fs::path& archive, StagedFile& staged,
+                          std::string* error) {
+    struct stat staged_st {};
+    if (!staged.ready(error)) return false;
+    if (::stat(staged.path().c_str(), &staged_st) != 0)
+        return fail(error, with_reason("无法建立压缩文件", archive));
+    const auto sources = list_folder(folder, error);
+    if (!sources) return false;
+
+    zipFile zip = zipOpen64(staged.path().c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return fail(error, with_reason("无法建立压缩文件", archive));
+    std::vector<char> buffer(kBufferSize);
+    bool ok = true;
+    for (const Source& source : *sources)
+        if (!(ok = add_entry(zip, source, staged_st, buffer, error))) break;
+    if (zipClose(zip, nullptr) != ZIP_OK && ok) ok = fail(error, with_reason("无法写入压缩文件", archive));
+    return ok;
+}
+
+// Backups and year deletions killed part way leave their whole copy under a
+// hidden name that nothing else would ever remove.
+void remove_abandoned_archives(const fs::path& archive) {
+    const std::string kind = archive.extension().string();
+    remove_abandoned_files(archive.parent_path().empty() ? fs::path(".") : archive.parent_path(),
+                           kind.empty() ? archive.filename().string() : kind);
+}
+
+}  // namespace
+
 bool compress_folder(const fs::path& folder, const fs::path& archive, std::string* error) {
     return guarded(error, [&] {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) return fail(error, "文件夹不存在：" + folder.string());
-        // Backups and year deletions killed part way leave their whole copy
-        // under a hidden name that nothing else would ever remove.
-        const std::string kind = archive.extension().string();
-        remove_abandoned_files(archive.parent_path().empty() ? fs::path(".") : archive.parent_path(),
-                               kind.empty() ? archive.filename().string() : kind);
+        remove_abandoned_archives(archive);
         StagedFile staged(archive);
-        struct stat staged_st {};
-        if (!staged.ready(error)) return false;
-        if (::stat(staged.path().c_str(), &staged_st) != 0)
-            return fail(error, with_reason("无法建立压缩文件", archive));
-        const auto sources = list_folder(folder, error);
-        if (!sources) return false;
+        return write_staged_archive(folder, archive, staged, error) && staged.commit(error);
+    });
+}
 
-        zipFile zip = zipOpen64(staged.path().c_str(), APPEND_STATUS_CREATE);
-        if (!zip) return fail(error, with_reason("无法建立压缩文件", archive));
-        std::vector<char> buffer(kBufferSize);
-        bool ok = true;
-        for (const Source& source : *sources)
-            if (!(ok = add_entry(zip, source, staged_st, buffer, error))) break;
-        if (zipClose(zip, nullptr) != ZIP_OK && ok)
-            ok = fail(error, with_reason("无法写入压缩文件", archive));
-        return ok && staged.commit(error);
+std::optional<fs::path> compress_folder_new(const fs::path& folder, const std::function<fs::path(int)>& name,
+                                            int count, std::string* error, bool* all_taken) {
+    if (all_taken) *all_taken = false;
+    return guarded(error, [&]() -> std::optional<fs::path> {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            fail(error, "文件夹不存在：" + folder.string());
+            return std::nullopt;
+        }
+        const fs::path first = name(1);
+        remove_abandoned_archives(first);
+        StagedFile staged(first);
+        if (!write_staged_archive(folder, first, staged, error)) return std::nullopt;
+        // Complete and flushed, the archive takes the first name nothing has,
+        // in a step that never replaces: a name another program took after
+        // an earlier look is passed over, never written over.
+        for (int n = 1; n <= count; ++n) {
+            const fs::path candidate = name(n);
+            switch (staged.place_new(candidate, error)) {
+            case StagedFile::Placed::placed: return candidate;
+            case StagedFile::Placed::name_taken: continue;
+            case StagedFile::Placed::failed: return std::nullopt;
+            }
+        }
+        if (all_taken) *all_taken = true;
+        fail(error, "无法建立压缩文件：" + first.string() + "（" + platform::text::system_words_utf8(EEXIST) + "）");
+        return std::nullopt;
     });
 }
 

@@ -15,6 +15,7 @@
 // entries of any size up to the bounds below.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ struct Entry {
 // when the folder is missing or the archive could not be written.
 bool compress_folder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                      std::string* error = nullptr);
+
+// Packs `folder` as compress_folder does, then gives the complete, flushed
+// archive the first of `name(1)`, `name(2)` … `name(count)` (names in one
+// folder) that nothing has, in a step that never replaces anything
+// (StagedFile::place_new): a name taken meanwhile, even by another program
+// that saw it free a moment before, is passed over for the next. The name
+// taken; nothing, with a reason in `error`, when the archive could not be
+// written or placed, or every name was taken (`all_taken` then true). What
+// stands at any of the names is never touched.
+std::optional<std::filesystem::path> compress_folder_new(
+    const std::filesystem::path& folder, const std::function<std::filesystem::path(int)>& name, int count,
+    std::string* error = nullptr, bool* all_taken = nullptr);
 
 // The entries of `archive`, read from its central directory without
 // unpacking anything. Nothing (with a reason) when the archive cannot be read,

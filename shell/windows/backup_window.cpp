@@ -143,8 +143,7 @@ private:
 
     // The settings follow the controls at once, also when the window is then
     // closed with 关闭.
-    connect(编辑框1, &FolderEdit::folder_chosen, this,
-            [](const QString& folder) { write_backup_folder_setting(folder.trimmed()); });
+    connect(编辑框1, &FolderEdit::folder_chosen, this, &备份恢复窗口::folder_chosen);
     connect(选择框1, &QCheckBox::clicked, this, [](bool ticked) { write_automatic_backup_setting(ticked); });
     connect(编辑框2, &QLineEdit::textChanged, this,
             [](const QString& days) { write_backup_frequency_setting(days.trimmed()); });
@@ -160,6 +159,18 @@ void 备份恢复窗口::show_mode(bool restore) {
     setWindowTitle(restore ? kRestoreMode : kBackupCaption);
     标签1->set_whole_text(QStringLiteral("被") + (restore ? kRestoreMode : QStringLiteral("备份")) +
                           QStringLiteral("账套：") + set_folder_path(set_folder_));
+}
+
+void 备份恢复窗口::folder_chosen(const QString& chosen) {
+    const QString folder = chosen.trimmed();
+    // A restore or a deletion of the year would take the archives with it:
+    // the folder set before stays.
+    if (const QString problem = backup_folder_problem(folder); !problem.isEmpty()) {
+        编辑框1->setText(backup_folder_setting());
+        store_and_inform(this, problem + QStringLiteral("！"));
+        return;
+    }
+    write_backup_folder_setting(folder);
 }
 
 bool 备份恢复窗口::may_restore() {
@@ -191,6 +202,11 @@ void 备份恢复窗口::back_up() {
 
 void 备份恢复窗口::restore() {
     if (!may_restore()) return;
+    // The books the restore replaces could not be kept: nothing is asked or closed.
+    if (const QString problem = backup_folder_problem(backup_folder_setting()); !problem.isEmpty()) {
+        store_and_inform(this, QStringLiteral("不能恢复：") + problem + QStringLiteral("。账套数据没有改动。"));
+        return;
+    }
     QString message = QStringLiteral("取消恢复操作!");
     const QString archive = platform::ui::open_file_name(this, QStringLiteral("仔细选择文件，慎防错误覆盖"),
                                                          backup_folder_setting(), QStringLiteral("备份文件 (*.zip)"));

@@ -39,6 +39,9 @@ public:
 
 private:
     void show_mode(bool restore);
+    // A folder chosen in 编辑框1 becomes the backup folder, unless it lies in
+    // a year folder (refused in a box; the folder set before stays).
+    void folder_chosen(const QString& folder);
     // Whether the user may restore; tells a user who may not.
     bool may_restore();
     void back_up();

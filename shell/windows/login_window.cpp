@@ -225,18 +225,25 @@ void 登陆::delete_year_double_clicked() {
         store_and_inform(this, year_deletion_failure_text(YearDeletion::held_elsewhere, folder, backup, hold.refusal()));
         return;
     }
+    // So is a backup folder where the archive would not last.
+    if (const QString problem = backup_folder_problem(backup); !problem.isEmpty()) {
+        store_and_inform(this, year_deletion_failure_text(YearDeletion::backup_folder_refused, folder, backup, problem));
+        return;
+    }
     if (!store_and_ask(this, QStringLiteral("请确信是否真的要删除【") + folder +
                                  QStringLiteral("】的账簿数据，删除后将不可恢复！")))
         return;
     数据库连接1.close();
-    QString hold_refusal;
-    const YearDeletion result = delete_year_data_set(folder, backup, &hold_refusal);
+    QString refusal, archive;
+    const YearDeletion result = delete_year_data_set(folder, backup, &refusal, &archive);
     if (result != YearDeletion::deleted) {
-        store_and_inform(this, year_deletion_failure_text(result, folder, backup, hold_refusal));
+        store_and_inform(this, year_deletion_failure_text(result, folder, backup, refusal, archive));
         // The year stays chosen in this window, so its connection comes back.
         if (result != YearDeletion::folder_not_removed) open_year();
         return;
     }
+    // The archive's name may be numbered: it is said where the books went.
+    store_and_inform(this, year_deleted_text(folder, archive));
     g_operator_name.clear();
     g_logged_in = 0;
     done(kYearDeleted);

@@ -32,6 +32,7 @@
 #include "shell/backup.h"
 #include "shell/carried_forward.h"
 #include "shell/interrupted_work.h"
+#include "shell/set_delete.h"
 #include "sets_test_support.h"
 #include "shell/set_hold.h"
 #include "shell/settings.h"
@@ -1217,6 +1218,106 @@ TEST_F(RestoreSafetyTest, ARestoreKeepsTheBooksItReplacesOrDoesNotGoOn) {
     EXPECT_TRUE(unpacked(replaced.kept, "damaged") == damaged);
     EXPECT_EQ(replaced_books_words(replaced),
               "恢复前的账簿已损坏、无法读出，已原样保存为 " + replaced.kept + "（不能再恢复，可留待修复）。");
+}
+
+// A backup folder that is a year folder or lies in one, its own year's or
+// another's, made or not, reached through a link or a year folder that is
+// a link: a restore would replace the archives kept there with the year
+// folder, a deletion remove them with it or with that other year. A backup,
+// a restore and a deletion each refuse it, naming the folder, before
+// anything is read, asked, closed or made; the year stays byte for byte.
+TEST_F(RestoreSafetyTest, ABackupFolderInAYearFolderIsRefused) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
+    const QString other = QStringLiteral("其他(2015)");
+    ASSERT_TRUE(run_dir_.make_year_folder(other));
+    const QString data = data_folder_path();
+    const QString outside = platform::run_dir() + QStringLiteral("外面");
+    fs::create_directories(to_path(outside));
+    fs::create_symlink(to_path(data + kFolder), to_path(platform::run_dir() + QStringLiteral("链接")));
+    fs::create_symlink(to_path(outside), to_path(data + QStringLiteral("外面(2016)")));
+    const struct {
+        QString backups, year;
+    } cases[] = {
+        {data + kFolder, kFolder},
+        {data + kFolder + QStringLiteral("/"), kFolder},
+        {data + kFolder + QStringLiteral("/备份"), kFolder},
+        {data + kFolder + QStringLiteral("/./附件/../备份/新"), kFolder},
+        {data + other + QStringLiteral("/备份"), other},
+        {data + QStringLiteral("未建(2020)/备份"), QStringLiteral("未建(2020)")},
+        {platform::run_dir() + QStringLiteral("链接/备份"), kFolder},
+        {platform::run_dir() + QStringLiteral("Kvdata/data/../data/") + other, other},
+        {outside + QStringLiteral("/备份"), QStringLiteral("外面(2016)")},
+    };
+    const auto run_before = snapshot(to_path(platform::run_dir()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backups.toStdString());
+        const QString words = kBackupFolderInYearRefusal.arg(c.backups, c.year);
+        EXPECT_EQ(backup_folder_problem(c.backups), words);
+        QString why;
+        EXPECT_FALSE(back_up_set(kFolder, c.backups, today, &why));
+        EXPECT_EQ(why, words);
+        write_backup_folder_setting(c.backups);
+        bool swapped = false, asked = false;
+        why.clear();
+        EXPECT_FALSE(restore_set(archive(), kFolder, [&] { swapped = true; }, &why,
+                                 [&](const QString&) { return asked = true; }));
+        EXPECT_EQ(why, words);
+        EXPECT_FALSE(swapped);
+        EXPECT_FALSE(asked);
+        QString refusal;
+        EXPECT_EQ(delete_year_data_set(other, c.backups, &refusal), YearDeletion::backup_folder_refused);
+        EXPECT_EQ(refusal, words);
+        EXPECT_EQ(year_deletion_failure_text(YearDeletion::backup_folder_refused, other, c.backups, refusal),
+                  words + QStringLiteral("。【其他(2015)】的账簿数据没有删除！"));
+        write_backup_folder_setting(keep_dir());
+        EXPECT_TRUE(snapshot(to_path(platform::run_dir())) == run_before);
+    }
+    // Beside the year folders, in a folder named like one but not one, and
+    // the data folder itself, archives last.
+    for (const QString& backups : {data + QStringLiteral("备份"), data + kFolder + QStringLiteral("x"),
+                                   data + QStringLiteral(".") + kFolder, data,
+                                   platform::run_dir() + QStringLiteral("别处")}) {
+        SCOPED_TRACE(backups.toStdString());
+        EXPECT_EQ(backup_folder_problem(backups), QString());
+    }
+    QString why;
+    EXPECT_TRUE(back_up_set(kFolder, data + QStringLiteral("备份"), today, &why)) << why.toStdString();
+}
+
+// Two installations sharing a backup folder restore a year of the same name
+// in the same second: the name one saw free is taken by the other before
+// its archive is in place. The keep takes the next number and replaces
+// nothing.
+QString g_taken_meanwhile;
+void take_at_placing(const char* step) {
+    if (std::string(step) == "placing" && !g_taken_meanwhile.isEmpty())
+        testfiles::write_file(to_path(g_taken_meanwhile), "the other installation's");
+}
+
+TEST_F(RestoreSafetyTest, AKeptArchiveTakesTheNextNameWhenItsNameWasTakenMeanwhile) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    testfiles::write_file(set_dir() / "附件" / "凭证0.txt", "改过的");
+    const auto changed = snapshot(set_dir());
+    const QDateTime moment(QDate(2015, 12, 31), QTime(10, 0, 0));
+    platform::text::set_fixed_now(moment);
+    testfiles::write_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 1)), "kept before");
+    g_taken_meanwhile = replaced_books_archive_path(keep_dir(), kFolder, moment, 2);
+    platform::zip::set_step_hook(take_at_placing);
+    ReplacedBooks replaced;
+    QString why;
+    const bool restored = restore_set(archive(), kFolder, {}, &why, {}, &replaced);
+    platform::zip::set_step_hook(nullptr);
+    g_taken_meanwhile.clear();
+    platform::text::reset_clock();
+    ASSERT_TRUE(restored) << why.toStdString();
+    EXPECT_EQ(replaced.kept, replaced_books_archive_path(keep_dir(), kFolder, moment, 3));
+    EXPECT_TRUE(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 1))) ==
+                "kept before");
+    EXPECT_TRUE(testfiles::read_file(to_path(replaced_books_archive_path(keep_dir(), kFolder, moment, 2))) ==
+                "the other installation's");
+    EXPECT_TRUE(unpacked(replaced.kept, "kept") == changed);
+    EXPECT_EQ(kept_archives(keep_dir()).size(), 3);
 }
 
 }  // namespace

@@ -212,6 +212,48 @@ TEST_F(ZipTest, FailedPackingKeepsTheOldArchiveAndLeavesNothing) {
     EXPECT_EQ(siblings(backups), std::vector<std::string>{"abc(2015)-20151106.zip"});
 }
 
+// An archive kept under a numbered name takes the first name nothing has
+// when it is complete, by a step that never replaces: names taken before,
+// and one taken while it was being written (as another installation
+// sharing the folder would), are passed over and stay as they were; with
+// every name taken it is refused and leaves nothing behind.
+fs::path g_planted_name;
+void plant_at_placing(const char* step) {
+    if (std::string(step) == "placing" && !g_planted_name.empty()) write_file(g_planted_name, "taken meanwhile");
+}
+
+TEST_F(ZipTest, ANewArchiveTakesTheFirstFreeNameAndReplacesNothing) {
+    const fs::path set = make_set("abc(2015)");
+    const fs::path backups = root() / "bak";
+    fs::create_directories(backups);
+    const auto name = [&](int n) { return backups / ("abc(2015)[已删除]-" + std::to_string(n) + ".zip"); };
+    write_file(name(1), "kept before");
+    write_file(name(2), "kept before");
+    g_planted_name = name(3);
+    set_step_hook(plant_at_placing);
+    std::string error;
+    bool all_taken = true;
+    const auto placed = compress_folder_new(set, name, 5, &error, &all_taken);
+    set_step_hook(nullptr);
+    g_planted_name.clear();
+    ASSERT_TRUE(placed.has_value()) << error;
+    EXPECT_EQ(*placed, name(4));
+    EXPECT_FALSE(all_taken);
+    EXPECT_TRUE(read_file(name(1)) == "kept before") << "name 1 replaced";
+    EXPECT_TRUE(read_file(name(2)) == "kept before") << "name 2 replaced";
+    EXPECT_TRUE(read_file(name(3)) == "taken meanwhile") << "name 3 replaced";
+    const fs::path out = root() / "out";
+    ASSERT_TRUE(extract_to_folder(name(4), out, &error)) << error;
+    EXPECT_EQ(snapshot(out), snapshot(set));
+
+    write_file(name(5), "kept before");
+    const auto before = snapshot(backups);
+    EXPECT_FALSE(compress_folder_new(set, name, 5, &error, &all_taken).has_value());
+    EXPECT_TRUE(all_taken);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(snapshot(backups), before);
+}
+
 // A backup or a year's deletion killed while writing its archive leaves the
 // whole copy under a hidden name; the next archive written into the folder
 // removes it. An archive another program is still writing keeps its file,

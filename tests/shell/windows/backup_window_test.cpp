@@ -376,6 +376,48 @@ TEST_F(BackupWindowTest, RestoringAYearWhoseNextYearExistsSaysTheOpeningFiguresD
     EXPECT_TRUE(ui.boxes().back().text.contains("（1个科目，如应收账款）")) << ui.boxes().back().text.toStdString();
 }
 
+// A backup folder inside a year folder (here another year's) would lose its
+// archives with that year: chosen, it is refused in a box naming it and the
+// folder set before stays; typed, the backup refuses it; set, a restore
+// refuses before asking for the archive, and the set stays open.
+TEST_F(BackupWindowTest, ABackupFolderInsideAYearFolderIsRefused) {
+    make_year_folder("测试公司(2014)");
+    books.close();
+    const QString inside = data_folder_path() + QStringLiteral("测试公司(2014)/备份");
+    const QString refusal = kBackupFolderInYearRefusal.arg(inside, QStringLiteral("测试公司(2014)"));
+    write_backup_folder_setting(backup_dir());
+    {
+        g_backup_window_mode = "备份";
+        备份恢复窗口 w;
+        ui.folder(inside);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w.编辑框1, &release);
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].text, refusal + QStringLiteral("！"));
+        EXPECT_EQ(w.编辑框1->text(), backup_dir());
+        EXPECT_EQ(backup_folder_setting(), backup_dir());
+    }
+
+    run("备份", [&](备份恢复窗口& w) { w.编辑框1->setText(inside); });
+    EXPECT_EQ(g_last_message, QStringLiteral("备份失败!") + refusal);
+    EXPECT_FALSE(QFileInfo::exists(inside));
+    EXPECT_EQ(read_setting(kSection, kFolder, "<none>"), "<none>");
+
+    log_in(2015, 3);
+    write_backup_folder_setting(inside);
+    const auto before = snapshot(set_dir());
+    const size_t asked = ui.asked().size();
+    ui.file_name(archive());
+    run("恢复");
+    EXPECT_EQ(g_last_message, QStringLiteral("不能恢复：") + refusal + QStringLiteral("。账套数据没有改动。"));
+    EXPECT_EQ(ui.boxes().back().text, g_last_message);
+    EXPECT_EQ(ui.asked().size(), asked) << "no archive asked for";
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(g_logged_in, 1);
+    EXPECT_EQ(snapshot(set_dir()), before);
+}
+
 TEST_F(BackupWindowTest, ACancelledRestoreLeavesTheSetOpen) {
     ui.file_name("");
     run("恢复");

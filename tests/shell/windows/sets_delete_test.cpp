@@ -11,6 +11,7 @@
 #include "shell/windows/login_window.h"
 #include "shell/set_delete.h"
 #include "shell/set_hold.h"
+#include "shell/backup.h"
 #include "shell/windows/set_select_window.h"
 #include "shell/settings.h"
 #include "../sets_test_support.h"
@@ -34,6 +35,11 @@ protected:
         g_chosen_set_name = "abc";
     }
     static bool exists(const QString& folder) { return QDir(shell::data_folder_path() + folder).exists(); }
+    static QByteArray bytes_of(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    }
 
     QTemporaryDir backup_;
 };
@@ -61,10 +67,11 @@ TEST_F(SetsDelete, TheSupervisorDeletesTheChosenYearAfterItsArchive) {
     EXPECT_FALSE(shell::open_set_selection_window(nullptr));
     EXPECT_EQ(ui.dialogs(), QStringList({"选择套账", "登陆", "选择套账"}));
 
-    ASSERT_EQ(ui.boxes().size(), 1u);
+    ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(ui.boxes()[0].text, "请确信是否真的要删除【abc(2015)】的账簿数据，删除后将不可恢复！");
     EXPECT_EQ(ui.boxes()[0].caption, "询问");
     EXPECT_EQ(ui.boxes()[0].default_answer, Answer::no);
+    EXPECT_EQ(ui.boxes()[1].text, "【abc(2015)】已删除，其账簿数据已备份到" + backup_.path() + "/abc(2015)[已删除].zip。");
     EXPECT_FALSE(exists("abc(2015)"));
     EXPECT_TRUE(exists("abc(2014)"));
     // Moved aside and emptied: no hidden copy stays behind.
@@ -142,20 +149,82 @@ TEST_F(SetsDelete, AnArchiveThatCannotBeWrittenKeepsTheFolder) {
     EXPECT_TRUE(w.数据库连接1.is_open());
 }
 
-TEST_F(SetsDelete, ABackupFolderInsideTheYearKeepsTheFolder) {
-    // The archive would go down with the folder it was made of.
-    for (const QString inside : {"abc(2015)", "abc(2015)/备份", "abc(2015)/./备份/"}) {
+TEST_F(SetsDelete, ABackupFolderInsideAYearKeepsTheFolder) {
+    // The archive would go down with the folder it was made of, or with the
+    // other year when that is restored or deleted.
+    for (const QString inside : {"abc(2015)", "abc(2015)/备份", "abc(2015)/./备份/", "abc(2014)/备份"}) {
         const QString backup = shell::data_folder_path() + inside;
-        EXPECT_EQ(shell::delete_year_data_set("abc(2015)", backup), shell::YearDeletion::archive_not_written)
+        QString refusal;
+        EXPECT_EQ(shell::delete_year_data_set("abc(2015)", backup, &refusal), shell::YearDeletion::backup_folder_refused)
             << inside.toStdString();
+        EXPECT_EQ(refusal, shell::backup_folder_problem(backup));
         EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/vnzb.vk"));
     }
-    EXPECT_FALSE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/abc(2015)[已删除].zip"));
+    EXPECT_FALSE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)/备份"));
+    EXPECT_FALSE(QFileInfo::exists(shell::data_folder_path() + "abc(2014)/备份"));
     EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
+
+    // The window says so before it asks, naming the folder.
+    const QString backup = shell::data_folder_path() + "abc(2014)/备份";
+    shell::write_setting("账套备份", "路径", backup);
+    Script ui;
+    ui.answer(Answer::yes);
+    登陆 w(shell::year_folders());
+    w.密码框->setText("pw");
+    w.delete_year_double_clicked();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "备份文件夹 " + backup +
+                                      " 位于账套文件夹【abc(2014)】中，恢复或删除该账套时，其中的备份会随之丢失。"
+                                      "请另选一个备份文件夹。【abc(2015)】的账簿数据没有删除！");
+    EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_NE(w.result(), 登陆::kYearDeleted);
+
     // A sibling whose name begins like the year's is another folder.
     EXPECT_EQ(shell::delete_year_data_set("abc(2015)", shell::data_folder_path() + "abc(2015)x"),
               shell::YearDeletion::deleted);
     EXPECT_TRUE(QFileInfo::exists(shell::data_folder_path() + "abc(2015)x/abc(2015)[已删除].zip"));
+}
+
+// A year deleted, a year of the same name made again and deleted too: the
+// second archive takes the next free name, the first stays with the first
+// books, and the message names the second.
+TEST_F(SetsDelete, ASecondDeletionOfTheSameNameKeepsTheFirstArchive) {
+    const QString database = shell::data_folder_path() + "abc(2015)/vnzb.vk";
+    const QByteArray first_books = bytes_of(database);
+    QString archive;
+    ASSERT_EQ(shell::delete_year_data_set("abc(2015)", backup_.path(), nullptr, &archive),
+              shell::YearDeletion::deleted);
+    EXPECT_EQ(archive, backup_.path() + "/abc(2015)[已删除].zip");
+
+    setstest::make_set("abc", 2015, "主管", "pw");
+    setstest::execute_on("abc(2015)", "insert into 用户(用户名,密码,权限) values('出纳',?,0)",
+                         {shell::hash_password("c")});
+    const QByteArray second_books = bytes_of(database);
+    ASSERT_NE(first_books, second_books);
+    Script ui;
+    ui.answer(Answer::yes);
+    登陆 w(shell::year_folders());
+    w.密码框->setText("pw");
+    w.delete_year_double_clicked();
+    EXPECT_EQ(w.result(), 登陆::kYearDeleted);
+    EXPECT_FALSE(exists("abc(2015)"));
+    const QString second = backup_.path() + "/abc(2015)[已删除]-2.zip";
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.boxes()[1].text, "【abc(2015)】已删除，其账簿数据已备份到" + second + "。");
+    EXPECT_EQ(QDir(backup_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"abc(2015)[已删除]-2.zip", "abc(2015)[已删除].zip"}));
+    const struct {
+        QString archive;
+        QByteArray books;
+    } kept[] = {{backup_.path() + "/abc(2015)[已删除].zip", first_books}, {second, second_books}};
+    for (const auto& k : kept) {
+        QTemporaryDir out;
+        std::string why;
+        ASSERT_TRUE(platform::zip::extract_to_folder(QFile::encodeName(k.archive).toStdString(),
+                                                     QFile::encodeName(out.path() + "/year").toStdString(), &why))
+            << why;
+        EXPECT_TRUE(bytes_of(out.path() + "/year/vnzb.vk") == k.books) << k.archive.toStdString();
+    }
 }
 
 TEST_F(SetsDelete, OddFolderNamesAreRefusedBeforeAnyDelete) {
