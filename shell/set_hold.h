@@ -133,8 +133,9 @@ public:
     // Joins the program's hold on `folder`, taking it when the program has
     // none yet. A hold the program has is renewed first (SetHold::renew), as
     // before a write: one lost to another program meanwhile is refused
-    // (held_elsewhere, kHoldLostMessage), and so is one whose file cannot be
-    // had again (failed).
+    // (held_elsewhere, kHoldLostMessage; kHeldByOtherUserMessage naming the
+    // user when that program is another OS user's, as a hold taken afresh
+    // says), and so is one whose file cannot be had again (failed).
     explicit ProgramHold(const QString& folder);
     ~ProgramHold();
     ProgramHold(const ProgramHold&) = delete;

@@ -217,7 +217,9 @@ TEST_F(ZipTest, FailedPackingKeepsTheOldArchiveAndLeavesNothing) {
 // removes it. An archive another program is still writing keeps its file,
 // and the person's own files stay as they are. So also where locks follow
 // the open mode (NFS), where the clean-up's read-only descriptor takes no
-// exclusive lock.
+// exclusive lock. A claim by an empty file whose file is gone is removed
+// with its note only under an exclusive lock on the note: a shared one may
+// be another clean-up's that has just given the file the name.
 TEST_F(ZipTest, TheNextArchiveClearsWhatKilledOnesLeft) {
     const fs::path set = make_set("测试(2015)");
     for (const bool follow : {false, true}) {
@@ -246,8 +248,18 @@ TEST_F(ZipTest, TheNextArchiveClearsWhatKilledOnesLeft) {
         StagedFile living(backups / "测试(2016)-20161231.zip");
         ASSERT_TRUE(living.ready(nullptr));
         write_file(living.path(), "being written");
+        const std::string claimed = "测试(2015)-20151229.zip", note = ".测试(2015)-20151229.zip.claim-0123456789ab";
+        write_file(backups / claimed, "");
+        struct stat claim {};
+        ASSERT_EQ(::stat((backups / claimed).c_str(), &claim), 0);
+        write_file(backups / note, claimed + "\n.测试(2015)-20151229.zip.part-0123456789ab\n" +
+                                       std::to_string(claim.st_dev) + " " + std::to_string(claim.st_ino) + "\n");
         auto expected = snapshot(backups);
         for (const std::string& name : left) expected.erase(name);
+        if (!follow) {
+            expected.erase(claimed);
+            expected.erase(note);
+        }
 
         std::string error;
         const bool packed = compress_folder(set, backups / "测试(2015)-20160104.zip", &error);
