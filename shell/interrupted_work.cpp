@@ -257,7 +257,9 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
         return it->second != nullptr;
     };
     std::vector<Leftover> found = leftovers(data_dir);
-    std::erase_if(found, [&](const Leftover& l) { return !ours(l.folder); });
+    // A file being written is told by its own lock, whoever writes it (an
+    // archive written into the data folder is named like no year).
+    std::erase_if(found, [&](const Leftover& l) { return l.tag != kPartTag && !ours(l.folder); });
     const fs::path dir = to_path(data_dir);
     QStringList handled;
     // Books that could not be put back stay as they are, and so does what
@@ -320,6 +322,10 @@ QStringList finish_interrupted_work(const QString& data_dir, QStringList* kept) 
         if (handled.contains(l.name) || kept_names.contains(l.name) ||
             (l.tag == kRestoreTag && kept_folders.contains(l.folder)))
             continue;
+        if (l.tag == kPartTag) {
+            if (platform::zip::remove_abandoned_file(l.path)) handled << l.name;
+            continue;
+        }
         std::error_code ec;
         fs::remove_all(l.path, ec);
         if (ec) continue;

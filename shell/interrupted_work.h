@@ -42,7 +42,12 @@
 // <X> but cannot be (the move refused) are never removed: they stay where
 // they are, with a restore's copy of the same year beside them, and the
 // start tells the person, naming the folders.
-//   part      a file being written under a temporary name: removed.
+//   part      a file being written under a temporary name: removed when
+//             its writer is gone, as the clean-up of abandoned files tells
+//             it (platform::zip::remove_abandoned_file: the file's own lock
+//             taken). A living writer's stays, whatever year its name seems
+//             to belong to (a backup folder set to the data folder puts
+//             ".<folder>-<date>.zip.part-…" there).
 //
 // Names that do not follow this pattern are left alone.
 //

@@ -69,6 +69,15 @@ long long other_users_file(const QByteArray& path) {
     return st.st_uid;
 }
 
+// Whether this user may remove another user's file from the folder `dir`:
+// the folder may be written, and is not one where only a file's owner (or
+// the folder's) removes it (the sticky bit).
+bool may_remove_others_file(const QByteArray& dir) {
+    struct stat st {};
+    return ::stat(dir.constData(), &st) == 0 && ::access(dir.constData(), W_OK | X_OK) == 0 &&
+           (!(st.st_mode & S_ISVTX) || st.st_uid == ::geteuid());
+}
+
 // The program's own hold of the hold file `key` renewed: taken when it
 // still stands or was taken again (and when the program does not hold it);
 // otherwise the refusal in `words`: lost to another program, or the file
@@ -79,7 +88,10 @@ HoldResult renew_program_hold(const QString& key, const QString& folder, QString
     if (it == table.end() || !it->second.hold) return HoldResult::taken;
     SetHold& hold = *it->second.hold;
     const HoldResult result = hold.renew();
-    if (words && result == HoldResult::held_elsewhere) *words = kHoldLostMessage.arg(folder, key);
+    // Taken by another OS user's program: that user is named, as a hold
+    // taken afresh names it.
+    if (words && result == HoldResult::held_elsewhere)
+        *words = hold.failure_reason().isEmpty() ? kHoldLostMessage.arg(folder, key) : hold.failure_reason();
     if (words && result == HoldResult::failed) *words = hold.failure_reason();
     return result;
 }
@@ -124,12 +136,15 @@ HoldResult SetHold::lock(const QString& name) {
         if (fd < 0) {
             // Another user's file this user may not even read: whether it
             // is held cannot be told, so both are said, with its owner.
+            // Who may remove it is said as the folder decides.
             const long long owner = error == EACCES ? other_users_file(path) : -1;
+            const QString& unreadable = may_remove_others_file(QFile::encodeName(dir))
+                                            ? kUnreadableOtherUserMessage
+                                            : kUnreadableOtherUserKeptMessage;
             reason_ = error == ELOOP || error == EISDIR || error == ENXIO
                           ? kHoldNotAFileMessage.arg(name)
-                      : owner >= 0
-                          ? kUnreadableOtherUserMessage.arg(folder_of_hold(name), name, owner_words(uid_t(owner)))
-                          : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
+                      : owner >= 0 ? unreadable.arg(folder_of_hold(name), name, owner_words(uid_t(owner)))
+                                   : kHoldNotWritableMessage.arg(dir, platform::text::system_words(error));
             return HoldResult::failed;
         }
         struct stat opened {};
@@ -138,13 +153,22 @@ HoldResult SetHold::lock(const QString& name) {
             reason_ = kHoldNotAFileMessage.arg(name);
             return HoldResult::failed;
         }
+        // A file with another name besides (a hard link someone made to a
+        // file of this user's) is that file, not a mark: neither its mode
+        // is changed nor its lock trusted.
+        if (opened.st_nlink > 1) {
+            ::close(fd);
+            reason_ = kHoldLinkedMessage.arg(name);
+            return HoldResult::failed;
+        }
         // A file opened read-only (another user's, or in a folder that may
         // not be written) only shows whether someone holds it: a shared
         // lock tells that as well, and is taken on a read-only file where
         // locks follow the open mode (network shares).
         const bool others_file = opened.st_uid != ::geteuid();
         int locked = 0;
-        while ((locked = ::flock(fd, read_only ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        while ((locked = platform::zip::lock_file(fd, read_only ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB)) != 0 &&
+               errno == EINTR) {
         }
         if (locked != 0) {
             const int error = errno;

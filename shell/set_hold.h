@@ -35,6 +35,9 @@ inline const QString kHoldNotWritableMessage =
 // %1: the hold's file.
 inline const QString kHoldNotAFileMessage =
     QStringLiteral("账套的使用标记 %1 不是普通文件，无法使用。请先删除它（它不是账簿数据），再重做这一步。");
+// %1: the hold's file, a plain file with another name besides (a hard link).
+inline const QString kHoldLinkedMessage =
+    QStringLiteral("账套的使用标记 %1 是另一个文件的硬链接，无法使用。请先删除这个文件名（另一个名字下的文件不受影响），再重做这一步。");
 // %1: the data folder, %2: the system's reason.
 inline const QString kHoldNoLocksMessage =
     QStringLiteral("文件夹 %1 所在的文件系统不支持文件锁（%2），无法保证一个年度的账套只在一个程序中使用。"
@@ -49,11 +52,18 @@ inline const QString kHeldByOtherUserMessage =
 inline const QString kLeftByOtherUserMessage =
     QStringLiteral("【%1】的使用标记 %2 是操作系统用户 %3 的程序退出时留下的，现在没有程序在使用该账套（年度），"
                    "但本用户不能删除别的用户的文件。请让用户 %3 或管理员删除这个文件（它不是账簿数据），再重做这一步。");
-// This user may not read it, so whether it is held cannot be told:
+// This user may not read it, so whether it is held cannot be told; where
+// this user may remove it:
 inline const QString kUnreadableOtherUserMessage =
     QStringLiteral("【%1】的使用标记 %2 是操作系统用户 %3 的文件，本用户无权读取，无法知道该账套（年度）是否正在使用："
                    "用户 %3 的程序可能正在使用该年度，也可能退出时留下了这个标记。请先在用户 %3 的程序中退出该年度；"
                    "该用户不在使用该年度时，可以删除这个文件（它不是账簿数据），再重做这一步。");
+// The same where only its owner may remove it (a sticky folder, or one
+// this user may not write):
+inline const QString kUnreadableOtherUserKeptMessage =
+    QStringLiteral("【%1】的使用标记 %2 是操作系统用户 %3 的文件，本用户无权读取，无法知道该账套（年度）是否正在使用："
+                   "用户 %3 的程序可能正在使用该年度，也可能退出时留下了这个标记。请先在用户 %3 的程序中退出该年度；"
+                   "该用户不在使用该年度时，请让用户 %3 或管理员删除这个文件（它不是账簿数据），再重做这一步。");
 // %1: the year folder, %2: the hold's file. A holder whose file was removed
 // or renamed while it held it, and another program has taken the year since.
 inline const QString kHoldLostMessage =
@@ -123,8 +133,9 @@ public:
     // Joins the program's hold on `folder`, taking it when the program has
     // none yet. A hold the program has is renewed first (SetHold::renew), as
     // before a write: one lost to another program meanwhile is refused
-    // (held_elsewhere, kHoldLostMessage), and so is one whose file cannot be
-    // had again (failed).
+    // (held_elsewhere, kHoldLostMessage; kHeldByOtherUserMessage naming the
+    // user when that program is another OS user's, as a hold taken afresh
+    // says), and so is one whose file cannot be had again (failed).
     explicit ProgramHold(const QString& folder);
     ~ProgramHold();
     ProgramHold(const ProgramHold&) = delete;

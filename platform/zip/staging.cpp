@@ -75,7 +75,7 @@ fs::path make_locked_sibling(const fs::path& target, const char* tag, int* fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path made = make_sibling(target, tag, false, fd);
         if (made.empty()) return made;
-        if (::flock(*fd, LOCK_EX) != 0 || is_named_file(*fd, made)) return made;
+        if (lock_file(*fd, LOCK_EX) != 0 || is_named_file(*fd, made)) return made;
         // A clean-up took the file between its making and the lock: another one.
         ::close(*fd);
         *fd = -1;
@@ -103,6 +103,28 @@ bool sync_to_disk(const fs::path& path) {
     errno = err;
     return ok;
 }
+
+namespace {
+
+bool g_locks_follow_open_mode = false;
+
+}  // namespace
+
+int lock_file(int fd, int operation) {
+    if (g_locks_follow_open_mode && (operation & (LOCK_EX | LOCK_SH)) != 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        const int access = flags < 0 ? -1 : flags & O_ACCMODE;
+        const bool fits = (operation & LOCK_EX) != 0 ? access == O_WRONLY || access == O_RDWR
+                                                     : access == O_RDONLY || access == O_RDWR;
+        if (!fits) {
+            errno = EBADF;
+            return -1;
+        }
+    }
+    return ::flock(fd, operation);
+}
+
+void set_locks_follow_open_mode(bool follow) { g_locks_follow_open_mode = follow; }
 
 bool is_named_file(int fd, const fs::path& path) {
     struct stat open_file {}, named {};
@@ -423,16 +445,30 @@ bool plain_name(const std::string& name) {
 
 // The plain file `path` names, open and locked, when no living writer holds
 // its lock; -1 otherwise, with `*missing` true when nothing has that name.
-int take_abandoned(const fs::path& path, bool* missing = nullptr) {
+// The lock is exclusive; where locks follow the open mode a read-only
+// descriptor takes none but a shared one, which a living writer's
+// exclusive lock refuses all the same. `*sole` says whether it is
+// exclusive: a shared one keeps writers out, not another clean-up.
+int take_abandoned(const fs::path& path, bool* missing = nullptr, bool* sole = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (missing) *missing = fd < 0 && errno == ENOENT;
     if (fd < 0) return -1;
     struct stat st {};
-    // A lock taken means no living writer holds it; the name must still be
-    // the file locked.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        is_named_file(fd, path))
-        return fd;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        int locked = 0;
+        while ((locked = lock_file(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        const bool exclusive = locked == 0;
+        if (locked != 0 && errno == EBADF)
+            while ((locked = lock_file(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+            }
+        // A lock taken means no living writer holds it; the name must still
+        // be the file locked.
+        if (locked == 0 && is_named_file(fd, path)) {
+            if (sole) *sole = exclusive;
+            return fd;
+        }
+    }
     ::close(fd);
     return -1;
 }
@@ -489,7 +525,8 @@ bool part_made_for(const std::string& part, const std::string& claimed, std::str
 // that can tell the person. False when the note stays.
 bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string_view suffix,
                        std::vector<std::string>* kept) {
-    const int fd = take_abandoned(note);
+    bool sole = false;
+    const int fd = take_abandoned(note, nullptr, &sole);
     if (fd < 0) return false;
     char text[1024];
     const ssize_t length = ::read(fd, text, sizeof text);
@@ -532,7 +569,9 @@ bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string
             done = ::rename((folder / file).c_str(), (folder / claimed).c_str()) == 0;
             ::close(file_fd);
         } else {
-            done = missing && ::unlink((folder / claimed).c_str()) == 0;
+            // Gone may also mean taken by another clean-up holding the note
+            // beside this one (shared locks): the claim then stays to it.
+            done = missing && sole && ::unlink((folder / claimed).c_str()) == 0;
         }
     } else if (empty_file && (named || !identified)) {
         done = kept != nullptr;
@@ -544,6 +583,14 @@ bool finish_file_claim(const fs::path& folder, const fs::path& note, std::string
 }
 
 }  // namespace
+
+bool remove_abandoned_file(const fs::path& path) {
+    const int fd = take_abandoned(path);
+    if (fd < 0) return false;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::string_view suffix,
                                                 std::vector<std::string>* kept) {
@@ -571,13 +618,8 @@ std::vector<std::string> remove_abandoned_files(const fs::path& folder, std::str
     }
     for (const auto& [name, target] : links) finished |= finish_linked_claim(folder, folder / name, target);
     if (finished) sync_to_disk(folder);
-    for (const std::string& name : parts) {
-        const fs::path path = folder / name;
-        const int fd = take_abandoned(path);
-        if (fd < 0) continue;
-        if (::unlink(path.c_str()) == 0) removed.push_back(name);
-        ::close(fd);
-    }
+    for (const std::string& name : parts)
+        if (remove_abandoned_file(folder / name)) removed.push_back(name);
     return removed;
 }
 

@@ -127,10 +127,26 @@ private:
 // a lock taken on a file counts only while no one has removed or replaced it.
 bool is_named_file(int fd, const std::filesystem::path& path);
 
+// flock as the file system answers it. Where locks follow the open mode
+// (NFS, which makes them byte-range locks), an exclusive lock needs a
+// descriptor open for writing and a shared one a descriptor open for
+// reading; any other is refused with EBADF.
+int lock_file(int fd, int operation);
+
+// For tests: makes lock_file answer as where locks follow the open mode.
+void set_locks_follow_open_mode(bool follow);
+
+// Removes the temporary file `path` (a plain file a StagedFile made) when
+// its writer is gone: its lock is taken, exclusive, or shared where locks
+// follow the open mode (a living writer holds an exclusive lock, which
+// refuses both). A file a living writer holds stays. True once removed.
+bool remove_abandoned_file(const std::filesystem::path& path);
+
 // Removes the temporary files (".<name>.part-<12 hex digits>", plain files)
 // in `folder` whose name ends in `suffix` and whose writer is gone: killed
-// part way, it never removed them. A file a living StagedFile writes is
-// locked and stays. First it finishes what such a writer left half way
+// part way, it never removed them (remove_abandoned_file, so also where
+// locks follow the open mode). A file a living StagedFile writes is locked
+// and stays. First it finishes what such a writer left half way
 // through move_to_free_name: a name claimed by a link to its temporary file
 // (the file, complete, takes the name; a link whose file is gone is
 // removed), or by an empty file its claim's note names (the same). A note is

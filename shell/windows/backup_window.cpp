@@ -224,7 +224,8 @@ void 备份恢复窗口::restore() {
         // The books replaced are named, so that the restore can be undone.
         message = restored   ? QStringLiteral("已恢复备份过的历史数据!请退出重新登录!") + replaced_books_words(replaced)
                   : declined ? QStringLiteral("未恢复：您选择了“否”，账套数据没有改动。")
-                             : QStringLiteral("恢复失败!") + why + QStringLiteral("。账套数据没有改动。");
+                             : QStringLiteral("恢复失败!") + (why.endsWith(u'。') ? why.chopped(1) : why) +
+                                   QStringLiteral("。账套数据没有改动。");
     }
     finish(message);
     // The next year's opening figures come from this year's last carry-over

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <grp.h>
 #include <sys/mount.h>
@@ -180,22 +182,31 @@ TEST_F(SetHoldTest, ASecondProgramIsRefusedUntilTheFirstLetsGo) {
 }
 
 // Whatever stands under the hold's name that is no plain file (a FIFO, a
-// link to another file, a folder) is refused at once, in words naming the
-// file to remove, and nothing it points at is touched.
+// link to another file, a folder), or is a file with another name besides
+// (a hard link, which a third user may make in a sticky folder to a file of
+// this user's), is refused at once, in words naming the file to remove, and
+// nothing it points at is touched: the linked file keeps its mode, which
+// the hold would open to every reader.
 TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
     const QByteArray path = QFile::encodeName(shell::hold_file_path(folder_));
     const QString elsewhere = run_dir_.path() + QStringLiteral("elsewhere.txt");
+    const QByteArray elsewhere_path = QFile::encodeName(elsewhere);
     QFile other(elsewhere);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("keep") == 4);
     other.close();
+    ASSERT_EQ(::chmod(elsewhere_path.constData(), 0600), 0);
+    const QString not_a_file = shell::kHoldNotAFileMessage.arg(shell::hold_file_path(folder_));
     struct Case {
         const char* label;
         std::function<bool()> make;
+        QString refusal;
     };
     const std::vector<Case> cases = {
-        {"fifo", [&] { return mkfifo(path.constData(), 0644) == 0; }},
-        {"link", [&] { return symlink(QFile::encodeName(elsewhere).constData(), path.constData()) == 0; }},
-        {"folder", [&] { return QDir().mkdir(QFile::decodeName(path)); }},
+        {"fifo", [&] { return mkfifo(path.constData(), 0644) == 0; }, not_a_file},
+        {"link", [&] { return symlink(elsewhere_path.constData(), path.constData()) == 0; }, not_a_file},
+        {"folder", [&] { return QDir().mkdir(QFile::decodeName(path)); }, not_a_file},
+        {"hard link", [&] { return ::link(elsewhere_path.constData(), path.constData()) == 0; },
+         shell::kHoldLinkedMessage.arg(shell::hold_file_path(folder_))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -204,10 +215,13 @@ TEST_F(SetHoldTest, AHoldFileThatIsNoPlainFileIsRefusedAtOnce) {
         ProgramHold hold(folder_);
         EXPECT_EQ(hold.result(), HoldResult::failed);
         // It names the file to remove, not a reason of the system's.
-        EXPECT_EQ(hold.refusal(), shell::kHoldNotAFileMessage.arg(shell::hold_file_path(folder_)));
+        EXPECT_EQ(hold.refusal(), c.refusal);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         EXPECT_FALSE(shell::program_holds(folder_));
         ::remove(path.constData());
+        struct stat st {};
+        ASSERT_EQ(::stat(elsewhere_path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), "keep");
@@ -597,6 +611,16 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
              ::close(fd);
          },
          shell::kUnreadableOtherUserMessage.arg(folder_, file, "65532")},
+        // Only its owner or an administrator may remove it there.
+        {"a file the other user alone may read, in a sticky folder", 01777,
+         [&] {
+             const int fd = ::open(file_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::fchown(fd, kOtherUser, kOtherUser), 0);
+             EXPECT_EQ(::fchmod(fd, 0600), 0);
+             ::close(fd);
+         },
+         shell::kUnreadableOtherUserKeptMessage.arg(folder_, file, "nobody")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -639,6 +663,29 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
         other = 0;
         QFile::remove(file);
     }
+
+    // This program's hold lost to the other user's program (its file
+    // removed, that program in since): a compaction, a restore, a deletion
+    // and a backup name that user, as a hold taken afresh does.
+    ASSERT_EQ(::chmod(data_path.constData(), 0777), 0);
+    ASSERT_EQ(shell::hold_login_set(folder_), QString());
+    ASSERT_TRUE(QFile::remove(file));
+    other = other_user_takes_the_year();
+    const QString named = shell::kHeldByOtherUserMessage.arg(folder_, file, "nobody");
+    QString why;
+    const int compacted =
+        shell::compact_access_database(shell::year_database_path(folder_), shell::database_password(), true, &why);
+    EXPECT_EQ(shell::compaction_message(compacted, why), named);
+    why.clear();
+    EXPECT_FALSE(shell::restore_set(backups + QStringLiteral("/x.zip"), folder_, {}, &why));
+    EXPECT_EQ(why, named);
+    const shell::YearDeletion deletion = shell::delete_year_data_set(folder_, backups, &why);
+    EXPECT_TRUE(shell::year_deletion_failure_text(deletion, folder_, backups, why).contains(named));
+    why.clear();
+    EXPECT_FALSE(shell::back_up_set(folder_, backups, 46001, &why));
+    EXPECT_EQ(why, named);
+    shell::release_login_set();
+    kill_child(other);
 }
 
 // The start-up repair of a second program must not take a first program's
@@ -686,6 +733,71 @@ TEST_F(SetHoldTest, TheStartUpRepairLeavesTheWorkOfARunningProgram) {
     fs::remove(unsure_mark);
     EXPECT_EQ(shell::finish_interrupted_work(shell::data_folder_path()).size(), 1);
     EXPECT_FALSE(fs::exists(unsure_restoring));
+}
+
+// With the backup folder set to the data folder, an archive being written
+// there lies under a hidden name a year's leftover could have
+// (".测试(2015)-20151231.zip.part-…", of a year named "测试(2015)-20151231.zip"):
+// the start-up repair of another program leaves it to its living writer,
+// which then puts its archive in place, and removes the copy a killed
+// writer left.
+TEST_F(SetHoldTest, TheStartUpRepairLeavesAnArchiveBeingWrittenInTheDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path data = QFile::encodeName(shell::data_folder_path()).toStdString();
+    const fs::path archive = data / "测试(2015)-20151231.zip";
+    const auto parts = [&] {
+        QStringList names;
+        for (const QString& name : data_entries())
+            if (name.contains(QStringLiteral(".zip.part-"))) names << name;
+        return names;
+    };
+    // Killed while writing the day before's.
+    kill_child(child_that([&] {
+        auto* part = new platform::zip::StagedFile(data / "测试(2015)-20151230.zip");
+        return part->ready(nullptr) && std::ofstream(part->path()) << "half an archive";
+    }));
+    const QStringList killed = parts();
+    ASSERT_EQ(killed.size(), 1);
+    // The living writer: its copy written, it waits for a word to put it in place.
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t living = children_.fork();
+    ASSERT_GE(living, 0);
+    if (living == 0) {
+        close(go[1]);
+        close(done[0]);
+        platform::zip::StagedFile part(archive);
+        const bool written = part.ready(nullptr) && static_cast<bool>(std::ofstream(part.path()) << "a whole archive");
+        char word = written ? 'w' : 'n';
+        if (write(done[1], &word, 1) != 1 || read(go[0], &word, 1) != 1) _exit(2);
+        word = part.commit(nullptr) ? 'y' : 'n';
+        if (write(done[1], &word, 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(go[0]);
+    close(done[1]);
+    char word = 0;
+    ASSERT_EQ(read(done[0], &word, 1), 1);
+    ASSERT_EQ(word, 'w');
+    const QStringList written = parts();
+    ASSERT_EQ(written.size(), 2);
+
+    const QStringList handled = shell::finish_interrupted_work(shell::data_folder_path());
+    EXPECT_EQ(handled, killed);
+    QStringList living_part = written;
+    living_part.removeAll(killed.front());
+    EXPECT_EQ(parts(), living_part);
+
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    ASSERT_EQ(read(done[0], &word, 1), 1);
+    EXPECT_EQ(word, 'y');
+    close(go[1]);
+    close(done[0]);
+    kill_child(living);
+    std::ifstream made(archive);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "a whole archive");
+    EXPECT_EQ(parts(), QStringList{});
 }
 
 // 新建 holds the new set's name while it builds the set: the start of

@@ -257,40 +257,60 @@ TEST_F(ZipTest, ANewArchiveTakesTheFirstFreeNameAndReplacesNothing) {
 // A backup or a year's deletion killed while writing its archive leaves the
 // whole copy under a hidden name; the next archive written into the folder
 // removes it. An archive another program is still writing keeps its file,
-// and the person's own files stay as they are.
+// and the person's own files stay as they are. So also where locks follow
+// the open mode (NFS), where the clean-up's read-only descriptor takes no
+// exclusive lock. A claim by an empty file whose file is gone is removed
+// with its note only under an exclusive lock on the note: a shared one may
+// be another clean-up's that has just given the file the name.
 TEST_F(ZipTest, TheNextArchiveClearsWhatKilledOnesLeft) {
     const fs::path set = make_set("测试(2015)");
-    const fs::path backups = root() / "备份";
-    fs::create_directories(backups);
-    for (const char* name : {"测试(2015)-20151231.zip", "测试(2015)[已删除].zip"}) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            StagedFile part(backups / name);
-            write_file(part.path(), "half an archive");
-            ::raise(SIGKILL);
-            ::_exit(1);
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "locks follow the open mode" : "plain locks");
+        set_locks_follow_open_mode(follow);
+        const fs::path backups = root() / (follow ? "备份(NFS)" : "备份");
+        fs::create_directories(backups);
+        for (const char* name : {"测试(2015)-20151231.zip", "测试(2015)[已删除].zip"}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                StagedFile part(backups / name);
+                write_file(part.path(), "half an archive");
+                ::raise(SIGKILL);
+                ::_exit(1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-    }
-    const std::vector<std::string> left = siblings(backups);
-    ASSERT_EQ(left.size(), 2u);
-    write_file(backups / "测试(2015)-20151230.zip", "an older backup");
-    write_file(backups / ".说明.zip.part-0123456789aB", "mine");
-    write_file(backups / ".说明.txt.part-0123456789ab", "mine");
-    write_file(backups / "说明.zip.part-0123456789ab", "mine");
-    StagedFile living(backups / "测试(2016)-20161231.zip");
-    ASSERT_TRUE(living.ready(nullptr));
-    write_file(living.path(), "being written");
-    auto expected = snapshot(backups);
-    for (const std::string& name : left) expected.erase(name);
+        const std::vector<std::string> left = siblings(backups);
+        ASSERT_EQ(left.size(), 2u);
+        write_file(backups / "测试(2015)-20151230.zip", "an older backup");
+        write_file(backups / ".说明.zip.part-0123456789aB", "mine");
+        write_file(backups / ".说明.txt.part-0123456789ab", "mine");
+        write_file(backups / "说明.zip.part-0123456789ab", "mine");
+        StagedFile living(backups / "测试(2016)-20161231.zip");
+        ASSERT_TRUE(living.ready(nullptr));
+        write_file(living.path(), "being written");
+        const std::string claimed = "测试(2015)-20151229.zip", note = ".测试(2015)-20151229.zip.claim-0123456789ab";
+        write_file(backups / claimed, "");
+        struct stat claim {};
+        ASSERT_EQ(::stat((backups / claimed).c_str(), &claim), 0);
+        write_file(backups / note, claimed + "\n.测试(2015)-20151229.zip.part-0123456789ab\n" +
+                                       std::to_string(claim.st_dev) + " " + std::to_string(claim.st_ino) + "\n");
+        auto expected = snapshot(backups);
+        for (const std::string& name : left) expected.erase(name);
+        if (!follow) {
+            expected.erase(claimed);
+            expected.erase(note);
+        }
 
-    std::string error;
-    ASSERT_TRUE(compress_folder(set, backups / "测试(2015)-20160104.zip", &error)) << error;
-    auto after = snapshot(backups);
-    EXPECT_EQ(after.erase("测试(2015)-20160104.zip"), 1u);
-    EXPECT_EQ(after, expected);
+        std::string error;
+        const bool packed = compress_folder(set, backups / "测试(2015)-20160104.zip", &error);
+        set_locks_follow_open_mode(false);
+        ASSERT_TRUE(packed) << error;
+        auto after = snapshot(backups);
+        EXPECT_EQ(after.erase("测试(2015)-20160104.zip"), 1u);
+        EXPECT_EQ(after, expected);
+    }
 }
 
 TEST_F(ZipTest, AnArchiveInsideTheFolderDoesNotPackItself) {

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <minizip/zip.h>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "shell/windows/backup_window.h"
 #include "shell/windows/elided_label.h"
 #include "shell/windows/folder_edit.h"
+#include "shell/set_hold.h"
 #include "shell/settings.h"
 #include "../../platform/zip/crafted_archives.h"
 #include "../../platform/zip/test_files.h"
@@ -445,6 +447,8 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         ASSERT_TRUE(c.execute("update 基本信息 set 单位名称='乙公司'"));
     }
     const std::string other_company_db = testfiles::read_file(renamed_db);
+    // Another program holding the year: its refusal is a whole sentence.
+    std::unique_ptr<SetHold> other;
 
     const struct {
         const char* what;
@@ -463,6 +467,12 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         {"shared data", "条目数据相互重叠",
          [](const fs::path& p) { testfiles::write_file(p, crafted::shared_data(20, 1 << 20)); }},
         {"long name", "过长的名称", [](const fs::path& p) { testfiles::write_file(p, crafted::long_names(1, 2000)); }},
+        {"held elsewhere", "正在另一个程序中使用，请先在那里退出。账套数据没有改动。",
+         [&](const fs::path& p) {
+             testfiles::write_file(p, good);
+             other = std::make_unique<SetHold>();
+             ASSERT_EQ(other->take(kFolder), HoldResult::taken);
+         }},
         {"counted wrong", "目录已损坏",
          [](const fs::path& p) { testfiles::write_file(p, crafted::counted_wrong(2, false)); }},
         {"too many entries", "条目过多",
@@ -493,6 +503,8 @@ TEST_F(BackupWindowTest, ArchivesThatAreNoBackupOfTheSetAreRefusedAndTheSetStays
         EXPECT_EQ(g_last_message.startsWith("恢复失败!"), !asked) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.contains(c.reason)) << g_last_message.toStdString();
         EXPECT_TRUE(g_last_message.endsWith("账套数据没有改动。"));
+        EXPECT_FALSE(g_last_message.contains("。。")) << g_last_message.toStdString();
+        other.reset();
         EXPECT_TRUE(accepted);
         EXPECT_EQ(g_logged_in, 1) << "the set is closed only to swap a checked copy in";
         EXPECT_EQ(snapshot(set_dir()), before);
