@@ -38,9 +38,7 @@ OleDate first_day(int year, int month) {
 }
 
 // The four sums of an account's rows.
-struct Sums {
-    double qd = 0, d = 0, qc = 0, c = 0;
-};
+using Sums = shell::LedgerSums;
 
 // Numbers reach the month rows as a 13-digit text would carry them. A value
 // that is the nearest double to a whole number of cents below 1e11 has 13
@@ -52,26 +50,6 @@ double as_written(double v) {
     }
     return QString::number(v, 'g', 13).toDouble();
 }
-
-// Per account, the four sums of a grouped query whose first column is 科目.
-bool read_sums(Connection& c, const QString& sql, const QVariantList& params, QHash<QString, Sums>& out) {
-    shell::Recordset rs(c);
-    if (!rs.open(sql, params)) return false;
-    for (; !rs.eof(); rs.move_next()) {
-        QString account;
-        Sums s;
-        rs.read_text(QStringLiteral("科目"), account);
-        rs.read_double(QStringLiteral("sljf"), s.qd);
-        rs.read_double(QStringLiteral("jf"), s.d);
-        rs.read_double(QStringLiteral("sldf"), s.qc);
-        rs.read_double(QStringLiteral("df"), s.c);
-        out.insert(account, s);
-    }
-    return true;
-}
-
-const QString kSums = QStringLiteral(
-    "select 科目,sum(数量借) as sljf,sum(借方) as jf,sum(数量贷) as sldf,sum(贷方) as df FROM 明细账 where ");
 
 const QString kInsertMarker = QStringLiteral(
     "insert into 明细账(凭证日期 ,凭证编号,摘要,科目,数量借,借方,数量贷,贷方)  values(?,9999,?,?,?,?,?,?)");
@@ -129,24 +107,6 @@ int count_of(Connection& c, const QString& sql, const QVariantList& params, bool
 const QString kProfitLossAccounts = QStringLiteral(
     " and 科目 in (select 科目名称 from 会计科目 where 科目分类='损益类' and 科目名称 not like '以前年度%')");
 
-// Every account with ledger rows, in the order of 科目: one seek of the
-// index on 科目 per account instead of a pass over every row. Rows without
-// an account name belong to no account.
-bool accounts_with_rows(Connection& c, std::vector<QString>& out) {
-    platform::db::Statement query(c, QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"));
-    if (!query.ok()) return false;
-    std::string account;  // an empty text, never NULL
-    for (;;) {
-        query.reset();
-        if (!query.bind_text(1, account) || !query.next()) return false;
-        std::string next;
-        query.read_text(0, next);
-        if (next.empty()) return true;  // no value: no further account
-        out.push_back(QString::fromStdString(next));
-        account = std::move(next);
-    }
-}
-
 // Month rows for the accounts of `accounts` whose last row lies before the
 // month before `period_month`.
 bool fill_lagging_accounts(Connection& c, int year, int period_month, const std::vector<QString>& accounts) {
@@ -190,81 +150,6 @@ bool fill_lagging_accounts(Connection& c, int year, int period_month, const std:
     return true;
 }
 
-Sums plus(const Sums& a, const Sums& b) { return {a.qd + b.qd, a.d + b.d, a.qc + b.qc, a.c + b.c}; }
-
-// The year to date of each account: the sums of the year's posted rows,
-// with the year to date before the start month when the set started later.
-// On books whose closed months carry their year-to-date rows that is the
-// previous month's year to date plus this month's sums plus any rows dated
-// after the month, which needs no pass over the year's rows; an account
-// without exactly one year-to-date row at the end of the previous month
-// (or before the start month, in the start month) is summed over the year.
-bool year_to_date(Connection& c, int year, int month, const LedgerDates& dates, const std::vector<QString>& accounts,
-                  const QHash<QString, Sums>& month_sums, QHash<QString, Sums>& out) {
-    if (month == 1) {
-        out = month_sums;
-        return true;
-    }
-    int y = 0, start_month = 0, before_month = 0, d = 0;
-    ymd_from_ole(dates.start_date, y, start_month, d);
-    ymd_from_ole(dates.day_before_start, y, before_month, d);
-    const bool later_start = start_month != 1;
-    // The previous year to date: the previous month's, or in the start month
-    // the one before the start.
-    const int previous = month - 1;
-    const bool has_previous = month > start_month || later_start;
-    QHash<QString, Sums> carried;
-    QHash<QString, int> rows;
-    if (has_previous) {
-        const int from_month = month > start_month ? previous : before_month;
-        shell::Recordset rs(c);
-        if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
-                                    "凭证日期<? and 凭证编号=9999"),
-                     {ole_to_iso(first_day(year, from_month)), ole_to_iso(month_end(year, from_month) + 1)}))
-            return false;
-        for (; !rs.eof(); rs.move_next()) {
-            QString a;
-            Sums s;
-            rs.read_text(QStringLiteral("科目"), a);
-            rs.read_double(QStringLiteral("数量借"), s.qd);
-            rs.read_double(QStringLiteral("借方"), s.d);
-            rs.read_double(QStringLiteral("数量贷"), s.qc);
-            rs.read_double(QStringLiteral("贷方"), s.c);
-            carried.insert(a, s);
-            ++rows[a];
-        }
-    }
-    // Rows dated after the month count in the year too.
-    QHash<QString, Sums> after;
-    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
-                   {ole_to_iso(month_end(year, month) + 1), ole_to_iso(month_end(year, 12) + 1)}, after))
-        return false;
-    for (const QString& a : accounts) {
-        Sums s;
-        if (has_previous && rows.value(a) == 1 && (month > start_month || before_month >= 1)) {
-            s = plus(plus(carried.value(a), month_sums.value(a)), after.value(a));
-        } else {
-            // Summed over the year, as the rows stand.
-            QHash<QString, Sums> one;
-            const QString own = QStringLiteral("科目=? and 凭证日期>=? and 凭证日期<? and ");
-            const QVariantList params = {a, ole_to_iso(first_day(year, 1)), ole_to_iso(month_end(year, 12) + 1)};
-            if (!later_start) {
-                if (!read_sums(c, kSums + own + QStringLiteral("凭证编号<>9999 group by 科目"), params, one)) return false;
-            } else {
-                QVariantList with = params;
-                with << ole_to_iso(first_day(year, before_month)) << ole_to_iso(month_end(year, before_month) + 1);
-                if (!read_sums(c, kSums + own + QStringLiteral("(凭证编号<>9999 or (摘要='本年累计' and 凭证日期>=? and 凭证日期<?)) "
-                                                              "group by 科目"),
-                               with, one))
-                    return false;
-            }
-            s = one.value(a);
-        }
-        out.insert(a, s);
-    }
-    return true;
-}
-
 }  // namespace
 
 ClosingRun closing_run_of_login() {
@@ -275,7 +160,7 @@ ClosingRun closing_run_of_login() {
 
 bool fill_missing_month_totals(Connection& c, int year, int period_month) {
     std::vector<QString> accounts;
-    return accounts_with_rows(c, accounts) && fill_lagging_accounts(c, year, period_month, accounts);
+    return shell::accounts_with_rows(c, accounts) && fill_lagging_accounts(c, year, period_month, accounts);
 }
 
 bool write_carry_over_rows(Connection& c, int year) {
@@ -544,18 +429,16 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
                                       "and 凭证日期>=? and 凭证日期<?"),
                        {first, next});
         std::vector<QString> accounts;
-        ok = ok && accounts_with_rows(c, accounts);
+        ok = ok && shell::accounts_with_rows(c, accounts);
         ok = ok && fill_lagging_accounts(c, year, month, accounts);
         progress.at(5);
 
-        // The month's sums, grouped by account. Names are equal when their
-        // bytes are, so grouping needs no GBK order.
-        QHash<QString, Sums> month_sums, year_sums;
-        ok = ok && read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
-                             {first, next}, month_sums);
-        // The year to date: the year's postings, and from a later start month on
-        // the year to date before it. January's is its month.
-        ok = ok && year_to_date(c, year, month, run.dates, accounts, month_sums, year_sums);
+        // The month's sums and the year to date, as the comparison of what
+        // a year carries forward sums them too.
+        shell::AccountSums month_sums, year_sums;
+        ok = ok && shell::month_end_sums(c, year, month,
+                                         {run.dates.start_date, run.dates.start_year_first_day, run.dates.day_before_start},
+                                         accounts, month_sums, year_sums);
 
         n = static_cast<int>(accounts.size());
         MarkerRows rows(c, end_text);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/statement.h"
 #include "shell/db_access.h"
 #include "shell/login_context.h"
 
@@ -72,6 +74,142 @@ int later_year_of_folder(const QString& folder) {
 
 namespace {
 
+using platform::text::OleDate;
+using platform::text::ole_to_iso;
+
+OleDate first_day(int year, int month) {
+    OleDate d = 0;
+    platform::text::ole_from_ymd(year, month, 1, d);
+    return d;
+}
+
+OleDate last_day(int year, int month) { return month == 12 ? first_day(year + 1, 1) - 1 : first_day(year, month + 1) - 1; }
+
+const QString kSums = QStringLiteral(
+    "select 科目,sum(数量借) as sljf,sum(借方) as jf,sum(数量贷) as sldf,sum(贷方) as df FROM 明细账 where ");
+
+// Per account, the four sums of a grouped query whose first column is 科目.
+bool read_sums(platform::db::Connection& c, const QString& sql, const QVariantList& params, AccountSums& out) {
+    platform::db::Recordset rs(c);
+    if (!rs.open(sql, params)) return false;
+    for (; !rs.eof(); rs.move_next()) {
+        QString account;
+        LedgerSums s;
+        rs.read_text(QStringLiteral("科目"), account);
+        rs.read_double(QStringLiteral("sljf"), s.qd);
+        rs.read_double(QStringLiteral("jf"), s.d);
+        rs.read_double(QStringLiteral("sldf"), s.qc);
+        rs.read_double(QStringLiteral("df"), s.c);
+        out.insert(account, s);
+    }
+    return true;
+}
+
+LedgerSums plus(const LedgerSums& a, const LedgerSums& b) { return {a.qd + b.qd, a.d + b.d, a.qc + b.qc, a.c + b.c}; }
+
+// The year to date of each account: the sums of the year's posted rows,
+// with the year to date before the start month when the set started later.
+// On books whose closed months carry their year-to-date rows that is the
+// previous month's year to date plus this month's sums plus any rows dated
+// after the month, which needs no pass over the year's rows; an account
+// without exactly one year-to-date row at the end of the previous month
+// (or before the start month, in the start month) is summed over the year.
+bool year_to_date(platform::db::Connection& c, int year, int month, const StartDates& dates,
+                  const std::vector<QString>& accounts, const AccountSums& month_sums, AccountSums& out) {
+    if (month == 1) {
+        out = month_sums;
+        return true;
+    }
+    int y = 0, start_month = 0, before_month = 0, d = 0;
+    platform::text::ymd_from_ole(dates.start_date, y, start_month, d);
+    platform::text::ymd_from_ole(dates.day_before_start, y, before_month, d);
+    const bool later_start = start_month != 1;
+    // The previous year to date: the previous month's, or in the start month
+    // the one before the start.
+    const int previous = month - 1;
+    const bool has_previous = month > start_month || later_start;
+    AccountSums carried;
+    QHash<QString, int> rows;
+    if (has_previous) {
+        const int from_month = month > start_month ? previous : before_month;
+        platform::db::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
+                                    "凭证日期<? and 凭证编号=9999"),
+                     {ole_to_iso(first_day(year, from_month)), ole_to_iso(last_day(year, from_month) + 1)}))
+            return false;
+        for (; !rs.eof(); rs.move_next()) {
+            QString a;
+            LedgerSums s;
+            rs.read_text(QStringLiteral("科目"), a);
+            rs.read_double(QStringLiteral("数量借"), s.qd);
+            rs.read_double(QStringLiteral("借方"), s.d);
+            rs.read_double(QStringLiteral("数量贷"), s.qc);
+            rs.read_double(QStringLiteral("贷方"), s.c);
+            carried.insert(a, s);
+            ++rows[a];
+        }
+    }
+    // Rows dated after the month count in the year too.
+    AccountSums after;
+    if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
+                   {ole_to_iso(last_day(year, month) + 1), ole_to_iso(last_day(year, 12) + 1)}, after))
+        return false;
+    for (const QString& a : accounts) {
+        LedgerSums s;
+        if (has_previous && rows.value(a) == 1 && (month > start_month || before_month >= 1)) {
+            s = plus(plus(carried.value(a), month_sums.value(a)), after.value(a));
+        } else {
+            // Summed over the year, as the rows stand.
+            AccountSums one;
+            const QString own = QStringLiteral("科目=? and 凭证日期>=? and 凭证日期<? and ");
+            const QVariantList params = {a, ole_to_iso(first_day(year, 1)), ole_to_iso(last_day(year, 12) + 1)};
+            if (!later_start) {
+                if (!read_sums(c, kSums + own + QStringLiteral("凭证编号<>9999 group by 科目"), params, one)) return false;
+            } else {
+                QVariantList with = params;
+                with << ole_to_iso(first_day(year, before_month)) << ole_to_iso(last_day(year, before_month) + 1);
+                if (!read_sums(c, kSums + own + QStringLiteral("(凭证编号<>9999 or (摘要='本年累计' and 凭证日期>=? and 凭证日期<?)) "
+                                                              "group by 科目"),
+                               with, one))
+                    return false;
+            }
+            s = one.value(a);
+        }
+        out.insert(a, s);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool accounts_with_rows(platform::db::Connection& c, std::vector<QString>& out) {
+    platform::db::Statement query(c, QStringLiteral("select min(科目) as 科目 from 明细账 where 科目>?"));
+    if (!query.ok()) return false;
+    std::string account;  // an empty text, never NULL
+    for (;;) {
+        query.reset();
+        if (!query.bind_text(1, account) || !query.next()) return false;
+        std::string next;
+        query.read_text(0, next);
+        if (next.empty()) return true;  // no value: no further account
+        out.push_back(QString::fromStdString(next));
+        account = std::move(next);
+    }
+}
+
+bool month_end_sums(platform::db::Connection& c, int year, int month, const StartDates& start,
+                    const std::vector<QString>& accounts, AccountSums& month_sums, AccountSums& year_sums) {
+    // The month's sums, grouped by account. Names are equal when their
+    // bytes are, so grouping needs no GBK order.
+    return read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
+                     {ole_to_iso(first_day(year, month)), ole_to_iso(last_day(year, month) + 1)}, month_sums) &&
+           // The year to date: the year's postings, and from a later start
+           // month on the year to date before it. January's is its month.
+           year_to_date(c, year, month, start, accounts, month_sums, year_sums);
+}
+
+namespace {
+
 using Figures = std::map<QString, std::pair<double, double>>;  // account → (amount, quantity), debit positive
 
 bool read_rows(platform::db::Recordset& rs, Figures& out) {
@@ -97,23 +235,37 @@ bool read_ledger_figures(platform::db::Connection& c, const QString& summary, Fi
            read_rows(rs, out);
 }
 
-// The closing balances of the balance table, signed as the month end sums
-// them before it stores them without sign: the amount by its side, the
-// quantity from the opening quantity on the opening side and the year's
-// quantities.
-bool read_balance_table(platform::db::Connection& c, Figures& out) {
-    platform::db::Recordset rs(c);
-    return rs.open(QStringLiteral("select 科目, iif(方向='贷', -nz(余额,0), nz(余额,0)) as 额, "
-                                  "iif(方向年初='借', nz(数量年初,0), -nz(数量年初,0)) + nz(数量借,0) - "
-                                  "nz(数量贷,0) as 量 from 科目余额表")) &&
-           read_rows(rs, out);
-}
-
-// What the year on `c` carries into the next (see compare_carried_figures).
+// What the year on `c` carries into the next (see compare_carried_figures):
+// its carry-over rows; without them, what closing December would write
+// into them, each account's opening rows and its year to date as that
+// closing sums it, from the books' own start and year.
 bool read_carried(platform::db::Connection& c, Figures& out, bool& carried) {
     if (!read_ledger_figures(c, QStringLiteral("结转下年"), out)) return false;
     carried = !out.empty();
-    return carried || read_balance_table(c, out);
+    if (carried) return true;
+    OleDate start = 0, period = 0;
+    {
+        platform::db::Recordset rs(c);
+        if (!rs.open(QStringLiteral("select 启用日期,会计期间 from 基本信息")) || rs.eof()) return false;
+        rs.read_date(QStringLiteral("启用日期"), start);
+        rs.read_date(QStringLiteral("会计期间"), period);
+    }
+    if (start == 0 || period == 0) return false;
+    int year = 0, month = 0, day = 0;
+    platform::text::ymd_from_ole(period, year, month, day);
+    std::vector<QString> accounts;
+    AccountSums december, year_sums;
+    if (!accounts_with_rows(c, accounts) ||
+        !month_end_sums(c, year, 12, start_dates_from(start), accounts, december, year_sums) ||
+        !read_ledger_figures(c, QStringLiteral("年初余额"), out))
+        return false;
+    for (const QString& account : accounts) {
+        const LedgerSums s = year_sums.value(account);
+        auto& figures = out[account];
+        figures.first += s.d - s.c;
+        figures.second += s.qd - s.qc;
+    }
+    return true;
 }
 
 bool read_folder(const QString& folder, const std::function<bool(platform::db::Connection&)>& read) {

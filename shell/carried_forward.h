@@ -5,10 +5,14 @@
 // every command that writes books, vouchers, stock-out notes or asset cards
 // asks this first and refuses with the one message below; undoing December's
 // posting (反记账) takes the year back and opens it again.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "platform/text/dates.h"
+#include "shell/login_context.h"
 
 namespace platform::db {
 class Connection;
@@ -50,10 +54,33 @@ int later_year_of(platform::db::Connection& c);
 // The same for the year data set `folder` ("<name>(<yyyy>)") under Kvdata/data.
 int later_year_of_folder(const QString& folder);
 
+// The four sums of an account's ledger rows (明细账): quantity and amount
+// on each side.
+struct LedgerSums {
+    double qd = 0, d = 0, qc = 0, c = 0;
+};
+using AccountSums = QHash<QString, LedgerSums>;
+
+// Every account with ledger rows, in the order of 科目: one seek of the
+// index on 科目 per account instead of a pass over every row. Rows without
+// an account name belong to no account.
+bool accounts_with_rows(platform::db::Connection& c, std::vector<QString>& out);
+
+// The sums closing `month` of `year` gives each of `accounts` (closing's
+// month rows): `month_sums` its posted rows of the month ("本月合计"),
+// `year_sums` its year to date ("本年累计": every posted row of the year,
+// rows dated after the month included, and from a later start month on the
+// year to date before it). `start` is the set's start. Reads only; what
+// December's closing carries into the next year ("结转下年") is each
+// account's opening rows and this year to date, netted.
+bool month_end_sums(platform::db::Connection& c, int year, int month, const StartDates& start,
+                    const std::vector<QString>& accounts, AccountSums& month_sums, AccountSums& year_sums);
+
 // What a year carries into the next, per account: its "结转下年" rows once
-// December is closed; before that its closing balances as the balance table
-// (科目余额表) holds them, which is what the year end gives the next year
-// as its opening balances. Compared with the next year's opening figures
+// December is closed; before that what closing December would carry, every
+// posted voucher of the year counted (its opening rows and December's year
+// to date, month_end_sums), which is what the year end gives the next year
+// as its opening figures. Compared with the next year's opening figures
 // (its "年初余额" rows), per account the net amount and the net quantity.
 struct CarriedComparison {
     bool read = false;      // both years could be read

@@ -95,12 +95,18 @@ bool machine_key(MachineKey& key) {
     return create_key_file(path, replace) && read_key_file(path, key);
 }
 
+using KeyId = std::array<unsigned char, crypto_generichash_BYTES_MIN>;
+using LoginMac = std::array<unsigned char, crypto_auth_BYTES>;
+
 // The MAC of a login: every part with its length first, so that no two
-// different logins give the same message.
-bool login_mac(const QString& set_name, const QString& user, const QString& stored_hash,
-               std::array<unsigned char, crypto_auth_BYTES>& mac) {
+// different logins give the same message; and the key's identifier, a hash
+// under the key of a text no login gives, which tells nothing of the key.
+bool login_mac(const QString& set_name, const QString& user, const QString& stored_hash, LoginMac& mac,
+               KeyId& key_id) {
     MachineKey key;
     if (!machine_key(key)) return false;
+    static constexpr unsigned char kKeyIdText[] = "varnel login key";
+    crypto_generichash(key_id.data(), key_id.size(), kKeyIdText, sizeof kKeyIdText - 1, key.data(), key.size());
     QByteArray message;
     for (const QString& part : {set_name, user, stored_hash}) {
         const QByteArray bytes = part.toUtf8();
@@ -117,20 +123,38 @@ bool login_mac(const QString& set_name, const QString& user, const QString& stor
 }  // namespace
 
 QString login_token(const QString& set_name, const QString& user, const QString& stored_hash) {
-    std::array<unsigned char, crypto_auth_BYTES> mac{};
-    if (!login_mac(set_name, user, stored_hash, mac)) return {};
-    return kLoginTokenPrefix +
-           QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(mac.data()), mac.size()).toBase64());
+    LoginMac mac{};
+    KeyId key_id{};
+    if (!login_mac(set_name, user, stored_hash, mac, key_id)) return {};
+    QByteArray bytes(reinterpret_cast<const char*>(key_id.data()), key_id.size());
+    bytes.append(reinterpret_cast<const char*>(mac.data()), mac.size());
+    return kLoginTokenPrefix + QString::fromLatin1(bytes.toBase64());
+}
+
+LoginTokenCheck check_login_token(const QString& token, const QString& set_name, const QString& user,
+                                  const QString& stored_hash) {
+    if (!token.startsWith(kLoginTokenPrefix)) return LoginTokenCheck::other_login;
+    const QByteArray given = QByteArray::fromBase64(token.mid(kLoginTokenPrefix.size()).toLatin1());
+    LoginMac mac{};
+    KeyId key_id{};
+    // The key's identifier, then the MAC; or the MAC alone (a token made
+    // before tokens named their key).
+    const qsizetype named = static_cast<qsizetype>(key_id.size() + mac.size());
+    if (given.size() != named && given.size() != static_cast<qsizetype>(mac.size()))
+        return LoginTokenCheck::other_login;
+    if (!login_mac(set_name, user, stored_hash, mac, key_id)) return LoginTokenCheck::other_key;
+    const char* given_mac = given.constData();
+    if (given.size() == named) {
+        if (sodium_memcmp(given.constData(), key_id.data(), key_id.size()) != 0) return LoginTokenCheck::other_key;
+        given_mac += key_id.size();
+    }
+    return sodium_memcmp(given_mac, mac.data(), mac.size()) == 0 ? LoginTokenCheck::matches
+                                                                  : LoginTokenCheck::other_login;
 }
 
 bool login_token_matches(const QString& token, const QString& set_name, const QString& user,
                          const QString& stored_hash) {
-    if (!token.startsWith(kLoginTokenPrefix)) return false;
-    const QByteArray given = QByteArray::fromBase64(token.mid(kLoginTokenPrefix.size()).toLatin1());
-    std::array<unsigned char, crypto_auth_BYTES> mac{};
-    if (given.size() != static_cast<qsizetype>(mac.size()) || !login_mac(set_name, user, stored_hash, mac))
-        return false;
-    return sodium_memcmp(given.constData(), mac.data(), mac.size()) == 0;
+    return check_login_token(token, set_name, user, stored_hash) == LoginTokenCheck::matches;
 }
 
 QString machine_key_path() {

@@ -141,6 +141,13 @@ bool 登陆::password_accepted(const UserRow& user) const {
     return password_matches(密码框->text(), user.password);
 }
 
+QString 登陆::password_refusal(const UserRow& user) const {
+    if (remembered_ && check_login_token(token_, g_chosen_set_name, user.name, user.password) ==
+                           LoginTokenCheck::other_key)
+        return kRememberedPasswordVoidMessage;
+    return QStringLiteral("密码不正确！");
+}
+
 void 登陆::login_clicked() {
     main_window_link::enable_for_login();
     std::optional<platform::ui::WaitCursor> wait(std::in_place);
@@ -186,7 +193,7 @@ void 登陆::login_clicked() {
         if (!v.enabled) open_window(QStringLiteral("账务初始化窗口"), parentWidget());
     } else {
         wait.reset();
-        store_and_inform(this, QStringLiteral("密码不正确！"));
+        store_and_inform(this, password_refusal(user));
         密码框->clear();
         remembered_ = false;
         密码框->setFocus();
@@ -209,7 +216,7 @@ void 登陆::delete_year_double_clicked() {
     g_operator_name = user.name;
     g_user_role = user.role;
     if (!password_accepted(user)) {
-        store_and_inform(this, QStringLiteral("密码不正确！"));
+        store_and_inform(this, password_refusal(user));
         return;
     }
     if (g_user_role != 1) {

@@ -46,6 +46,10 @@ public:
     // stored hash, or, while it still shows the remembered placeholder, the
     // remembered token against that user of the chosen set.
     bool password_accepted(const UserRow& user) const;
+    // What to tell when it does not: "密码不正确！", or, for a remembered
+    // login the machine key no longer takes (nothing was typed),
+    // kRememberedPasswordVoidMessage.
+    QString password_refusal(const UserRow& user) const;
 
     QLabel* 透明标签6 = nullptr;
     QComboBox* 年度组合框 = nullptr;

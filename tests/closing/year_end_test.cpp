@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "shell/carried_forward.h"
 #include "shell/db_access.h"
 #include "year_end_support.h"
 #include "support/planted_triggers.h"
@@ -113,6 +114,39 @@ TEST_F(YearEnd, RenewalAfterUndoingDecemberRebuildsTheNextYear) {
     EXPECT_EQ(next_query("select 科目代码,科目分类,余额方向,是否启用,数量,系统预设,科目级别 from 会计科目 where "
                          "科目名称='银行存款\\备用'"),
               QStringList{"100299|资产类|借|true|false|false|2"});
+}
+
+// What a year carries into the next is known before its December is
+// closed: December taken back and posted again gives the figures the next
+// year opens with, none differing; one more voucher posted makes the
+// accounts it touches differ, and closing December (the next year left as
+// it is) carries exactly what was compared before.
+TEST_F(YearEnd, WhatAYearCarriesIsTheSameBeforeAndAfterDecemberIsClosed) {
+    ASSERT_NO_FATAL_FAILURE(close_first_year());
+    const QString year = g_set_folder;
+    shell::CarriedComparison compared = shell::compare_carried_figures(year, 2016);
+    EXPECT_TRUE(compared.read && compared.carried && compared.differing.isEmpty());
+
+    ASSERT_TRUE(closing::undo_month_posting_books(c_, g_current_period));
+    ASSERT_NO_FATAL_FAILURE(post());
+    ASSERT_NO_FATAL_FAILURE(carry());
+    compared = shell::compare_carried_figures(year, 2016);
+    EXPECT_TRUE(compared.read && !compared.carried);
+    EXPECT_EQ(compared.differing, QStringList{});
+
+    add_page(12, 25, 5, {{"投资", "库存现金", 400, 0, 0}, {"投资", "实收资本", 0, 400, 0}});
+    ASSERT_NO_FATAL_FAILURE(post());
+    compared = shell::compare_carried_figures(year, 2016);
+    EXPECT_TRUE(compared.read && !compared.carried);
+    EXPECT_EQ(compared.differing, (QStringList{"实收资本", "库存现金"}));
+
+    closing::ClosingRun run = closing::closing_run_of_login();
+    ASSERT_EQ(closing::close_month(c_, run).outcome, ClosingOutcome::Closed);
+    compared = shell::compare_carried_figures(year, 2016);
+    EXPECT_TRUE(compared.read && compared.carried);
+    EXPECT_EQ(compared.differing, (QStringList{"实收资本", "库存现金"}));
+    EXPECT_EQ(next_query("select 科目,借方,贷方 from 明细账 where 借方<>0 or 贷方<>0 order by 科目"),
+              (QStringList{"本年利润|1000|0", "库存现金|1000|0", "实收资本|0|2000"}));
 }
 
 TEST_F(YearEnd, PlainFileUnderTheNextYearsNameFailsTheClosingUnchanged) {

@@ -4,9 +4,10 @@
 // program has the year, naming the hold file and that user; once the others
 // have ended, the same login goes through. A login whose 记住密码 cannot be
 // kept (a folder of someone else's where the machine key goes) says so in
-// front and goes on. A first program whose hold was lost to the second (its
-// hold file removed while it stood still) says so in front when 审核凭证 is
-// clicked, and opens no empty voucher window.
+// front and goes on; a remembered login past a damaged machine key says in
+// front that the password is to be typed once. A first program whose hold
+// was lost to the second (its hold file removed while it stood still) says
+// so in front when 审核凭证 is clicked, and opens no empty voucher window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -148,6 +149,70 @@ TEST(TwoProgramsSession, ALoginThatCannotRememberThePasswordSaysSoInFront) {
     s.wait_window_gone(login);
     s.wait_front(QStringLiteral("Varnel V2015.12.02"));
     EXPECT_TRUE(QFile::exists(key + "/别人的.txt"));
+}
+
+// A remembered login whose machine key was damaged since (5 bytes) says in
+// front that the remembered password is to be typed once, in words that fit
+// the box; typed, it logs in and is remembered anew, and the next start logs
+// in with the remembered password.
+TEST(TwoProgramsSession, ARememberedLoginPastADamagedKeyAsksForThePasswordInFront) {
+    Session s(session::unstarted());
+    s.step("generated books; the login remembers the password");
+    const testsupport::BooksSpec spec = session::small_books();
+    session::generate_in_run_folder(s, spec);
+    s.start();
+    const auto choose = [&] {
+        const Window sets = s.wait_window(QStringLiteral("选择账套"));
+        s.double_click_item(sets, QStringLiteral("套账列表框"), spec.set_name);
+        const Window login = s.wait_window(QStringLiteral("登陆"));
+        s.click(login, QStringLiteral("用户名选择"));
+        s.click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
+        return s.window(login);
+    };
+    Window login = choose();
+    s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
+    s.click(login, QStringLiteral("选择框1"));
+    s.click(login, QStringLiteral("登陆"));
+    s.wait_window_gone(login);
+    s.wait_front(QStringLiteral("Varnel V2015.12.02"));
+    s.stop();
+
+    s.step("the machine key damaged (5 bytes): the remembered login says in front to type the password once");
+    const QString key = s.home() + "/.local/share/varnel/login.key";
+    {
+        QFile damaged(key);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("short");
+    }
+    s.start();
+    login = choose();
+    s.click(login, QStringLiteral("登陆"));
+    const Window box = s.wait_modal();
+    s.expect_front(box);
+    s.expect_painted(box);
+    const session::Control* words = nullptr;
+    for (const session::Control& c : box.controls)
+        if (c.text.contains(QStringLiteral("记住的密码已不能再用")) && c.text.contains(QStringLiteral("请输入一次密码")))
+            words = &c;
+    ASSERT_NE(words, nullptr) << box.texts().toStdString();
+    EXPECT_TRUE(box.rect.contains(words->rect)) << "the words do not fit the box";
+    EXPECT_TRUE(QRect(0, 0, 1280, 900).contains(box.rect)) << "the box leaves Xvfb's screen";
+    EXPECT_FALSE(box.texts().contains(QStringLiteral("密码不正确")));
+    s.screenshot("remembered-password-void");
+    s.answer_box(QStringLiteral("确定"));
+    s.expect_front(s.window(login));
+
+    s.step("the password typed once logs in and is remembered anew");
+    s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
+    s.click(login, QStringLiteral("登陆"));
+    s.wait_window_gone(login);
+    s.wait_front(QStringLiteral("Varnel V2015.12.02"));
+    s.stop();
+    s.start();
+    login = choose();
+    s.click(login, QStringLiteral("登陆"));
+    s.wait_window_gone(login);
+    s.wait_front(QStringLiteral("Varnel V2015.12.02"));
 }
 
 TEST(TwoProgramsSession, AuditAfterTheHoldWasLostSaysWhyInFront) {

@@ -988,18 +988,19 @@ TEST_F(RestoreSafetyTest, AJournalInTheArchiveDeletesNoFile) {
 // opening figures of the carry-over the restored year no longer holds.
 //
 // The note after it names the accounts whose figures differ: the restored
-// year, never carried forward, would carry its closing balances (库存现金
-// 100, 工商银行 109,900, 实收资本 110,000 Cr, 本年利润 0), the later year
-// opens with 150, 110,350, 110,000 Cr and 500 Cr: three differ, 实收资本
-// agrees.
+// year, never carried forward, would carry what closing its December would
+// (库存现金 100, 工商银行 109,900, 实收资本 110,000 Cr, 本年利润 0), the
+// later year opens with 150, 110,350, 110,000 Cr and 500 Cr: three differ,
+// 实收资本 agrees.
 TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
     const QString zip = archive_of_changed_set(
         "open",
         [](const fs::path& db) {
             run_sql(db,
-                    "insert into 科目余额表(科目,年初余额,方向年初,借方累计,贷方累计,余额,方向) values "
-                    "('库存现金',0,'平',100,0,100,'借'),('银行存款\\工商银行',110000,'借',0,100,109900,'借'),"
-                    "('实收资本',110000,'贷',0,0,110000,'贷'),('本年利润',0,'平',0,0,0,'平')");
+                    "insert into 明细账(凭证日期,凭证编号,摘要,科目,借方,贷方) values "
+                    "('2015-01-01',9999,'年初余额','银行存款\\工商银行',110000,0),"
+                    "('2015-01-01',9999,'年初余额','实收资本',0,110000),"
+                    "('2015-03-02',0,'销售','银行存款\\工商银行',0,100)");
         },
         "测试公司(2015)-20150302.zip");
     const auto archived = snapshot(scratch() / "open");
@@ -1056,11 +1057,61 @@ TEST_F(RestoreSafetyTest, ARestoreIntoAChainOfYearsAsksFirst) {
     };
     EXPECT_TRUE(snapshot(set_dir()) == archived);
     EXPECT_TRUE(later_years(snapshot(data)) == later_years(chain));
-    EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0");
+    EXPECT_EQ(debits(set_dir() / "vnzb.vk"), "100.0,110000.0,0.0,0.0");
     const CarriedComparison carried = compare_carried_figures(kFolder, 2016);
     EXPECT_TRUE(carried.read && !carried.carried);
     EXPECT_EQ(carried.differing, (QStringList{"库存现金", "本年利润", "银行存款\\工商银行"}));
     EXPECT_EQ(data_entries(), (QStringList{kFolder, later[0], later[1]}));
+}
+
+// A restored year whose December is posted but not closed is compared as
+// its year end would carry it, every posted voucher counted: 库存现金 5,000
+// at the opening, 1,800 by the end of November (closed) and 100 posted in
+// December carry 6,900, as the next year opens with it, and no note comes.
+// One more voucher posted in that December makes the accounts it touches
+// differ, and only those.
+TEST_F(RestoreSafetyTest, AYearPostedButNotClosedIsComparedAsItsYearEndWouldCarryIt) {
+    const std::string year =
+        "delete from 明细账; update 基本信息 set 会计期间='2015-12-01';"
+        "insert into 明细账(凭证日期,凭证编号,摘要,科目,借方,贷方) values "
+        "('2015-01-01',9999,'年初余额','库存现金',5000,0),('2015-01-01',9999,'年初余额','实收资本',0,5000),"
+        "('2015-11-10',3,'投资','库存现金',300,0),('2015-11-10',3,'投资','实收资本',0,300),"
+        "('2015-11-30',9999,'本月合计','库存现金',300,0),('2015-11-30',9999,'本月合计','实收资本',0,300),"
+        "('2015-11-30',9999,'本年累计','库存现金',1800,0),('2015-11-30',9999,'本年累计','实收资本',0,1800),"
+        "('2015-12-08',1,'投资','库存现金',100,0),('2015-12-08',1,'投资','实收资本',0,100);";
+    const std::string one_more = "insert into 明细账(凭证日期,凭证编号,摘要,科目,借方,贷方) values "
+                                 "('2015-12-20',2,'提现','库存现金',40,0),('2015-12-20',2,'提现','银行存款',0,40);";
+    make_year_folder("测试公司(2016)");
+    add_parameter_row("测试公司(2016)");
+    add_ledger_row("2016-01-01", "库存现金", 6900, 0, "年初余额");
+    add_ledger_row("2016-01-01", "实收资本", 0, 6900, "年初余额");
+    books.close();
+    const struct {
+        const char* label;
+        std::string sql;
+        QStringList differing;
+    } cases[] = {
+        {"posted, not closed", year, {}},
+        {"one voucher more", year + one_more, {"库存现金", "银行存款"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zip = archive_of_changed_set(c.label, [&](const fs::path& db) { run_sql(db, c.sql.c_str()); });
+        QStringList asked;
+        QString why;
+        const RestoreQuestion ask = [&](const QString& question) {
+            asked << question;
+            return true;
+        };
+        ASSERT_TRUE(restore_set(zip, kFolder, [] {}, &why, ask)) << why.toStdString();
+        EXPECT_EQ(asked, QStringList{kLaterYearsQuestion.arg("【测试公司(2016)】", kFolder)});
+        const CarriedComparison carried = compare_carried_figures(kFolder, 2016);
+        EXPECT_TRUE(carried.read && !carried.carried);
+        EXPECT_EQ(carried.differing, c.differing);
+        if (!c.differing.isEmpty()) {
+            EXPECT_TRUE(carried_figures_message(kFolder, 2016, carried).contains("（2个科目，如库存现金）"));
+        }
+    }
 }
 
 // Two sets of one company started on the same day are told apart by their

@@ -18,7 +18,9 @@
 
 namespace {
 
+using shell::check_login_token;
 using shell::hash_password;
+using shell::LoginTokenCheck;
 using shell::login_token;
 using shell::login_token_matches;
 using shell::password_matches;
@@ -71,13 +73,28 @@ TEST_F(UsersLoginToken, RemembersOneLoginOnThisMachine) {
     EXPECT_FALSE(login_token_matches("pw", "abc", "张三", hash));
     EXPECT_FALSE(login_token_matches(shell::kLoginTokenPrefix + "AAAA", "abc", "张三", hash));
 
-    // The key is readable by its owner alone; another machine's key (a new one) refuses the token.
+    // A token made before tokens named their key (the MAC alone) still
+    // logs in; when it does not match, its key cannot be told.
+    const QByteArray named = QByteArray::fromBase64(token.mid(shell::kLoginTokenPrefix.size()).toLatin1());
+    ASSERT_EQ(named.size(), 48);
+    const QString unnamed = shell::kLoginTokenPrefix + QString::fromLatin1(named.mid(16).toBase64());
+    EXPECT_EQ(check_login_token(unnamed, "abc", "张三", hash), LoginTokenCheck::matches);
+    EXPECT_EQ(check_login_token(unnamed, "abc", "李四", hash), LoginTokenCheck::other_login);
+    // Another login under the same key is another login's token.
+    EXPECT_EQ(check_login_token(token, "abc", "李四", hash), LoginTokenCheck::other_login);
+    EXPECT_EQ(check_login_token(token, "abc", "张三", hash_password("pw")), LoginTokenCheck::other_login);
+    EXPECT_EQ(check_login_token("", "abc", "张三", hash), LoginTokenCheck::other_login);
+
+    // The key is readable by its owner alone; another machine's key (a new one) refuses the token, and says so.
     const QString key = shell::machine_key_path();
     EXPECT_TRUE(key.startsWith(home_.path()));
     EXPECT_EQ(QFile::permissions(key) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
     ASSERT_TRUE(QFile::remove(key));
     EXPECT_FALSE(login_token_matches(token, "abc", "张三", hash));
+    EXPECT_EQ(check_login_token(token, "abc", "张三", hash), LoginTokenCheck::other_key);
+    EXPECT_EQ(check_login_token(token, "abc", "李四", hash), LoginTokenCheck::other_key);
+    EXPECT_EQ(check_login_token(unnamed, "abc", "张三", hash), LoginTokenCheck::other_login);
 }
 
 // A key that cannot be used (damaged, or one others may read or write) is
@@ -144,7 +161,7 @@ TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
             if (!c.remembered) {
                 EXPECT_TRUE(fs::is_directory(key));
                 EXPECT_TRUE(fs::exists(key / "f"));
-                EXPECT_FALSE(login_token_matches(old_token, "abc", "u", hash));
+                EXPECT_EQ(check_login_token(old_token, "abc", "u", hash), LoginTokenCheck::other_key);
                 continue;
             }
             std::ifstream in(key, std::ios::binary);
@@ -159,7 +176,8 @@ TEST_F(UsersLoginToken, AKeyThatCannotBeUsedIsReplaced) {
             for (const auto& e : fs::directory_iterator(key.parent_path())) names.push_back(e.path().filename());
             EXPECT_EQ(names, std::vector<std::string>{"login.key"});
         }
-        EXPECT_FALSE(login_token_matches(old_token, "abc", "u", hash));
+        // The old key's token is told from a wrong one.
+        EXPECT_EQ(check_login_token(old_token, "abc", "u", hash), LoginTokenCheck::other_key);
     }
 }
 

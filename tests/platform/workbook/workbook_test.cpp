@@ -750,9 +750,12 @@ TEST_F(WorkbookTest, TheCleanUpTakesOnlyAbandonedTemporaryWorkbooks) {
 // name is the one the claimed name gives, and the claimed empty file is
 // finished only by the temporary workbook made for that name, the note
 // naming the file by device and inode with no other name on it. Crafted
-// notes beside a person's empty files move and remove nothing; where the
-// note's name fits, the empty file is told of as an unproven claim.
-TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
+// notes of any other form beside a person's empty files move and remove
+// nothing; where the note's name fits, the empty file is told of as an
+// unproven claim. A note of the program's own form cannot be told from the
+// program's: it is finished as the program's own is, the empty file it
+// names removed, or given the temporary workbook it names.
+TEST_F(WorkbookTest, ACraftedClaimNoteFinishesOnlyAClaimOfTheProgramsOwnForm) {
     struct Case {
         const char* claimed;  // an empty file of the person's
         const char* note;     // the note's name, made with the 12 digits below
@@ -760,6 +763,7 @@ TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
         bool crafted_part;    // a temporary workbook of that name stands beside it
         const char* link;     // a second name on the empty file, or none
         bool told;
+        bool finished = false;  // the empty file removed, or replaced by the temporary workbook
     };
     const Case cases[] = {
         {"客户名单.txt", ".x.xlsx.claim-", ".x.xlsx.part-0123456789ab", false, nullptr, false},
@@ -771,10 +775,14 @@ TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
         {"上月报表.xlsx", ".上月报表.xlsx.claim-", "客户名单.txt", false, nullptr, true},
         {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".x.xlsx.part-0123456789ab", true, nullptr, true},
         {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".上月报表(2).xlsx.part-0123456789ab", true, nullptr, true},
+        // The program's own form.
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".上月报表.xlsx.part-0123456789ab", false, nullptr, false, true},
+        {"上月报表.xlsx", ".上月报表.xlsx.claim-", ".上月报表.xlsx.part-0123456789ab", true, nullptr, false, true},
     };
     int row = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.claimed) + " " + c.note + " " + c.file + (c.link ? " link" : ""));
+        SCOPED_TRACE(std::string(c.claimed) + " " + c.note + " " + c.file + (c.link ? " link" : "") +
+                     (c.crafted_part ? " part" : ""));
         const fs::path folder = root() / std::to_string(row++);
         testfiles::write_file(folder / c.claimed, "");
         testfiles::write_file(folder / "客户名单说明.txt", "名单");
@@ -791,7 +799,7 @@ TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
             struct stat st {};
             ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0);
             // A temporary workbook no writer holds goes, whoever made it.
-            if (name != note_name && !(c.crafted_part && name == c.file))
+            if (name != note_name && !(c.crafted_part && name == c.file) && !(c.finished && name == c.claimed))
                 before[name] = {st.st_ino, read_file(folder / name)};
         }
 
@@ -811,9 +819,15 @@ TEST_F(WorkbookTest, ACraftedClaimNoteMovesAndRemovesNothing) {
             EXPECT_EQ(read_file(folder / name), was.second) << name;
         }
         EXPECT_EQ(note.find((folder / c.claimed).string()) != std::string::npos, c.told) << note;
-        // Told once; an untold note is no claim of this program's and stays.
-        EXPECT_EQ(fs::exists(folder / note_name), !c.told);
-        EXPECT_EQ(entries(folder).size(), before.size() + 1 + !c.told);
+        // Told once, or finished; an untold note is no claim of this program's and stays.
+        EXPECT_EQ(fs::exists(folder / note_name), !c.told && !c.finished);
+        if (c.finished) {
+            EXPECT_EQ(fs::exists(folder / c.claimed), c.crafted_part);
+            if (c.crafted_part) EXPECT_EQ(read_file(folder / c.claimed), "crafted");
+            EXPECT_EQ(entries(folder).size(), before.size() + 1 + c.crafted_part);
+        } else {
+            EXPECT_EQ(entries(folder).size(), before.size() + 1 + !c.told);
+        }
         EXPECT_EQ(read_back(*file, folder.string() + " back").cells.at("A1").value, "导出");
     }
 }

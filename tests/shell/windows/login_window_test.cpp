@@ -241,6 +241,86 @@ TEST_F(LoginWindow, RememberingWorksPastADamagedKeyOrSaysWhyNot) {
     }
 }
 
+// A remembered login whose machine key was damaged since (and replaced, or
+// cannot be had) is no wrong password: the box says the remembered password
+// can no longer be used and is to be typed once. Typed, it logs in and is
+// remembered anew where a key can be kept, and the next remembered login
+// goes through. A password typed wrong is still "密码不正确！".
+TEST_F(LoginWindow, ARememberedLoginPastADamagedKeyAsksForThePasswordOnce) {
+    const QString key = shell::machine_key_path();
+    const auto write_key = [&](const QByteArray& bytes) {
+        QFile f(key);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> damage;
+        bool remembered_anew;
+    };
+    const Case cases[] = {
+        {"5 bytes", [&] { write_key("short"); }, true},
+        {"empty", [&] { write_key(""); }, true},
+        {"empty folder", [&] { ASSERT_TRUE(QDir().mkpath(key)); }, true},
+        {"folder with a file", [&] { ASSERT_TRUE(QDir().mkpath(key + "/别人的")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(key).removeRecursively();
+        QFile::remove(key);
+        shell::write_setting("其他", "密码", "");
+        {
+            Script quiet;
+            ASSERT_TRUE(log_in_remembering());
+        }
+        const QString remembered = shell::read_setting("其他", "密码");
+        ASSERT_TRUE(remembered.startsWith(shell::kLoginTokenPrefix));
+        ASSERT_TRUE(QFile::remove(key));
+        c.damage();
+
+        Script ui;
+        g_logged_in = 0;
+        登陆 w(shell::year_folders());
+        ASSERT_TRUE(w.选择框1->isChecked());
+        ASSERT_EQ(w.密码框->text(), "********");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 0);
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].text, shell::kRememberedPasswordVoidMessage);
+        EXPECT_TRUE(w.密码框->text().isEmpty());
+        EXPECT_EQ(shell::read_setting("其他", "密码"), remembered);
+
+        // Typed wrong, it is a wrong password.
+        QTest::keyClicks(w.密码框, "pw 1");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 0);
+        ASSERT_EQ(ui.boxes().size(), 2u);
+        EXPECT_EQ(ui.boxes()[1].text, "密码不正确！");
+
+        QTest::keyClicks(w.密码框, "Pw 1");
+        w.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+        const QString stored = shell::read_setting("其他", "密码");
+        if (!c.remembered_anew) {
+            EXPECT_EQ(stored, "");
+            ASSERT_EQ(ui.boxes().size(), 3u);
+            EXPECT_EQ(ui.boxes()[2].text, shell::kLoginNotRememberedMessage.arg(key));
+            continue;
+        }
+        EXPECT_EQ(ui.boxes().size(), 2u);
+        EXPECT_TRUE(stored.startsWith(shell::kLoginTokenPrefix));
+        EXPECT_NE(stored, remembered);
+        g_logged_in = 0;
+        登陆 again(shell::year_folders());
+        EXPECT_TRUE(again.选择框1->isChecked());
+        again.login_clicked();
+        EXPECT_EQ(g_logged_in, 1);
+        EXPECT_EQ(ui.boxes().size(), 2u);
+    }
+}
+
 TEST_F(LoginWindow, APasswordRememberedInTheClearIsNeitherUsedNorKept) {
     // A settings file carried over from an installation that kept the password itself.
     shell::write_setting("其他", "密码", "Pw 1");
