@@ -97,9 +97,6 @@ TEST_F(SetsSelect, ListsOneNamePerSetAndDatesNewFoldersTwoDaysBack) {
 // file stays byte for byte. A missing file is an empty one, as ever.
 TEST_F(SetsSelect, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
     make_folders({"测试(2015)"});
-    EXPECT_EQ(start_and_set_list(), QStringList{"ran on"});
-    EXPECT_EQ(shell::read_setting("账套备份", "测试(2015)"),
-              platform::text::ole_to_date_text(platform::text::today() - 2));
     for (const int error : {EIO, EMFILE}) {
         SCOPED_TRACE(error);
         put_own_settings();
@@ -109,6 +106,10 @@ TEST_F(SetsSelect, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
         shell::set_settings_open_failure(0);
         EXPECT_EQ(settings_bytes(), before);
     }
+    QFile::remove(shell::settings_file_path());
+    EXPECT_EQ(start_and_set_list(), QStringList{"ran on"});
+    EXPECT_EQ(shell::read_setting("账套备份", "测试(2015)"),
+              platform::text::ole_to_date_text(platform::text::today() - 2));
 }
 
 // The same where the file is another OS user's, 0600 under umask 077, in a
