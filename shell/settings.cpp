@@ -146,8 +146,10 @@ public:
         Stamp read_stamp;
         if (stamp.exists) {
             QByteArray bytes;
-            if (const int read_error = read_whole(path, bytes, read_stamp)) return fail(path, read_error);
-            lines = parse(std::move(bytes));
+            const int read_error = read_whole(path, bytes, read_stamp);
+            // Removed since the look: as missing as a file that never was.
+            if (read_error && read_error != ENOENT) return fail(path, read_error);
+            if (!read_error) lines = parse(std::move(bytes));
         }
         lines_ = std::move(lines);
         path_ = path;
