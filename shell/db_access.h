@@ -42,7 +42,10 @@ QString date_text_to_sql_date(const QString& date_text);
 QString sql_date_literal(platform::text::OleDate date);
 
 // The database password of the template and every data set: the setting
-// section "其他", key "数据库密码" of Kvdata/sys/set.ini, or the default.
+// section "其他", key "数据库密码" of Kvdata/sys/set.ini, or the default
+// when the file lacks the key. Never the default for a file that could not
+// be read: the start ends on one (settings_readable_at_start), and one that
+// can no longer be read gives what was read of it.
 QString database_password();
 
 // Where the year data sets lie: <run folder>Kvdata/data/ (trailing "/"),

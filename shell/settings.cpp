@@ -1,10 +1,15 @@
 #include "shell/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/text/gb18030.h"
 #include "platform/text/numbers.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 
 namespace shell {
@@ -83,45 +89,111 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-Stamp stamp_of(const QString& path) {
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+Stamp stamp_of(const struct stat& st) {
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
+// The file's stamp; `error` the errno when whether it exists cannot be told
+// (a folder on the way that may not be searched), 0 otherwise. A file that
+// does not exist, or a path through a file that is no folder, stamps as
+// missing.
+Stamp stamp_of(const QString& path, int* error) {
+    *error = 0;
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return stamp_of(st);
+    if (errno != ENOENT && errno != ENOTDIR) *error = errno;
+    return {};
+}
+
+std::atomic<int> g_open_failure{0};
+
+// The whole content of the file and its stamp as opened; 0, or the errno of
+// the open or read that failed (a folder at the name fails its read).
+int read_whole(const QString& path, QByteArray& bytes, Stamp& stamp) {
+    if (const int error = g_open_failure.load()) return error;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) error = errno;
+    char buffer[65536];
+    while (!error) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) bytes.append(buffer, n);
+        else if (n == 0) break;
+        else if (errno != EINTR) error = errno;
+    }
+    ::close(fd);
+    if (!error) stamp = stamp_of(st);
+    return error;
+}
+
 // The parsed file of the current run folder. Every access goes through
-// `current()` under the lock.
+// `current()` or `last_read()` under the lock.
 class SettingsFile {
 public:
     std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
 
-    std::vector<Line>& current() {
+    // The lines of the file as it now stands (none when it does not exist);
+    // null when it exists but cannot be read, error() then telling why.
+    const std::vector<Line>* current() {
         const QString path = settings_file_path();
-        const Stamp stamp = stamp_of(path);
-        if (!loaded_ || path != path_ || !(stamp == stamp_)) {
-            QFile file(path);
-            lines_ = file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : std::vector<Line>{};
-            path_ = path;
-            stamp_ = stamp;
-            loaded_ = true;
+        int error = 0;
+        const Stamp stamp = stamp_of(path, &error);
+        if (error) return fail(path, error);
+        if (loaded_ && path == path_ && stamp == stamp_) return &lines_;
+        std::vector<Line> lines;
+        Stamp read_stamp;
+        if (stamp.exists) {
+            QByteArray bytes;
+            const int read_error = read_whole(path, bytes, read_stamp);
+            // Removed since the look: as missing as a file that never was.
+            if (read_error && read_error != ENOENT) return fail(path, read_error);
+            if (!read_error) lines = parse(std::move(bytes));
         }
+        lines_ = std::move(lines);
+        path_ = path;
+        stamp_ = read_stamp;
+        loaded_ = true;
+        error_ = 0;
+        return &lines_;
+    }
+
+    // For reads: the file as it stands, else what was last read of the same
+    // file (a file that cannot be read now is not taken for an empty one),
+    // else nothing.
+    const std::vector<Line>& last_read() {
+        current();
         return lines_;
     }
 
-    // Writes the lines as they now stand; on failure the next access reloads
-    // what is on disk.
-    bool save() {
+    int error() const { return error_; }
+
+    // Writes `lines` as the file's content; they stand for the file only
+    // once written, and on failure the next access reloads what is on disk.
+    bool save(std::vector<Line> lines) {
         QByteArray bytes;
-        for (const Line& line : lines_) bytes += line.text.toUtf8() + "\r\n";
+        for (const Line& line : lines) bytes += line.text.toUtf8() + "\r\n";
         const bool ok = platform::zip::write_file(QFile::encodeName(path_).toStdString(), bytes.toStdString(), nullptr);
-        stamp_ = stamp_of(path_);
-        loaded_ = ok;
+        if (ok) lines_ = std::move(lines);
+        int error = 0;
+        stamp_ = stamp_of(path_, &error);
+        loaded_ = ok && !error;
         return ok;
     }
 
 private:
+    const std::vector<Line>* fail(const QString& path, int error) {
+        if (path != path_) lines_.clear();  // nothing read of this file yet
+        path_ = path;
+        loaded_ = false;
+        error_ = error;
+        return nullptr;
+    }
+
     std::mutex mutex_;
     bool loaded_ = false;
+    int error_ = 0;
     QString path_;
     Stamp stamp_;
     std::vector<Line> lines_;
@@ -159,7 +231,7 @@ std::optional<QString> stored_value(const QString& section, const QString& key) 
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return QString();
     SettingsFile& file = settings_file();
     const auto guard = file.lock();
-    const std::vector<Line>& lines = file.current();
+    const std::vector<Line>& lines = file.last_read();
     const QString wanted = match_name(key);
     const auto [first, last] = section_range(lines, match_name(section));
     for (size_t i = first + 1; i < last; ++i)
@@ -171,6 +243,16 @@ std::optional<QString> stored_value(const QString& section, const QString& key) 
 
 QString settings_file_path() { return platform::run_dir() + QStringLiteral("Kvdata/sys/set.ini"); }
 
+QString settings_read_problem() {
+    SettingsFile& file = settings_file();
+    const auto guard = file.lock();
+    if (file.current()) return {};
+    return QStringLiteral("设置文件 %1 无法读取：%2")
+        .arg(QDir::toNativeSeparators(settings_file_path()), platform::text::system_words(file.error()));
+}
+
+void set_settings_open_failure(int error) { g_open_failure = error; }
+
 QString read_setting(const QString& section, const QString& key, const QString& default_value) {
     return stored_value(section, key).value_or(default_value);
 }
@@ -179,46 +261,52 @@ bool write_setting(const QString& section, const QString& key, const QString& va
     if (!storable_section(section) || !storable_key(key) || has_line_break(value)) return false;
     SettingsFile& file = settings_file();
     const auto guard = file.lock();
-    std::vector<Line>& lines = file.current();
+    const std::vector<Line>* read = file.current();
+    if (!read) return false;  // a file not read is never written over
+    std::vector<Line> lines = *read;
     const QString wanted = match_name(key);
     const auto [first, last] = section_range(lines, match_name(section));
     if (first == lines.size()) {
         lines.push_back(parse_line(u'[' + section.trimmed() + u']'));
         lines.push_back(key_line(key, value));
-        return file.save();
+        return file.save(std::move(lines));
     }
     size_t insert_at = first + 1;  // after the section's last key
     for (size_t i = first + 1; i < last; ++i) {
         if (lines[i].kind != Line::Key) continue;
         if (lines[i].name == wanted) {
             lines[i] = key_line(lines[i].text.section(u'=', 0, 0), value);  // the file's spelling stays
-            return file.save();
+            return file.save(std::move(lines));
         }
         insert_at = i + 1;
     }
     lines.insert(lines.begin() + insert_at, key_line(key, value));
-    return file.save();
+    return file.save(std::move(lines));
 }
 
 bool delete_setting(const QString& section, const QString& key) {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
     SettingsFile& file = settings_file();
     const auto guard = file.lock();
-    std::vector<Line>& lines = file.current();
+    const std::vector<Line>* read = file.current();
+    if (!read) return false;
+    std::vector<Line> lines = *read;
     const QString wanted = match_name(key);
     const auto [first, last] = section_range(lines, match_name(section));
     const auto begin = lines.begin() + std::min(first + 1, last), end = lines.begin() + last;
     const auto kept = std::remove_if(begin, end, [&](const Line& l) { return l.kind == Line::Key && l.name == wanted; });
     if (kept == end) return true;
     lines.erase(kept, end);
-    return file.save();
+    return file.save(std::move(lines));
 }
 
 bool delete_setting_section(const QString& section) {
     if (section.trimmed().isEmpty()) return false;
     SettingsFile& file = settings_file();
     const auto guard = file.lock();
-    std::vector<Line>& lines = file.current();
+    const std::vector<Line>* read = file.current();
+    if (!read) return false;
+    std::vector<Line> lines = *read;
     const QString wanted = match_name(section);
     bool changed = false;
     // Every copy of the section goes, so that nothing of it reads back.
@@ -228,7 +316,7 @@ bool delete_setting_section(const QString& section) {
         lines.erase(lines.begin() + first, lines.begin() + last);
         changed = true;
     }
-    return !changed || file.save();
+    return !changed || file.save(std::move(lines));
 }
 
 bool read_setting_bool(const QString& section, const QString& key, bool default_value) {

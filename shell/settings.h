@@ -18,9 +18,16 @@
 // folder, flushed, then renamed), so a crash never leaves half a file. Reads
 // come from a parsed copy that is reloaded when the file changes on disk.
 //
-// A missing or unreadable file reads as all defaults; callers may ignore the
-// result of a write (false: the file could not be written, or a name or value
-// would break the file's syntax and was refused).
+// A missing file reads as all defaults and is made by the first write. A file
+// that exists but cannot be read (its folder may not be searched, its open or
+// its read fails) is never taken for an empty one: every write and deletion
+// is refused (false) and leaves it as it is, and reads give what was last
+// read of it in this run (defaults only where nothing was). The start reports
+// it and ends (settings_read_problem), so the program never opens books with
+// a default database password or decides anything from settings it could
+// not read. Callers may ignore the result of a write (false: the file could
+// not be read or written, or a name or value would break the file's syntax
+// and was refused).
 #include <QColor>
 #include <QString>
 
@@ -28,6 +35,14 @@ namespace shell {
 
 // run folder + "Kvdata/sys/set.ini".
 QString settings_file_path();
+
+// Empty when the settings file reads (or does not exist); else why it cannot
+// be read, naming it: "设置文件 <path> 无法读取：<the system's words>".
+QString settings_read_problem();
+
+// For tests of a failing disk or a process out of file handles: every open
+// of the settings file for reading fails with `error` (0: opens as usual).
+void set_settings_open_failure(int error);
 
 // The stored value of `key` in `section`; `default_value` when the key is
 // missing. An empty section or key name reads as the empty text, never as the

@@ -7,16 +7,25 @@
 #include "shell/db_access.h"
 #include "shell/globals.h"
 #include "shell/interrupted_work.h"
+#include "shell/settings.h"
 #include "shell/windows/main_window.h"
 #include "platform/ui/session_probe.h"
 
 namespace shell {
+
+bool settings_readable_at_start() {
+    const QString problem = settings_read_problem();
+    if (problem.isEmpty()) return true;
+    platform::ui::show_error(nullptr, problem + kUnreadableSettingsAtStart, kUnreadableSettingsCaption);
+    return false;
+}
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::install_qt_translations();
     platform::ui::install_session_probe();
     reset_globals();
+    if (!settings_readable_at_start()) return 1;
     // A restore, a year deletion or a year-end copy cut short by a kill is
     // finished or undone before any list of the sets is read.
     QStringList kept;

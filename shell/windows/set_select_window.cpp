@@ -24,6 +24,8 @@
 #include "shell/windows/main_window.h"
 #include "shell/windows/messages.h"
 #include "shell/windows/new_set_window.h"
+#include "shell/windows/program.h"
+#include "shell/settings.h"
 
 namespace shell {
 namespace {
@@ -125,6 +127,10 @@ void 选择套账::open_chosen_set() {
 void 选择套账::new_set_clicked() { done(kNewSet); }
 
 bool open_set_selection_window(QWidget* owner) {
+    // The start ends on a settings file it cannot read; one that can no
+    // longer be read since is said here, before the list records its dates.
+    if (const QString problem = settings_read_problem(); !problem.isEmpty())
+        platform::ui::show_error(owner, problem + kUnreadableSettingsLater, kUnreadableSettingsCaption);
     // The window stays loaded, hidden, while the login window runs; a login
     // that ends without a user brings it back. Deleting a year shows a fresh one.
     for (bool fresh = true; fresh;) {

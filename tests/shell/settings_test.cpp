@@ -3,16 +3,25 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "platform/text/gb18030.h"
+#include "platform/text/system_words.h"
+#include "shell/backup.h"
 #include "shell/settings.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 using namespace shell;
+using testsupport::ChildGuard;
 
 namespace {
 
 class SettingsTest : public testsupport::RunDirTest {
 protected:
+    void TearDown() override { set_settings_open_failure(0); }
+
     static QByteArray file_bytes() {
         QFile f(settings_file_path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -22,6 +31,29 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    // One user's settings: a database password and backups of their own,
+    // a comment, and no date yet for the year 测试(2015).
+    static QByteArray own_settings() {
+        return "\xEF\xBB\xBF[其他]\r\n"
+               "数据库密码=862159374\r\n"
+               "; 备份到共享盘\r\n"
+               "[账套备份]\r\n"
+               "路径 = /srv/账套备份/ \r\n"
+               "频率=7\r\n"
+               "方式=手动\r\n"
+               "其他(2015)=2015年12月1日\r\n";
+    }
+    // Every write and deletion refused; true when all were (a first backup
+    // date included, which must not be taken as missing).
+    static bool every_write_refused() {
+        bool none = !write_setting("账套备份", "测试(2015)", "2015年12月29日");
+        none = !write_setting_bool("凭证", "单击金额全选", false) && none;
+        none = !delete_setting("账套备份", "频率") && none;
+        none = !delete_setting_section("其他") && none;
+        record_first_backup_date("测试(2015)", 42367);
+        return none;
+    }
+    ChildGuard children_;
 };
 
 }  // namespace
@@ -174,4 +206,90 @@ TEST_F(SettingsTest, ReadsAFileCarriedOverInGbk) {
     EXPECT_EQ(read_setting("账套备份", "路径"), QString("d:\\备份\\"));
     ASSERT_TRUE(write_setting("账套备份", "频率", "3"));
     EXPECT_EQ(QString::fromUtf8(file_bytes()), QString("[账套备份]\r\n路径=d:\\备份\\\r\n频率=3\r\n"));
+}
+
+// A settings file that exists but cannot be read (a failing disk, a process
+// out of file handles, a folder at its name) is no empty file: nothing is
+// written over it, and why it cannot be read is said with its name. Once it
+// reads again, so do its settings.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const struct {
+        const char* label;
+        int open_failure;  // 0: a folder stands at the name
+        int error;
+    } cases[] = {{"the open fails on the disk", EIO, EIO},
+                 {"no file handle is left", EMFILE, EMFILE},
+                 {"a folder at its name: the read fails", 0, EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(settings_file_path());
+        if (c.open_failure) {
+            put_file(own_settings());
+            set_settings_open_failure(c.open_failure);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(settings_file_path()));
+        }
+        EXPECT_TRUE(every_write_refused());
+        EXPECT_EQ(settings_read_problem(), QStringLiteral("设置文件 %1 无法读取：%2")
+                                               .arg(settings_file_path(), platform::text::system_words(c.error)));
+        if (!c.open_failure) {
+            EXPECT_TRUE(QFileInfo(settings_file_path()).isDir());
+            ASSERT_TRUE(QDir().rmdir(settings_file_path()));
+            continue;
+        }
+        EXPECT_EQ(file_bytes(), own_settings());
+        set_settings_open_failure(0);
+        EXPECT_EQ(settings_read_problem(), QString());
+        EXPECT_EQ(read_setting("其他", "数据库密码"), QString("862159374"));
+        ASSERT_TRUE(write_setting("账套备份", "测试(2015)", "2015年12月29日"));
+        EXPECT_EQ(file_bytes(), own_settings().sliced(3) + "测试(2015)=2015年12月29日\r\n");  // stored without the mark
+    }
+}
+
+// A file read once that another program then changes so that it can no
+// longer be read: its settings read as last read, not as defaults, and
+// nothing is written over the new file.
+TEST_F(SettingsTest, AFileThatCanNoLongerBeReadReadsAsLastRead) {
+    put_file(own_settings());
+    EXPECT_EQ(read_setting("其他", "数据库密码", "默认"), QString("862159374"));
+    const QByteArray changed = own_settings() + "备份延迟时间=3000\r\n";
+    put_file(changed);
+    set_settings_open_failure(EIO);
+    EXPECT_EQ(read_setting("其他", "数据库密码", "默认"), QString("862159374"));
+    EXPECT_EQ(read_setting("账套备份", "路径", "默认"), QString("/srv/账套备份/"));
+    EXPECT_TRUE(every_write_refused());
+    EXPECT_EQ(file_bytes(), changed);
+}
+
+// Two OS users share the run folder; the first keeps settings of their own
+// under umask 077, so the file is theirs alone (0600). A program of the
+// second user merely starting (the set list records first backup dates)
+// used to take it for empty and write one key in its place. Root reads any
+// file, so the second user is a child of another uid.
+TEST_F(SettingsTest, AnotherUsersFileThatThisUserMayNotReadIsNeverWrittenOver) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second OS user needs a child that changes its user, which only root may make";
+    const QByteArray ini = QFile::encodeName(settings_file_path());
+    const mode_t mask = ::umask(077);
+    put_file(own_settings());
+    ::umask(mask);
+    ASSERT_EQ(::chmod(ini.constData(), 0600), 0);
+    // The second user may write in the shared folder, so only the program
+    // keeps the file from being replaced.
+    ASSERT_TRUE(testsupport::let_others_through(run_dir_.path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + "Kvdata/sys").constData(), 0777), 0);
+
+    const auto said = testsupport::as_user(children_, 65534, [] {
+        const bool refused = every_write_refused();
+        return QStringList{refused ? "refused" : "written", settings_read_problem()};
+    });
+    if (!said) GTEST_SKIP() << "the system does not let a child change its user";
+    ASSERT_EQ(said->size(), 2);
+    EXPECT_EQ(said->at(0), "refused");
+    EXPECT_EQ(said->at(1), QStringLiteral("设置文件 %1 无法读取：%2")
+                               .arg(settings_file_path(), platform::text::system_words(EACCES)));
+    EXPECT_EQ(file_bytes(), own_settings());
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
