@@ -69,6 +69,8 @@ bool give_year_database_permissions(const QString& database, const QString& fold
         if (!like) return false;
         like->bits &= 0666;
     }
+    // This user, its owner, writes the books.
+    like->bits |= S_IRUSR | S_IWUSR;
     return platform::zip::give_permissions(QFile::encodeName(database).toStdString(), *like);
 }
 

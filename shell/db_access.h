@@ -57,7 +57,8 @@ QString template_database_path();
 // one of them stays open to the others whatever that user's umask: the
 // database that a restore, a year end or 新建 puts into the year folder
 // `folder` is given the permissions of the year's database it replaces, or,
-// where there is none, those of the data folder less its execute bits. (The
+// where there is none, those of the data folder less its execute bits; its
+// owner, this user, may always read and write it. (The
 // year folder itself takes those of the folder it replaces, or of the data
 // folder: platform::zip::create_sibling.) False, with errno set, when they
 // could not be given.

@@ -112,7 +112,9 @@ fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
     if (fd >= 0) ::close(fd);
     if (folder && !made.empty()) {
         std::error_code ec;
-        const auto like = permissions_of(fs::exists(fs::symlink_status(target, ec)) ? target : parent_of(target));
+        auto like = permissions_of(fs::exists(fs::symlink_status(target, ec)) ? target : parent_of(target));
+        // Its maker fills it, whatever the others may do.
+        if (like) like->bits |= S_IRWXU;
         if (!like || !give_permissions(made, *like)) {
             const int err = errno;
             ::rmdir(made.c_str());

@@ -33,7 +33,8 @@ bool give_permissions(const std::filesystem::path& path, const Permissions& p);
 // those of the folder it is made in: a folder that takes another's place, or
 // a year made in a data folder that several OS users share, is as open to
 // the others as what it replaces or where it stands, whatever this user's
-// umask. Returns the empty path when it cannot be created.
+// umask; its owner, this user, may always read, write and enter it. Returns
+// the empty path when it cannot be created.
 std::filesystem::path create_sibling(const std::filesystem::path& target, const char* tag,
                                      bool folder);
 

@@ -582,8 +582,9 @@ TEST_F(RestoreSafetyTest, ANewSetNeverTakesTheNameOfWhatAppearedMeanwhile) {
 // In a data folder that several OS users share, what one of them makes or
 // replaces stays open to the others whatever that user's umask (077 here,
 // which lets no one else in): a restored year keeps its folder's and its
-// database's permissions, a compacted database its own, and a new set's
-// folder takes the data folder's, its database those less the execute bits.
+// database's permissions (their owner's, the restoring user's, made full),
+// a compacted database its own, and a new set's folder takes the data
+// folder's, its database those less the execute bits.
 TEST_F(RestoreSafetyTest, WhatARestoreACompactionOrANewSetPutsInPlaceIsAsOpenAsBefore) {
     ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
     const fs::path data = set_dir().parent_path(), database = set_dir() / "vnzb.vk";
@@ -602,6 +603,12 @@ TEST_F(RestoreSafetyTest, WhatARestoreACompactionOrANewSetPutsInPlaceIsAsOpenAsB
     ASSERT_TRUE(restore_set(archive(), kFolder, {}, &why)) << why.toStdString();
     EXPECT_EQ(mode(set_dir()), "750");
     EXPECT_EQ(mode(database), "640");
+    // Its owner, the user who restores, may always fill and write them.
+    ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(set_dir().c_str(), 0555), 0);
+    ASSERT_TRUE(restore_set(archive(), kFolder, {}, &why)) << why.toStdString();
+    EXPECT_EQ(mode(set_dir()), "755");
+    EXPECT_EQ(mode(database), "644");
 
     ASSERT_EQ(::chmod(database.c_str(), 0660), 0);
     ASSERT_EQ(compact_access_database(year_database_path(kFolder), database_password(), true, &why), 0);
