@@ -12,6 +12,9 @@
 //     if (child == 0) { ...; for (;;) pause(); }  // the child ends by _exit or a kill only
 //     ...
 //     children.end(child);
+//
+// A test of two OS users, run as root, has a child become another user
+// (become_user) or runs work as one and reads what it says (as_user).
 #include <algorithm>
 #include <csignal>
 #include <functional>
