@@ -98,9 +98,12 @@ bool attach(Connection& c, const QString& file) {
 // copy, the staging folder and its name in the data folder are on the disk
 // before the closing commits: a power cut after the commit must find the
 // next year staged for the next start to move into place.
-bool stage_copy(const fs::path& staging) {
+bool stage_copy(const fs::path& staging, const QString& next_folder) {
     const QString file = QString::fromStdString((staging / "vnzb.vk").string());
-    if (!QFile::copy(shell::template_database_path(), file)) return false;
+    // The next year is as open to the data folder's other OS users as the
+    // data folder is (its folder so by create_sibling).
+    if (!QFile::copy(shell::template_database_path(), file) || !shell::give_year_database_permissions(file, next_folder))
+        return false;
     Connection n;
     if (!n.open(file, shell::database_password())) return false;
     const QStringList tables = column_texts(
@@ -235,7 +238,7 @@ YearEndStart begin_year_end(Connection& c, const QString& folder, int year, cons
         ye.branch = YearEndBranch::Copy;
         if (hooks.sleep_ms) hooks.sleep_ms(3000);
         ye.staging = platform::zip::create_sibling(target, shell::kYearEndCopyTag, true);
-        if (ye.staging.empty() || !stage_copy(ye.staging)) {
+        if (ye.staging.empty() || !stage_copy(ye.staging, ye.next_folder)) {
             remove_staging(ye);
             ye.failure_reason = platform::db::folder_write_problem(shell::data_folder_path(),
                                                             QFileInfo(shell::template_database_path()).size());

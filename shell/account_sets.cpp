@@ -11,6 +11,7 @@
 #include "platform/text/gb18030.h"
 #include "platform/text/names.h"
 #include "platform/text/numbers.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 #include "shell/backup.h"
 #include "shell/db_access.h"
@@ -158,7 +159,7 @@ bool write_first_rows(Connection& c, const NewSetInput& in, int amount, int quan
 
 }  // namespace
 
-NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
+NewSetResult create_account_set(const NewSetInput& in, QString* reason) {
     const auto amount = decimal_places(in.amount_decimals), quantity = decimal_places(in.quantity_decimals),
                unit_price = decimal_places(in.unit_price_decimals);
     if (!amount || !quantity || !unit_price) return NewSetResult::not_written;
@@ -168,12 +169,21 @@ NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
     // leaves the staged folder to this one.
     const ProgramHold hold(folder);
     if (!hold.ok()) {
-        if (hold_refusal) *hold_refusal = hold.refusal();
+        if (reason) *reason = hold.refusal();
         return NewSetResult::held;
     }
+    // What the system refused, said with the folder it was writing.
+    const QString data_folder = QDir::toNativeSeparators(QDir::cleanPath(data_folder_path()));
+    const auto not_written = [&](int error) {
+        if (reason) *reason = kFolderNotWrittenWords.arg(data_folder, platform::text::system_words(error));
+        return NewSetResult::not_written;
+    };
     // The set is made whole in a hidden sibling and named in one step, so a
     // kill or a power cut leaves the name free or the set complete; what it
-    // leaves hidden, the next start clears (shell/interrupted_work.h).
+    // leaves hidden, the next start clears (shell/interrupted_work.h). The
+    // sibling takes the data folder's permissions (create_sibling), and the
+    // database those less the execute bits, so the other OS users of a
+    // shared data folder open the set as they open the others.
     const std::filesystem::path target = QFile::encodeName(set_folder_path(folder)).toStdString();
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return NewSetResult::name_taken;
@@ -181,7 +191,7 @@ NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
     if (staging.empty()) return NewSetResult::no_folder;
     const QString file = QFile::decodeName(QByteArray::fromStdString((staging / "vnzb.vk").string()));
     const QString staged = QFile::decodeName(QByteArray::fromStdString(staging.string()));
-    if (!QFile::copy(template_database_path(), file)) {
+    if (!QFile::copy(template_database_path(), file) || !give_year_database_permissions(file, folder)) {
         remove_new_folder(staged);
         return NewSetResult::no_folder;
     }
@@ -192,21 +202,28 @@ NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal) {
     }
     const bool written = write_first_rows(c, in, *amount, *quantity, *unit_price);
     c.close();
-    // The copied file and its rows on the disk before the set takes its
-    // name, and the name in the data folder before the set is reported made.
-    if (!written || !platform::zip::sync_tree(staging)) {
+    // The books' own words say why they refused the rows.
+    if (!written) {
         remove_new_folder(staged);
         return NewSetResult::not_written;
+    }
+    // The copied file and its rows on the disk before the set takes its
+    // name, and the name in the data folder before the set is reported made.
+    if (!platform::zip::sync_tree(staging)) {
+        const int error = errno;
+        remove_new_folder(staged);
+        return not_written(error);
     }
     // Never onto anything that took the name meanwhile.
     int error = 0;
     if (!platform::zip::move_to_free_name(staging, target, &error)) {
         remove_new_folder(staged);
-        return error == EEXIST || error == ENOTEMPTY ? NewSetResult::name_taken : NewSetResult::not_written;
+        return error == EEXIST || error == ENOTEMPTY ? NewSetResult::name_taken : not_written(error);
     }
-    if (!platform::zip::sync_to_disk(target.parent_path())) {
+    if (!platform::zip::sync_folder(target.parent_path())) {
+        error = errno;
         remove_new_folder(set_folder_path(folder));
-        return NewSetResult::not_written;
+        return not_written(error);
     }
     return NewSetResult::created;
 }

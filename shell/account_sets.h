@@ -106,10 +106,13 @@ enum class NewSetResult {
     created,
     no_folder,      // the folder could not be made, or the template not copied into it
     no_connection,  // the copied file could not be connected
-    not_written,    // the set's first rows could not be written, or the set not named
+    not_written,    // the set's first rows could not be written (the books' words say why), or
+                    // the set not flushed or named (why in `reason`)
     name_taken,     // something took the set's folder name while it was being made
-    held,           // another program holds the folder's name (the reason in `hold_refusal`)
+    held,           // another program holds the folder's name (the refusal in `reason`)
 };
+// %1: the data folder, %2: the system's reason.
+inline const QString kFolderNotWrittenWords = QStringLiteral("写入文件夹 %1 时出错：%2");
 // Creates the checked set: the template database copied into a hidden
 // sibling of its folder, the one 基本信息 row (not enabled, chart not
 // confirmed, period = start month) and the supervisor (权限 1, the password
@@ -117,8 +120,9 @@ enum class NewSetResult {
 // and then given the folder's name in one step that never replaces
 // anything. On any failure nothing is left; decimal places that are no
 // count (unchecked entries) create nothing. The name is held (ProgramHold)
-// meanwhile.
-NewSetResult create_account_set(const NewSetInput& in, QString* hold_refusal = nullptr);
+// meanwhile. The set's folder and database take the data folder's
+// permissions (see give_year_database_permissions).
+NewSetResult create_account_set(const NewSetInput& in, QString* reason = nullptr);
 
 // ---- What login reads of a year data set -----------------------------------
 

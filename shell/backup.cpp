@@ -17,6 +17,7 @@
 #include "platform/db/outside_file.h"
 #include "platform/text/clock.h"
 #include "platform/text/numbers.h"
+#include "platform/text/system_words.h"
 #include "platform/zip/staging.h"
 #include "platform/zip/zip.h"
 #include "shell/account_sets.h"
@@ -432,6 +433,9 @@ bool restore_checked(const QString& archive, const QString& set_folder, const st
             check.close();
         } else {
             check.close();
+            // Whoever could open the year's books opens the restored ones.
+            if (!give_year_database_permissions(database, set_folder))
+                return fail(error, QStringLiteral("无法设置账套文件的权限"), platform::text::system_words_utf8(errno));
             if (before_swap) before_swap();
             // The books replaced are kept first: no restore discards them.
             ok = keep_replaced_books(set_folder, backups, replaced, error) &&

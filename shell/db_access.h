@@ -56,6 +56,27 @@ QString year_database_path(const QString& folder);
 // The template database every new set is copied from: <run folder>Kvdata/sys/sysvnzb.vk.
 QString template_database_path();
 
+// In a data folder that several OS users share, a year made or replaced by
+// one of them stays open to the others whatever that user's umask: the
+// database that a restore, a year end or 新建 puts into the year folder
+// `folder` is given the permissions of the year's database it replaces, or,
+// where there is none, those of the data folder less its execute bits; its
+// owner, this user, may always read and write it. (The
+// year folder itself takes those of the folder it replaces, or of the data
+// folder: platform::zip::create_sibling.) False, with errno set, when they
+// could not be given.
+bool give_year_database_permissions(const QString& database, const QString& folder);
+
+// %1: the year folder or its database, %2: its owner (the OS user's name, or
+// the number where the system has none).
+inline const QString kYearNotPermittedMessage =
+    QStringLiteral("本用户没有权限打开 %1（它属于操作系统用户 %2），所以无法打开这个年度的账套。"
+                   "请让用户 %2 或管理员给本用户读写它的权限。");
+// Why the year folder's database cannot be opened when the cause is a
+// permission this OS user lacks on the folder or the database (EACCES):
+// kYearNotPermittedMessage naming the one refused; "" for any other cause.
+QString year_permission_refusal(const QString& folder);
+
 // Connects to the year folder's database with that password (read-only when
 // `mode` says so, as for earlier years that are only read).
 bool connect_data_set(Connection& c, const QString& folder,

@@ -1,7 +1,6 @@
 #include "shell/set_hold.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/text/system_words.h"
@@ -45,16 +43,7 @@ bool no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
-// Who owns a file: the user's name, or the number where the system has none.
-QString owner_words(uid_t owner) {
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-        *found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(owner);
-}
+using platform::text::owner_words;
 
 // The year folder whose hold the file `name` is (".<folder>.hold").
 QString folder_of_hold(const QString& name) {

@@ -1,5 +1,6 @@
 #include "platform/db/failure_words.h"
 
+#include "platform/db/side_files.h"
 #include "platform/db/sql_error_box.h"
 #include "platform/text/system_words.h"
 
@@ -74,7 +75,8 @@ QString sqlite_failure_words(sqlite3* db, const QString& path) {
     case SQLITE_CANTOPEN:
         return kNotWritableWords.arg(folder);
     case SQLITE_IOERR: {
-        const int error = sqlite3_system_errno(db);
+        int error = sqlite3_system_errno(db);
+        if (error == 0 && code == SQLITE_IOERR_DIR_FSYNC) error = journal_folder_flush_error();
         const QString words = system_error_words(error, folder);
         if (!words.isEmpty()) return words;
         return kReadWriteWords.arg(path, error ? platform::text::system_words(error)

@@ -1,9 +1,12 @@
 #include "platform/db/side_files.h"
 
 #include "platform/zip/regular_file.h"
+#include "platform/zip/staging.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +47,12 @@ std::optional<std::string> database_of_side_file(std::string_view path) {
     return std::nullopt;
 }
 
+// The system's reason of this thread's last failed flush of a journal's
+// folder: SQLite keeps none for it.
+thread_local int g_failed_flush_error = 0;
+
 int guarded_delete(sqlite3_vfs*, const char* path, int sync_dir) {
+    g_failed_flush_error = 0;
     const auto database = path ? database_of_side_file(path) : std::nullopt;
     struct stat st {};
     if (!database || ::stat(database->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -52,8 +60,14 @@ int guarded_delete(sqlite3_vfs*, const char* path, int sync_dir) {
         return SQLITE_IOERR_DELETE;
     }
     // `sync_dir` as SQLite asks: at synchronous=EXTRA the journal's removal,
-    // which is the commit, is flushed to its folder.
-    return g_system_vfs->xDelete(g_system_vfs, path, sync_dir);
+    // which is the commit, is flushed to its folder. The flush is the
+    // program's own, which takes a file system's answer that it flushes no
+    // folders (EINVAL) as every other folder flush does.
+    const int removed = g_system_vfs->xDelete(g_system_vfs, path, 0);
+    if (removed != SQLITE_OK || !(sync_dir & 1)) return removed;
+    if (platform::zip::sync_entry(path)) return SQLITE_OK;
+    g_failed_flush_error = errno;
+    return SQLITE_IOERR_DIR_FSYNC;
 }
 
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -74,6 +88,8 @@ const char* guarded_vfs() {
     });
     return kGuardedVfs;
 }
+
+int journal_folder_flush_error() { return g_failed_flush_error; }
 
 std::optional<QByteArray> super_journal_named(const QString& journal) {
     const platform::zip::RegularFile file(journal);

@@ -32,6 +32,14 @@ namespace platform::db {
 // nothing else). Registered, and made the default, on first use.
 const char* guarded_vfs();
 
+// Why the flush of a journal's folder after its removal (the commit, at
+// synchronous=EXTRA) failed when a commit on this thread last failed with
+// SQLITE_IOERR_DIR_FSYNC: the system's error number, which SQLite does not
+// keep. The flush takes a file system's answer that it flushes no folders
+// (EINVAL) as done, as every folder flush of the program does
+// (platform::zip::sync_folder).
+int journal_folder_flush_error();
+
 // The super-journal a rollback journal names at its end, when it names one
 // (the bytes up to the first NUL; SQLite may ignore a name whose checksum is
 // wrong, this counts it all the same). Nothing when the file is missing,

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <locale.h>
+#include <pwd.h>
+
+#include <vector>
 
 namespace platform::text {
 
@@ -53,5 +56,15 @@ std::string system_words_utf8(int error) {
 }
 
 QString system_words(int error) { return QString::fromStdString(system_words_utf8(error)); }
+
+QString owner_words(unsigned owner) {
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid_t(owner), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(owner);
+}
 
 }  // namespace platform::text

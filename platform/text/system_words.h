@@ -15,4 +15,8 @@ QString system_words(int error);
 // The same words as UTF-8, for the messages built as std::string.
 std::string system_words_utf8(int error);
 
+// Who owns a file, in words: the system's name for the OS user `owner`, or
+// the number where the system has none.
+QString owner_words(unsigned owner);
+
 }  // namespace platform::text

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ size_t longest_name(const fs::path& folder) {
 }
 
 namespace {
+
+fs::path parent_of(const fs::path& path);
 
 // The name a file's sibling carries: the file's own name, less as many of
 // its first characters (whole UTF-8 characters) as the folder's longest name
@@ -86,10 +89,39 @@ fs::path make_locked_sibling(const fs::path& target, const char* tag, int* fd) {
 
 }  // namespace
 
+std::optional<Permissions> permissions_of(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Permissions{unsigned(st.st_mode & 0777), unsigned(st.st_gid)};
+}
+
+bool give_permissions(const fs::path& path, const Permissions& p) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    // The group first: a change of group may clear the special bits.
+    if (st.st_gid != p.group && ::lchown(path.c_str(), uid_t(-1), gid_t(p.group)) == 0 &&
+        ::lstat(path.c_str(), &st) != 0)
+        return false;
+    const mode_t bits = (st.st_mode & 07000) | (p.bits & 0777);
+    return (st.st_mode & 07777) == bits || ::chmod(path.c_str(), bits) == 0;
+}
+
 fs::path create_sibling(const fs::path& target, const char* tag, bool folder) {
     int fd = -1;
     fs::path made = make_sibling(target, tag, folder, &fd);
     if (fd >= 0) ::close(fd);
+    if (folder && !made.empty()) {
+        std::error_code ec;
+        auto like = permissions_of(fs::exists(fs::symlink_status(target, ec)) ? target : parent_of(target));
+        // Its maker fills it, whatever the others may do.
+        if (like) like->bits |= S_IRWXU;
+        if (!like || !give_permissions(made, *like)) {
+            const int err = errno;
+            ::rmdir(made.c_str());
+            errno = err;
+            return {};
+        }
+    }
     return made;
 }
 
@@ -260,14 +292,12 @@ bool claim_by_empty_file(const fs::path& from, const fs::path& to, int* error) {
     return failed(err == EEXIST ? EIO : err);
 }
 
-// A folder flushed; a file system that offers no flush of folders (EINVAL,
-// as some network and FUSE file systems answer) has nothing more to give.
+}  // namespace
+
 bool sync_folder(const fs::path& folder) {
     if (sync_to_disk(folder)) return true;
     return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
-
-}  // namespace
 
 bool sync_entry(const fs::path& path) { return sync_folder(parent_of(path)); }
 
@@ -314,6 +344,8 @@ bool make_folders(const fs::path& folder) {
 }
 
 bool replace_file(const fs::path& from, const fs::path& to) {
+    // Whoever could use the old file can use the new one.
+    if (const auto like = permissions_of(to); like && !give_permissions(from, *like)) return false;
     return sync_to_disk(from) && ::rename(from.c_str(), to.c_str()) == 0 && sync_entry(to);
 }
 

@@ -4,16 +4,37 @@
 // once complete and flushed to disk. A failed write leaves the old file (or
 // no file) in place.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::zip {
 
+// Who may use a file or folder: its permission bits (read, write and
+// execute of its owner, its group and the others) and its group.
+struct Permissions {
+    unsigned bits = 0;
+    unsigned group = 0;
+};
+// Those of `path` (a link followed); nothing, with errno set, when they
+// cannot be read.
+std::optional<Permissions> permissions_of(const std::filesystem::path& path);
+// Gives `path` the permission bits of `p` (its own set-user-ID,
+// set-group-ID and sticky bits stay as they are) and, where the system lets
+// this user, the group of `p`. False with errno set when the bits could not
+// be given.
+bool give_permissions(const std::filesystem::path& path, const Permissions& p);
+
 // Creates a new, uniquely named sibling of `target` in target's folder
 // ("<folder>/.<name>.<tag>-<random>"): an empty file, or an empty folder when
-// `folder` is true. Permissions follow the umask like any newly made file.
-// Returns the empty path when it cannot be created.
+// `folder` is true. A file's permissions follow the umask like any newly made
+// file's. A folder takes the permissions of `target` where it exists, else
+// those of the folder it is made in: a folder that takes another's place, or
+// a year made in a data folder that several OS users share, is as open to
+// the others as what it replaces or where it stands, whatever this user's
+// umask; its owner, this user, may always read, write and enter it. Returns
+// the empty path when it cannot be created.
 std::filesystem::path create_sibling(const std::filesystem::path& target, const char* tag,
                                      bool folder);
 
@@ -26,7 +47,13 @@ std::filesystem::path create_sibling(const std::filesystem::path& target, const 
 // Flushes a file's data, or a folder's entries, to disk.
 bool sync_to_disk(const std::filesystem::path& path);
 
-// Flushes the entry of `path` in the folder it stands in.
+// Flushes a folder's entries. A file system that offers no flush of folders
+// (it answers EINVAL, as some network and FUSE file systems do, or ENOTSUP
+// or ENOSYS) has nothing more to give: that counts as done. False with
+// errno set otherwise.
+bool sync_folder(const std::filesystem::path& folder);
+
+// Flushes the entry of `path` in the folder it stands in (sync_folder).
 bool sync_entry(const std::filesystem::path& path);
 
 // Flushes a whole tree where it stands: every file in `folder` and below,
@@ -39,9 +66,10 @@ bool sync_tree(const std::filesystem::path& folder);
 // (EEXIST: a file stands in the way).
 bool make_folders(const std::filesystem::path& folder);
 
-// Puts the complete file `from` in the place of `to` (same folder): its data
-// flushed, one rename, the folder flushed. False with errno set when a step
-// failed (`from` is then left where it was).
+// Puts the complete file `from` in the place of `to` (same folder): `from`
+// given the permissions of `to` where it exists (see give_permissions), its
+// data flushed, one rename, the folder flushed. False with errno set when a
+// step failed (`from` is then left where it was).
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes `bytes` as the whole content of `path` through a StagedFile, so a

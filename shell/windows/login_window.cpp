@@ -85,8 +85,11 @@ const QString kRememberedPlaceholder = QStringLiteral("********");
 
 bool 登陆::open_year() {
     if (!connect_data_set(数据库连接1, g_set_folder)) {
-        platform::ui::show_error(this, QStringLiteral("请确认所选套帐文件夹里有文件名为vnzb的文件！"),
-                                 QStringLiteral("提示信息"));
+        // Another OS user's year that this user may not open is no missing file.
+        const QString refusal = year_permission_refusal(g_set_folder);
+        platform::ui::show_error(
+            this, refusal.isEmpty() ? QStringLiteral("请确认所选套帐文件夹里有文件名为vnzb的文件！") : refusal,
+            QStringLiteral("提示信息"));
         platform::ui::end_program();
         return false;
     }

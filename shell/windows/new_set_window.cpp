@@ -147,8 +147,8 @@ bool 新建套账::ok_clicked() {
         return false;
     }
     platform::db::clear_sql_failure_words();
-    QString hold_refusal;
-    switch (create_account_set(in, &hold_refusal)) {
+    QString reason;
+    switch (create_account_set(in, &reason)) {
     case NewSetResult::no_folder:
         store_and_show(this,
                        platform::db::with_failure_words(QStringLiteral("数据无法写入磁盘！ 请检测您对计算机使用的权限！"),
@@ -160,14 +160,17 @@ bool 新建套账::ok_clicked() {
         platform::ui::end_program();
         return false;
     case NewSetResult::not_written:
-        store_and_show(this, platform::db::with_last_failure_words(QStringLiteral("新套账的数据没能写入，套账没有创建！")),
+        store_and_show(this,
+                       reason.isEmpty()
+                           ? platform::db::with_last_failure_words(QStringLiteral("新套账的数据没能写入，套账没有创建！"))
+                           : platform::db::with_failure_words(QStringLiteral("新套账的数据没能写入，套账没有创建！"), reason),
                        platform::ui::Icon::none);
         return false;
     case NewSetResult::name_taken:
         store_and_show(this, kSameNameRefusal.arg(in.set_name), platform::ui::Icon::none);
         return false;
     case NewSetResult::held:
-        store_and_show(this, hold_refusal, platform::ui::Icon::none);
+        store_and_show(this, reason, platform::ui::Icon::none);
         return false;
     case NewSetResult::created:
         break;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "shell/carried_forward.h"
 #include "shell/db_access.h"
@@ -57,6 +58,25 @@ TEST_F(YearEnd, FirstYearEndMakesTheNextYearFromTheCarryOver) {
     // No staging folder is left beside it.
     EXPECT_EQ(QDir(shell::data_folder_path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"测试(2015)", "测试(2016)"}));
+}
+
+// Made by an OS user whose umask lets no one else in, the next year is as
+// open to the other users of a shared data folder as the data folder: its
+// folder takes the data folder's permissions, its database those less the
+// execute bits.
+TEST_F(YearEnd, TheNextYearIsAsOpenAsTheDataFolderWhateverTheUmask) {
+    const QByteArray data = QFile::encodeName(QDir::cleanPath(shell::data_folder_path()));
+    ASSERT_EQ(::chmod(data.constData(), 0775), 0);
+    const mode_t umask_before = ::umask(077);
+    close_first_year();
+    ::umask(umask_before);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8)
+                                                                      : QString("none");
+    };
+    EXPECT_EQ(mode(shell::set_folder_path("测试(2016)")), "775");
+    EXPECT_EQ(mode(next_file()), "664");
 }
 
 TEST_F(YearEnd, SetStartedMidYearOpensTheNextYearInJanuary) {

@@ -31,6 +31,7 @@
 #include "platform/zip/zip.h"
 #include "shell/backup.h"
 #include "shell/carried_forward.h"
+#include "shell/compaction.h"
 #include "shell/interrupted_work.h"
 #include "shell/set_delete.h"
 #include "sets_test_support.h"
@@ -624,6 +625,47 @@ TEST_F(RestoreSafetyTest, ANewSetNeverTakesTheNameOfWhatAppearedMeanwhile) {
     left.sort();
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+// In a data folder that several OS users share, what one of them makes or
+// replaces stays open to the others whatever that user's umask (077 here,
+// which lets no one else in): a restored year keeps its folder's and its
+// database's permissions (their owner's, the restoring user's, made full),
+// a compacted database its own, and a new set's folder takes the data
+// folder's, its database those less the execute bits.
+TEST_F(RestoreSafetyTest, WhatARestoreACompactionOrANewSetPutsInPlaceIsAsOpenAsBefore) {
+    ASSERT_TRUE(back_up_set(kFolder, backup_dir(), today));
+    const fs::path data = set_dir().parent_path(), database = set_dir() / "vnzb.vk";
+    const auto mode = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : QString("none");
+    };
+    ASSERT_EQ(::chmod(data.c_str(), 0775), 0);
+    ASSERT_EQ(::chmod(set_dir().c_str(), 0750), 0);
+    ASSERT_EQ(::chmod(database.c_str(), 0640), 0);
+    struct UmaskFor {
+        const mode_t before = ::umask(077);
+        ~UmaskFor() { ::umask(before); }
+    } shut;
+    QString why;
+    ASSERT_TRUE(restore_set(archive(), kFolder, {}, &why)) << why.toStdString();
+    EXPECT_EQ(mode(set_dir()), "750");
+    EXPECT_EQ(mode(database), "640");
+    // Its owner, the user who restores, may always fill and write them.
+    ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(set_dir().c_str(), 0555), 0);
+    ASSERT_TRUE(restore_set(archive(), kFolder, {}, &why)) << why.toStdString();
+    EXPECT_EQ(mode(set_dir()), "755");
+    EXPECT_EQ(mode(database), "644");
+
+    ASSERT_EQ(::chmod(database.c_str(), 0660), 0);
+    ASSERT_EQ(compact_access_database(year_database_path(kFolder), database_password(), true, &why), 0);
+    EXPECT_EQ(mode(database), "660");
+
+    const NewSetInput in = setstest::new_set_input("新账", 2015);
+    ASSERT_EQ(create_account_set(in), NewSetResult::created);
+    EXPECT_EQ(mode(to_path(set_folder_path(new_set_folder(in)))), "775");
+    EXPECT_EQ(mode(to_path(year_database_path(new_set_folder(in)))), "664");
 }
 
 // Books the start cannot put back are never removed: a year moved aside

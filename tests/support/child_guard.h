@@ -12,10 +12,17 @@
 //     if (child == 0) { ...; for (;;) pause(); }  // the child ends by _exit or a kill only
 //     ...
 //     children.end(child);
+//
+// A test of two OS users, run as root, has a child become another user
+// (become_user) or runs work as one and reads what it says (as_user).
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,8 +66,43 @@ public:
         while (!children_.empty()) end(children_.back());
     }
 
+    // What `work` says, run by a program of the OS user `uid`: a child
+    // (of this guard) that becomes that user (become_user), does it, and
+    // ends. Nothing when the child could not become the user.
+    std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>& work);
+
 private:
     std::vector<pid_t> children_;
 };
+
+// Makes this process a program of the OS user `uid` (its group the same
+// number, no other groups); false where the system does not let it. Only
+// root may; a test of two OS users runs as root and makes the users in
+// children.
+inline bool become_user(uid_t uid) {
+    const pid_t parent = getppid();
+    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) return false;
+    // A change of user drops the request to end with the test program.
+    return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+}
+
+inline std::optional<std::string> ChildGuard::as_user(uid_t uid, const std::function<std::string()>& work) {
+    int said[2];
+    if (pipe(said) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(said[0]);
+        const std::string words = become_user(uid) ? "+" + work() : std::string("-");
+        _exit(write(said[1], words.data(), words.size()) == ssize_t(words.size()) ? 0 : 2);
+    }
+    close(said[1]);
+    std::string words;
+    char buffer[4096];
+    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) words.append(buffer, size_t(n));
+    close(said[0]);
+    end(child);
+    if (words.empty() || words[0] != '+') return std::nullopt;
+    return words.substr(1);
+}
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -260,6 +261,37 @@ bool PowerCut::cut() {
     return g_model != nullptr;
 }
 
+namespace {
+
+std::atomic<int> g_folder_flush_error{0};
+std::atomic<int> g_folder_flushes_answered{0};
+std::string g_answered_folder;  // canonical; empty: every folder
+
+// Whether the flush of `fd` is to fail, as the file system answers it.
+bool answer_folder_flush(int fd) {
+    const int error = g_folder_flush_error.load();
+    if (error == 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (!g_answered_folder.empty() && path_of_fd(fd) != g_answered_folder) return false;
+    ++g_folder_flushes_answered;
+    errno = error;
+    return true;
+}
+
+}  // namespace
+
+FolderFlushAnswer::FolderFlushAnswer(int error, const fs::path& folder) {
+    std::error_code ec;
+    g_answered_folder = folder.empty() ? std::string() : fs::canonical(folder, ec).string();
+    g_folder_flushes_answered = 0;
+    g_folder_flush_error = error;
+}
+
+FolderFlushAnswer::~FolderFlushAnswer() { g_folder_flush_error = 0; }
+
+int FolderFlushAnswer::answered() const { return g_folder_flushes_answered.load(); }
+
 CutEnd run_cut_after(const fs::path& root, int after, const std::function<void()>& operation) {
     std::error_code ec;
     const fs::path watched = fs::canonical(root, ec);
@@ -294,6 +326,7 @@ extern "C" {
 int fsync(int fd) {
     using Call = int (*)(int);
     static const Call real = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "fsync"));
+    if (testsupport::answer_folder_flush(fd)) return -1;
     const int rc = real(fd);
     if (rc == 0) testsupport::flushed_readable(fd);
     return rc;
@@ -302,6 +335,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     using Call = int (*)(int);
     static const Call real = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (testsupport::answer_folder_flush(fd)) return -1;
     const int rc = real(fd);
     if (rc == 0) testsupport::flushed_readable(fd);
     return rc;

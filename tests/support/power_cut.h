@@ -51,6 +51,21 @@ private:
     std::unique_ptr<Model> model_;
 };
 
+// A file system that refuses to flush folders: while it lives, every flush
+// (fsync, fdatasync) of a folder fails with `error` without flushing, as
+// some network and FUSE file systems answer EINVAL; only those of `folder`
+// (an existing folder) when one is given. One at a time; in test programs
+// that link this library.
+class FolderFlushAnswer {
+public:
+    explicit FolderFlushAnswer(int error, const std::filesystem::path& folder = {});
+    ~FolderFlushAnswer();
+    FolderFlushAnswer(const FolderFlushAnswer&) = delete;
+    FolderFlushAnswer& operator=(const FolderFlushAnswer&) = delete;
+    // The folder flushes answered so far.
+    int answered() const;
+};
+
 enum class CutEnd {
     cut,     // the power went right after flush `after`
     ended,   // the operation ended with fewer flushes; the cut came at its end

@@ -20,7 +20,11 @@
 #include "shell/settings.h"
 #include "shell/windows/window_openers.h"
 #include "../sets_test_support.h"
+#include "support/child_guard.h"
 #include "support/test_env.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -368,6 +372,62 @@ TEST_F(LoginWindow, AYearWithoutItsDatabaseEndsTheProgram) {
     EXPECT_EQ(ui.boxes()[0].caption, "提示信息");
     EXPECT_EQ(ui.boxes()[0].icon, platform::ui::Icon::error);
     EXPECT_EQ(ui.end_requests().size(), 1u);
+}
+
+// A year of another OS user that this user may not open (a data folder
+// shared by OS users, the year made under a umask that let no one else in)
+// is said to be so, naming the folder or the database and its owner, not
+// taken for a folder without its database. Root opens every file, so this
+// user is a child of another uid.
+TEST_F(LoginWindow, AYearThisUserMayNotOpenIsNamedWithItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second OS user needs children that change their user, which only root may make";
+    constexpr uid_t kOwner = 65534;         // nobody
+    constexpr uid_t kNamelessOwner = 65532;  // no name on this system
+    constexpr uid_t kThisUser = 65533;
+    // This user reaches the run folder, reads its settings and lists the years.
+    const QString temp = QDir::cleanPath(QDir::tempPath());
+    for (QString dir = QFileInfo(run_dir_.path()).absolutePath(); dir == temp || dir.startsWith(temp + u'/');
+         dir = dir == temp ? QString() : QFileInfo(dir).absolutePath()) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(dir);
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        ASSERT_EQ(::chmod(path.constData(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH), 0);
+    }
+    for (const QString& dir : {QString(), QStringLiteral("Kvdata"), QStringLiteral("Kvdata/sys"), QStringLiteral("Kvdata/data")})
+        ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + dir).constData(), 0777), 0);
+    for (const QString& file : QDir(run_dir_.path() + "Kvdata/sys").entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + "Kvdata/sys/" + file).constData(), 0644), 0);
+    const QString folder = QDir::cleanPath(shell::set_folder_path(folder_));
+    const QString database = QDir::cleanPath(shell::year_database_path(folder_));
+    const auto give = [](const QString& path, uid_t owner, mode_t mode) {
+        const QByteArray name = QFile::encodeName(path);
+        return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+    };
+    const struct {
+        const char* label;
+        uid_t owner;
+        mode_t folder_mode, database_mode;
+        QString words;  // "" where the year opens
+    } cases[] = {
+        {"the folder shut", kOwner, 0700, 0666, shell::kYearNotPermittedMessage.arg(folder, "nobody")},
+        {"the database shut", kNamelessOwner, 0777, 0600, shell::kYearNotPermittedMessage.arg(database, "65532")},
+        {"both open", kOwner, 0777, 0666, ""},
+    };
+    testsupport::ChildGuard children;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(give(database, c.owner, c.database_mode));
+        ASSERT_TRUE(give(folder, c.owner, c.folder_mode));
+        const auto said = children.as_user(kThisUser, [] {
+            Script ui;
+            登陆 w(shell::year_folders());
+            if (w.ready()) return std::string("ready");
+            return ui.boxes().size() == 1 && ui.end_requests().size() == 1 ? ui.boxes()[0].text.toStdString()
+                                                                           : std::string("?");
+        });
+        if (!said) GTEST_SKIP() << "the system does not let a child change its user";
+        EXPECT_EQ(QString::fromStdString(*said), c.words.isEmpty() ? QStringLiteral("ready") : c.words);
+    }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "shell/set_hold.h"
 #include "../sets_test_support.h"
 #include "support/hover_help_check.h"
+#include "support/power_cut.h"
 #include "support/test_env.h"
+#include "platform/text/system_words.h"
 
 namespace {
 
@@ -290,6 +292,57 @@ TEST_F(SetsNewSet, ASetWhoseRowsCannotBeWrittenIsNotCreated) {
     EXPECT_FALSE(platform::db::last_sql_error_text().isEmpty());
     EXPECT_FALSE(platform::db::last_sql_error_text().contains("Secret9"));
     EXPECT_FALSE(platform::db::last_sql_error_text().contains("argon2"));
+}
+
+// A file system that flushes no folder answers EINVAL, as every folder flush
+// of the program takes it: 新建 makes the set there. Another answer is a
+// failure, and 新建 says which: the data folder's flush that names the set,
+// and the commit's flush of the staged folder (the journal's removal).
+TEST_F(SetsNewSet, AFolderFlushThatIsNotOfferedMakesTheSetAndAFailedOneSaysWhy) {
+    const QString data = QDir::cleanPath(shell::data_folder_path());
+    const QString failed = QStringLiteral("新套账的数据没能写入，套账没有创建！\n");
+    const struct {
+        const char* label;
+        int error;
+        QString folder;  // "" every folder
+        QString words;   // "" made; else how the box begins
+        QString ending;  // and ends (the staged folder's name ends in random digits)
+    } cases[] = {
+        {"no folder flushes (EINVAL)", EINVAL, "", "", ""},
+        {"the data folder's flush fails", EIO, data,
+         failed + shell::kFolderNotWrittenWords.arg(data, platform::text::system_words(EIO)), ""},
+        {"every folder flush fails", EIO, "", failed + "读写文件 " + data + "/.abc(2015).new-",
+         "/vnzb.vk 时出错：" + platform::text::system_words(EIO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Script ui;
+        platform::db::clear_sql_error_text();
+        新建套账 w;
+        fill(w, "公司", "abc", "主管", "Secret9", "Secret9", QDate(2015, 5, 1));
+        bool made = false;
+        int answered = 0;
+        {
+            const testsupport::FolderFlushAnswer answer(c.error, c.folder.toStdString());
+            made = w.ok_clicked();
+            answered = answer.answered();
+        }
+        EXPECT_GT(answered, 0);
+        EXPECT_EQ(made, c.words.isEmpty());
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        if (c.words.isEmpty()) {
+            EXPECT_EQ(folders(), QStringList{"abc(2015)"});
+            shell::Connection books;
+            EXPECT_TRUE(shell::connect_data_set(books, "abc(2015)"));
+            EXPECT_EQ(shell::user_names(books), QStringList{"主管"});
+            books.close();
+            ASSERT_TRUE(QDir(shell::set_folder_path("abc(2015)")).removeRecursively());
+        } else {
+            EXPECT_TRUE(ui.boxes()[0].text.startsWith(c.words)) << ui.boxes()[0].text.toStdString();
+            EXPECT_TRUE(ui.boxes()[0].text.endsWith(c.ending)) << ui.boxes()[0].text.toStdString();
+            EXPECT_TRUE(folders().isEmpty());
+        }
+    }
 }
 
 }  // namespace
