@@ -31,14 +31,7 @@ LineRow line_row(double debit, double credit) {
     return LineRow::Debit;
 }
 
-OleDate month_end(int year, int month) {
-    OleDate first_of_next = 0;
-    if (month == 12)
-        platform::text::ole_from_ymd(year + 1, 1, 1, first_of_next);
-    else
-        platform::text::ole_from_ymd(year, month + 1, 1, first_of_next);
-    return first_of_next - 1;
-}
+OleDate month_end(int year, int month) { return platform::text::last_day_of_month(year, month); }
 
 LedgerDates ledger_dates_of_login() {
     return {g_start_date, g_start_year_first_day, g_day_before_start, g_current_period};

@@ -26,16 +26,12 @@ namespace closing {
 
 namespace {
 
+using platform::text::first_day_of_month;
 using platform::text::ole_to_iso;
 using platform::text::ymd_from_ole;
 
 constexpr int kClosingCacheMiB = 64;
 
-OleDate first_day(int year, int month) {
-    OleDate d = 0;
-    platform::text::ole_from_ymd(year, month, 1, d);
-    return d;
-}
 
 // The four sums of an account's rows.
 using Sums = shell::LedgerSums;
@@ -178,7 +174,7 @@ bool write_carry_over_rows(Connection& c, int year) {
 
 bool rebuild_general_ledger(Connection& c, int year, int month, const ClosingProgress& progress) {
     // Marker rows of the year up to the month, found by their summaries.
-    const QString from = ole_to_iso(first_day(year, 1));
+    const QString from = ole_to_iso(first_day_of_month(year, 1));
     const QString to = month >= 1 ? ole_to_iso(month_end(year, std::min(month, 12)) + 1) : from;
     bool ok = c.execute(QStringLiteral("delete * from 总账过渡"));
     progress.at(78);
@@ -291,7 +287,7 @@ bool rebuild_account_balance_table(Connection& c, int year, int month, const Clo
         ok = ok && c.execute(QStringLiteral("update 科目余额表 a,(select 科目,数量借,借方,数量贷,贷方 FROM 明细账  where "
                                             "摘要='本年累计' and 凭证日期>=? and 凭证日期<?) c set a.数量借=c.数量借,"
                                             "a.借方累计=c.借方,a.数量贷=c.数量贷,a.贷方累计=c.贷方  where a.科目=c.科目"),
-                             {ole_to_iso(first_day(year, month)), ole_to_iso(month_end(year, month) + 1)});
+                             {ole_to_iso(first_day_of_month(year, month)), ole_to_iso(month_end(year, month) + 1)});
     progress.at(89);
     ok = ok && c.execute(QStringLiteral(
                    "update 科目余额表 set 数量=iif(方向年初='借',数量年初+数量借-数量贷,-数量年初+数量借-数量贷),"
@@ -316,7 +312,7 @@ namespace {
 bool month_may_close(Connection& c, const ClosingRun& run, ClosingResult& result) {
     int year = 0, month = 0, day = 0;
     ymd_from_ole(run.dates.period, year, month, day);
-    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(month_end(year, month) + 1);
+    const QString first = ole_to_iso(first_day_of_month(year, month)), next = ole_to_iso(month_end(year, month) + 1);
     // Guards: the month still the open one; the year still open; every
     // voucher posted; profit and loss carried forward.
     OleDate stored = 0;
@@ -384,7 +380,7 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
     int year = 0, month = 0, day = 0;
     ymd_from_ole(run.dates.period, year, month, day);
     const OleDate end = month_end(year, month);
-    const QString first = ole_to_iso(first_day(year, month)), next = ole_to_iso(end + 1);
+    const QString first = ole_to_iso(first_day_of_month(year, month)), next = ole_to_iso(end + 1);
     const QString end_text = ole_to_iso(end);
 
     // A first look refuses before anything is shown or staged; the closing's
@@ -449,7 +445,7 @@ ClosingResult close_month(Connection& c, const ClosingRun& run) {
         }
         ok = ok && rows.flush();
         if (ok && month == 12) ok = write_carry_over_rows(c, year);
-        next_period = month < 12 ? first_day(year, month + 1) : run.dates.period;
+        next_period = month < 12 ? first_day_of_month(year, month + 1) : run.dates.period;
         if (ok && month < 12)
             ok = c.execute(QStringLiteral("update  基本信息 set 会计期间=?"), {ole_to_iso(next_period)});
         progress.show(kGeneralLedgerPhase);

@@ -7,19 +7,15 @@ namespace closing {
 
 namespace {
 
+using platform::text::first_day_of_month;
 using platform::text::ole_to_iso;
 using platform::text::ymd_from_ole;
 
-OleDate first_day(int year, int month) {
-    OleDate d = 0;
-    platform::text::ole_from_ymd(year, month, 1, d);
-    return d;
-}
 
 // December's closing: its month, year-to-date and carry-over rows in both
 // ledgers, then the balance table as of November.
 bool remove_december_closing(Connection& c, int year) {
-    const QVariantList december = {ole_to_iso(first_day(year, 12)), ole_to_iso(month_end(year, 12) + 1)};
+    const QVariantList december = {ole_to_iso(first_day_of_month(year, 12)), ole_to_iso(month_end(year, 12) + 1)};
     return c.execute(QStringLiteral("delete from 明细账 where 凭证编号=9999 and 摘要 in ('本月合计','本年累计','结转下年') "
                                     "and 凭证日期>=? and 凭证日期<?"),
                      december) &&
@@ -32,7 +28,7 @@ bool remove_december_closing(Connection& c, int year) {
 bool undo_month_posting_books(Connection& c, OleDate period) {
     int y = 0, m = 0, d = 0;
     ymd_from_ole(period, y, m, d);
-    const QVariantList month = {ole_to_iso(first_day(y, m)), ole_to_iso(month_end(y, m) + 1)};
+    const QVariantList month = {ole_to_iso(first_day_of_month(y, m)), ole_to_iso(month_end(y, m) + 1)};
     shell::Transaction change(c);
     bool ok = c.execute(QStringLiteral("delete from 明细账 where 摘要<>'年初余额' and 凭证日期>=? and 凭证日期<?"), month) &&
               c.execute(QStringLiteral("delete from 凭证库 where 摘要1=? and 日期>=? and 日期<?"),
@@ -56,7 +52,7 @@ UndoCloseCheck check_undo_period_close(Connection& c, OleDate period, OleDate& s
     if ((py - sy) * 12 + (pm - sm) == 0) return UndoCloseCheck::StartMonth;
     shell::Recordset rs(c);
     if (!rs.open(QStringLiteral("select count(*) as zs from 凭证库 where 日期>=? and 日期<? and 登账<>'-'"),
-                 {ole_to_iso(first_day(py, pm)), ole_to_iso(month_end(py, pm) + 1)}))
+                 {ole_to_iso(first_day_of_month(py, pm)), ole_to_iso(month_end(py, pm) + 1)}))
         return UndoCloseCheck::Failed;
     int posted = 0;
     rs.read_int(QStringLiteral("zs"), posted);
@@ -73,7 +69,7 @@ bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period,
     ymd_from_ole(period, y, m, d);
     if (m <= 1) return false;
     const int back = m - 1;
-    new_period = first_day(y, back);
+    new_period = first_day_of_month(y, back);
     shell::Transaction change(c);
     bool ok = true;
     if (m == 12) {
@@ -81,7 +77,7 @@ bool undo_period_close_books(Connection& c, OleDate period, OleDate& new_period,
         shell::Recordset rs(c);
         ok = rs.open(QStringLiteral("select count(*) as zs from 明细账 where 凭证编号=9999 and 摘要 in "
                                     "('本月合计','本年累计','结转下年') and 凭证日期>=? and 凭证日期<?"),
-                     {ole_to_iso(first_day(y, 12)), ole_to_iso(month_end(y, 12) + 1)});
+                     {ole_to_iso(first_day_of_month(y, 12)), ole_to_iso(month_end(y, 12) + 1)});
         int rows = 0;
         rs.read_int(QStringLiteral("zs"), rows);
         if (ok && rows > 0) ok = remove_december_closing(c, y);

@@ -75,15 +75,10 @@ int later_year_of_folder(const QString& folder) {
 namespace {
 
 using platform::text::OleDate;
+using platform::text::first_day_of_month;
+using platform::text::last_day_of_month;
 using platform::text::ole_to_iso;
 
-OleDate first_day(int year, int month) {
-    OleDate d = 0;
-    platform::text::ole_from_ymd(year, month, 1, d);
-    return d;
-}
-
-OleDate last_day(int year, int month) { return month == 12 ? first_day(year + 1, 1) - 1 : first_day(year, month + 1) - 1; }
 
 const QString kSums = QStringLiteral(
     "select 科目,sum(数量借) as sljf,sum(借方) as jf,sum(数量贷) as sldf,sum(贷方) as df FROM 明细账 where ");
@@ -135,7 +130,7 @@ bool year_to_date(platform::db::Connection& c, int year, int month, const StartD
         platform::db::Recordset rs(c);
         if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
                                     "凭证日期<? and 凭证编号=9999"),
-                     {ole_to_iso(first_day(year, from_month)), ole_to_iso(last_day(year, from_month) + 1)}))
+                     {ole_to_iso(first_day_of_month(year, from_month)), ole_to_iso(last_day_of_month(year, from_month) + 1)}))
             return false;
         for (; !rs.eof(); rs.move_next()) {
             QString a;
@@ -152,7 +147,7 @@ bool year_to_date(platform::db::Connection& c, int year, int month, const StartD
     // Rows dated after the month count in the year too.
     AccountSums after;
     if (!read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
-                   {ole_to_iso(last_day(year, month) + 1), ole_to_iso(last_day(year, 12) + 1)}, after))
+                   {ole_to_iso(last_day_of_month(year, month) + 1), ole_to_iso(last_day_of_month(year, 12) + 1)}, after))
         return false;
     for (const QString& a : accounts) {
         LedgerSums s;
@@ -162,12 +157,12 @@ bool year_to_date(platform::db::Connection& c, int year, int month, const StartD
             // Summed over the year, as the rows stand.
             AccountSums one;
             const QString own = QStringLiteral("科目=? and 凭证日期>=? and 凭证日期<? and ");
-            const QVariantList params = {a, ole_to_iso(first_day(year, 1)), ole_to_iso(last_day(year, 12) + 1)};
+            const QVariantList params = {a, ole_to_iso(first_day_of_month(year, 1)), ole_to_iso(last_day_of_month(year, 12) + 1)};
             if (!later_start) {
                 if (!read_sums(c, kSums + own + QStringLiteral("凭证编号<>9999 group by 科目"), params, one)) return false;
             } else {
                 QVariantList with = params;
-                with << ole_to_iso(first_day(year, before_month)) << ole_to_iso(last_day(year, before_month) + 1);
+                with << ole_to_iso(first_day_of_month(year, before_month)) << ole_to_iso(last_day_of_month(year, before_month) + 1);
                 if (!read_sums(c, kSums + own + QStringLiteral("(凭证编号<>9999 or (摘要='本年累计' and 凭证日期>=? and 凭证日期<?)) "
                                                               "group by 科目"),
                                with, one))
@@ -202,7 +197,7 @@ bool month_end_sums(platform::db::Connection& c, int year, int month, const Star
     // The month's sums, grouped by account. Names are equal when their
     // bytes are, so grouping needs no GBK order.
     return read_sums(c, kSums + QStringLiteral("凭证日期>=? and 凭证日期<? and 凭证编号<>9999 group by 科目 collate binary"),
-                     {ole_to_iso(first_day(year, month)), ole_to_iso(last_day(year, month) + 1)}, month_sums) &&
+                     {ole_to_iso(first_day_of_month(year, month)), ole_to_iso(last_day_of_month(year, month) + 1)}, month_sums) &&
            // The year to date: the year's postings, and from a later start
            // month on the year to date before it. January's is its month.
            year_to_date(c, year, month, start, accounts, month_sums, year_sums);

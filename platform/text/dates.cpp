@@ -23,6 +23,16 @@ bool ole_from_ymd(int year, int month, int day, OleDate& out) {
     return true;
 }
 
+OleDate first_day_of_month(int year, int month) {
+    OleDate d = 0;
+    ole_from_ymd(year, month, 1, d);
+    return d;
+}
+
+OleDate last_day_of_month(int year, int month) {
+    return month == 12 ? first_day_of_month(year + 1, 1) - 1 : first_day_of_month(year, month + 1) - 1;
+}
+
 void ymd_from_ole(OleDate date, int& year, int& month, int& day) {
     QDate d = kEpoch.addDays(whole_days(date));
     year = d.year();

@@ -13,6 +13,9 @@ constexpr OleDate kOleEpoch = 0.0;
 
 // OLE date of a calendar day; NaN-free: an impossible day gives false.
 bool ole_from_ymd(int year, int month, int day, OleDate& out);
+// The first and the last day of a month (0 for a month that does not exist).
+OleDate first_day_of_month(int year, int month);
+OleDate last_day_of_month(int year, int month);
 // Calendar day of an OLE date (its whole-day part).
 void ymd_from_ole(OleDate date, int& year, int& month, int& day);
 

@@ -444,7 +444,12 @@ StagedFile::Placed StagedFile::place_new(const fs::path& name, std::string* erro
     }
     const auto placed = [&] {
         temp_.clear();
-        sync_to_disk(parent_of(name));
+        // The name survives a power cut only with its folder flushed: until
+        // then nothing may be said done of it (the file keeps the name).
+        if (!sync_folder(parent_of(name))) {
+            fail(error, "无法写入文件夹", parent_of(name), errno);
+            return Placed::failed;
+        }
         return Placed::placed;
     };
     const auto refused = [&](int err) {

@@ -135,7 +135,8 @@ public:
     enum class Placed {
         placed,      // the file is now `name`
         name_taken,  // something is called `name` already: untouched, the file still staged
-        failed,      // a reason in `error`; the file still staged
+        failed,      // a reason in `error`; the file still staged, or named
+                     // `name` already but its folder not flushed
     };
     // Flushes the written file and gives it `name` (in the same folder) in a
     // step that never replaces anything of that name, so that `name` only

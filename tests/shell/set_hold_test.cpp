@@ -37,6 +37,7 @@
 #include "shell/set_delete.h"
 #include "shell/set_hold.h"
 #include "support/child_guard.h"
+#include "support/other_user.h"
 #include "support/gb_locale.h"
 #include "support/test_env.h"
 
@@ -103,34 +104,10 @@ protected:
         EXPECT_TRUE(told && state == 'y');
         return child;
     }
-    // Makes this process a program of the OS user `uid` (its group the same
-    // number, no other groups); false where the system does not let it.
-    static bool become_user(uid_t uid) {
-        const pid_t parent = getppid();
-        if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) return false;
-        // A change of user drops the request to end with the test program.
-        return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
-    }
-    // What `work` says run by a program of the OS user `uid`: a child that
-    // becomes that user, does it, and ends. Null when the child could not
-    // become the user.
+    // What `work` says run by a program of the OS user `uid`; empty when the
+    // child could not become the user.
     QStringList as_user(uid_t uid, const std::function<QStringList()>& work) {
-        int said[2];
-        if (pipe(said) != 0) return {};
-        const pid_t child = children_.fork();
-        if (child == 0) {
-            close(said[0]);
-            const QByteArray words = become_user(uid) ? work().join(u'\x1f').toUtf8().prepend('+') : QByteArray("-");
-            _exit(write(said[1], words.constData(), size_t(words.size())) == words.size() ? 0 : 2);
-        }
-        close(said[1]);
-        QByteArray words;
-        char buffer[4096];
-        for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) words.append(buffer, n);
-        close(said[0]);
-        children_.end(child);
-        if (!words.startsWith('+')) return {};
-        return QString::fromUtf8(words.mid(1)).split(u'\x1f');
+        return testsupport::as_user(children_, uid, work).value_or(QStringList());
     }
 
     // The vouchers the other program saved, read without writing.
@@ -560,14 +537,7 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
     // Both users reach the data folder and may write in it. The run folder
     // may lie in a temporary folder of the test program's owner alone: the
     // folders down to it let the others pass.
-    const QString temp = QDir::cleanPath(QDir::tempPath());
-    for (QString dir = QFileInfo(run_dir_.path()).absolutePath(); dir == temp || dir.startsWith(temp + u'/');
-         dir = dir == temp ? QString() : QFileInfo(dir).absolutePath()) {
-        struct stat st {};
-        const QByteArray path = QFile::encodeName(dir);
-        ASSERT_EQ(::stat(path.constData(), &st), 0);
-        ASSERT_EQ(::chmod(path.constData(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH), 0);
-    }
+    ASSERT_TRUE(testsupport::let_others_through(run_dir_.path()));
     ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + QStringLiteral("Kvdata")).constData(), 0755), 0);
     ASSERT_EQ(::chmod(data_path.constData(), 0777), 0);
@@ -578,7 +548,7 @@ TEST_F(SetHoldTest, AnotherUsersHoldFileIsNamedWithItsOwner) {
     const auto other_user_takes_the_year = [&] {
         return child_that([&] {
             ::umask(077);
-            return become_user(kOtherUser) && (new SetHold)->take(folder_) == HoldResult::taken;
+            return testsupport::become_user(kOtherUser) && (new SetHold)->take(folder_) == HoldResult::taken;
         });
     };
     pid_t other = 0;

@@ -18,24 +18,12 @@
 #include <functional>
 #include <optional>
 
-#include <grp.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/child_guard.h"
 
 namespace testsupport {
-
-// Makes this process a program of the OS user `uid` (its group the same
-// number, no other groups); false where the system does not let it.
-inline bool become_user(uid_t uid) {
-    const pid_t parent = getppid();
-    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) return false;
-    // A change of user drops the request to end with the test program.
-    return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
-}
 
 // Lets every user pass through the folders from the temporary folder down
 // to `run_dir` (which may lie in a temporary folder of the test program's
@@ -58,26 +46,13 @@ inline bool let_others_through(const QString& run_dir) {
     return true;
 }
 
-// What `work` says, run by a program of the OS user `uid`: a child that
-// becomes that user, does it, and ends. Nothing when the child could not
-// become the user.
+// What `work` says, run by a program of the OS user `uid` (see
+// ChildGuard::as_user), as a list. Nothing when the child could not become
+// the user.
 inline std::optional<QStringList> as_user(ChildGuard& children, uid_t uid, const std::function<QStringList()>& work) {
-    int said[2];
-    if (pipe(said) != 0) return std::nullopt;
-    const pid_t child = children.fork();
-    if (child == 0) {
-        close(said[0]);
-        const QByteArray words = become_user(uid) ? work().join(u'\x1f').toUtf8().prepend('+') : QByteArray("-");
-        _exit(write(said[1], words.constData(), size_t(words.size())) == words.size() ? 0 : 2);
-    }
-    close(said[1]);
-    QByteArray words;
-    char buffer[4096];
-    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) words.append(buffer, n);
-    close(said[0]);
-    children.end(child);
-    if (!words.startsWith('+')) return std::nullopt;
-    return QString::fromUtf8(words.mid(1)).split(u'\x1f');
+    const auto words = children.as_user(uid, [&] { return work().join(u'\x1f').toStdString(); });
+    if (!words) return std::nullopt;
+    return QString::fromStdString(*words).split(u'\x1f');
 }
 
 }  // namespace testsupport

@@ -21,6 +21,7 @@
 #include "shell/windows/window_openers.h"
 #include "../sets_test_support.h"
 #include "support/child_guard.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 #include <sys/stat.h>
@@ -385,14 +386,7 @@ TEST_F(LoginWindow, AYearThisUserMayNotOpenIsNamedWithItsOwner) {
     constexpr uid_t kNamelessOwner = 65532;  // no name on this system
     constexpr uid_t kThisUser = 65533;
     // This user reaches the run folder, reads its settings and lists the years.
-    const QString temp = QDir::cleanPath(QDir::tempPath());
-    for (QString dir = QFileInfo(run_dir_.path()).absolutePath(); dir == temp || dir.startsWith(temp + u'/');
-         dir = dir == temp ? QString() : QFileInfo(dir).absolutePath()) {
-        struct stat st {};
-        const QByteArray path = QFile::encodeName(dir);
-        ASSERT_EQ(::stat(path.constData(), &st), 0);
-        ASSERT_EQ(::chmod(path.constData(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH), 0);
-    }
+    ASSERT_TRUE(testsupport::let_others_through(run_dir_.path()));
     for (const QString& dir : {QString(), QStringLiteral("Kvdata"), QStringLiteral("Kvdata/sys"), QStringLiteral("Kvdata/data")})
         ASSERT_EQ(::chmod(QFile::encodeName(run_dir_.path() + dir).constData(), 0777), 0);
     for (const QString& file : QDir(run_dir_.path() + "Kvdata/sys").entryList(QDir::Files))

@@ -15,6 +15,7 @@
 #include "shell/windows/set_select_window.h"
 #include "shell/settings.h"
 #include "../sets_test_support.h"
+#include "support/power_cut.h"
 #include "support/test_env.h"
 
 namespace {
@@ -147,6 +148,19 @@ TEST_F(SetsDelete, AnArchiveThatCannotBeWrittenKeepsTheFolder) {
     EXPECT_EQ(ui.boxes()[1].text, "无法写入备份文件" + blocked + "/abc(2015)[已删除].zip，【abc(2015)】的账簿数据没有删除！");
     EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
     EXPECT_TRUE(w.数据库连接1.is_open());
+}
+
+// An archive named but whose folder could not be flushed might not outlive
+// a power cut: the year is not deleted, and the archive stays beside it.
+TEST_F(SetsDelete, AnArchiveWhoseFolderCannotBeFlushedKeepsTheYear) {
+    {
+        testsupport::FolderFlushAnswer refused(EIO, QFile::encodeName(backup_.path()).toStdString());
+        EXPECT_EQ(shell::delete_year_data_set("abc(2015)", backup_.path()), shell::YearDeletion::archive_not_written);
+        EXPECT_GT(refused.answered(), 0);
+    }
+    EXPECT_TRUE(exists("abc(2015)"));
+    EXPECT_EQ(shell::read_setting("账套备份", "abc(2015)"), "2015年1月5日");
+    EXPECT_TRUE(QFileInfo::exists(backup_.path() + "/abc(2015)[已删除].zip"));
 }
 
 TEST_F(SetsDelete, ABackupFolderInsideAYearKeepsTheFolder) {
