@@ -83,19 +83,24 @@ using platform::text::ole_to_iso;
 const QString kSums = QStringLiteral(
     "select 科目,sum(数量借) as sljf,sum(借方) as jf,sum(数量贷) as sldf,sum(贷方) as df FROM 明细账 where ");
 
+// The four sums of the current row, in columns named as kSums names them.
+LedgerSums row_sums(platform::db::Recordset& rs) {
+    LedgerSums s;
+    rs.read_double(QStringLiteral("sljf"), s.qd);
+    rs.read_double(QStringLiteral("jf"), s.d);
+    rs.read_double(QStringLiteral("sldf"), s.qc);
+    rs.read_double(QStringLiteral("df"), s.c);
+    return s;
+}
+
 // Per account, the four sums of a grouped query whose first column is 科目.
 bool read_sums(platform::db::Connection& c, const QString& sql, const QVariantList& params, AccountSums& out) {
     platform::db::Recordset rs(c);
     if (!rs.open(sql, params)) return false;
     for (; !rs.eof(); rs.move_next()) {
         QString account;
-        LedgerSums s;
         rs.read_text(QStringLiteral("科目"), account);
-        rs.read_double(QStringLiteral("sljf"), s.qd);
-        rs.read_double(QStringLiteral("jf"), s.d);
-        rs.read_double(QStringLiteral("sldf"), s.qc);
-        rs.read_double(QStringLiteral("df"), s.c);
-        out.insert(account, s);
+        out.insert(account, row_sums(rs));
     }
     return true;
 }
@@ -128,19 +133,14 @@ bool year_to_date(platform::db::Connection& c, int year, int month, const StartD
     if (has_previous) {
         const int from_month = month > start_month ? previous : before_month;
         platform::db::Recordset rs(c);
-        if (!rs.open(QStringLiteral("select 科目,数量借,借方,数量贷,贷方 from 明细账 where 摘要='本年累计' and 凭证日期>=? and "
-                                    "凭证日期<? and 凭证编号=9999"),
+        if (!rs.open(QStringLiteral("select 科目,数量借 as sljf,借方 as jf,数量贷 as sldf,贷方 as df from 明细账 where "
+                                    "摘要='本年累计' and 凭证日期>=? and 凭证日期<? and 凭证编号=9999"),
                      {ole_to_iso(first_day_of_month(year, from_month)), ole_to_iso(last_day_of_month(year, from_month) + 1)}))
             return false;
         for (; !rs.eof(); rs.move_next()) {
             QString a;
-            LedgerSums s;
             rs.read_text(QStringLiteral("科目"), a);
-            rs.read_double(QStringLiteral("数量借"), s.qd);
-            rs.read_double(QStringLiteral("借方"), s.d);
-            rs.read_double(QStringLiteral("数量贷"), s.qc);
-            rs.read_double(QStringLiteral("贷方"), s.c);
-            carried.insert(a, s);
+            carried.insert(a, row_sums(rs));
             ++rows[a];
         }
     }
