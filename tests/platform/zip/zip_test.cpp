@@ -224,34 +224,43 @@ void plant_at_placing(const char* step) {
 
 TEST_F(ZipTest, ANewArchiveTakesTheFirstFreeNameAndReplacesNothing) {
     const fs::path set = make_set("abc(2015)");
-    const fs::path backups = root() / "bak";
-    fs::create_directories(backups);
-    const auto name = [&](int n) { return backups / ("abc(2015)[已删除]-" + std::to_string(n) + ".zip"); };
-    write_file(name(1), "kept before");
-    write_file(name(2), "kept before");
-    g_planted_name = name(3);
-    set_step_hook(plant_at_placing);
-    std::string error;
-    bool all_taken = true;
-    const auto placed = compress_folder_new(set, name, 5, &error, &all_taken);
-    set_step_hook(nullptr);
-    g_planted_name.clear();
-    ASSERT_TRUE(placed.has_value()) << error;
-    EXPECT_EQ(*placed, name(4));
-    EXPECT_FALSE(all_taken);
-    EXPECT_TRUE(read_file(name(1)) == "kept before") << "name 1 replaced";
-    EXPECT_TRUE(read_file(name(2)) == "kept before") << "name 2 replaced";
-    EXPECT_TRUE(read_file(name(3)) == "taken meanwhile") << "name 3 replaced";
-    const fs::path out = root() / "out";
-    ASSERT_TRUE(extract_to_folder(name(4), out, &error)) << error;
-    EXPECT_EQ(snapshot(out), snapshot(set));
+    // Every way of naming: renameat2's flag, and where a file system refuses
+    // it (a network share), hard links, symbolic links, an empty file.
+    struct Plain {
+        ~Plain() { set_naming_limits(0); }
+    } plain_again;
+    for (const int limits : {0, 1, 2, 3}) {
+        SCOPED_TRACE("naming limits " + std::to_string(limits));
+        set_naming_limits(limits);
+        const fs::path backups = root() / ("bak" + std::to_string(limits));
+        fs::create_directories(backups);
+        const auto name = [&](int n) { return backups / ("abc(2015)[已删除]-" + std::to_string(n) + ".zip"); };
+        write_file(name(1), "kept before");
+        write_file(name(2), "kept before");
+        g_planted_name = name(3);
+        set_step_hook(plant_at_placing);
+        std::string error;
+        bool all_taken = true;
+        const auto placed = compress_folder_new(set, name, 5, &error, &all_taken);
+        set_step_hook(nullptr);
+        g_planted_name.clear();
+        ASSERT_TRUE(placed.has_value()) << error;
+        EXPECT_EQ(*placed, name(4));
+        EXPECT_FALSE(all_taken);
+        EXPECT_TRUE(read_file(name(1)) == "kept before") << "name 1 replaced";
+        EXPECT_TRUE(read_file(name(2)) == "kept before") << "name 2 replaced";
+        EXPECT_TRUE(read_file(name(3)) == "taken meanwhile") << "name 3 replaced";
+        const fs::path out = root() / ("out" + std::to_string(limits));
+        ASSERT_TRUE(extract_to_folder(name(4), out, &error)) << error;
+        EXPECT_EQ(snapshot(out), snapshot(set));
 
-    write_file(name(5), "kept before");
-    const auto before = snapshot(backups);
-    EXPECT_FALSE(compress_folder_new(set, name, 5, &error, &all_taken).has_value());
-    EXPECT_TRUE(all_taken);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(snapshot(backups), before);
+        write_file(name(5), "kept before");
+        const auto before = snapshot(backups);
+        EXPECT_FALSE(compress_folder_new(set, name, 5, &error, &all_taken).has_value());
+        EXPECT_TRUE(all_taken);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(snapshot(backups), before);
+    }
 }
 
 // A backup or a year's deletion killed while writing its archive leaves the
