@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/zip/zip.h"
 #include "session/generated_set.h"
@@ -267,3 +268,66 @@ TEST(RestoreSession, BooksTheStartCannotPutBackAreKeptAndTold) {
 }
 
 }  // namespace
+
+// A year deleted from the login window on the real screen, twice under one
+// name: the question in front with 否 its default, then a box in front that
+// names the archive written; the second deletion's archive takes the next
+// number and the first keeps its books.
+TEST(RestoreSession, AYearDeletedTwiceKeepsBothArchivesAndSaysWhere) {
+    Session s(session::unstarted());
+    s.step("a chain of two years");
+    testsupport::BooksSpec spec = session::small_books();
+    testsupport::GeneratedBooks books;
+    QString unused;
+    ASSERT_NO_FATAL_FAILURE(chain_with_earlier_archive(s, spec, books, unused));
+    const QString backups = s.home() + QStringLiteral("/备份/");
+    const QString earlier = s.run_dir() + QStringLiteral("Kvdata/data/") + books.folders[0];
+    const QString copy = s.run_dir() + QStringLiteral("kept-copy");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::copy(earlier + QStringLiteral("/vnzb.vk"), copy + QStringLiteral("/vnzb.vk")));
+
+    for (int round = 1; round <= 2; ++round) {
+        s.step(QStringLiteral("deletion %1: the earlier year chosen, the password typed, the bin double-clicked").arg(round));
+        if (round == 2) {
+            ASSERT_TRUE(QDir().mkpath(earlier));
+            ASSERT_TRUE(QFile::copy(copy + QStringLiteral("/vnzb.vk"), earlier + QStringLiteral("/vnzb.vk")));
+        }
+        s.start();
+        const Window sets = s.wait_window(QStringLiteral("选择账套"));
+        s.double_click_item(sets, QStringLiteral("套账列表框"), spec.set_name);
+        const Window login = s.wait_window(QStringLiteral("登陆"));
+        s.click(login, QStringLiteral("年度组合框"));
+        s.click_item(login, QStringLiteral("年度组合框"), QString::number(spec.year));
+        s.click(login, QStringLiteral("用户名选择"));
+        s.click_item(login, QStringLiteral("用户名选择"), testsupport::kBooksPreparer);
+        s.type_into(login, QStringLiteral("密码框"), testsupport::kBooksPassword);
+        s.double_click(login, QStringLiteral("图形按钮1"));
+
+        s.expect_front(s.wait_modal());
+        // As it stands once in front.
+        const Window question = s.wait_modal();
+        s.expect_painted(question);
+        s.screenshot(QStringLiteral("asked %1").arg(round));
+        const session::Control* no = question.find(QStringLiteral("否"));
+        ASSERT_NE(no, nullptr);
+        EXPECT_TRUE(no->focus) << "否 is not the default";
+        s.answer_box(QStringLiteral("是"));
+        s.wait_window_gone(question);
+
+        const QString archive = backups + books.folders[0] +
+                                (round == 1 ? QStringLiteral("[已删除].zip") : QStringLiteral("[已删除]-2.zip"));
+        const Window told = s.wait_modal();
+        s.expect_front(told);
+        s.expect_painted(told);
+        EXPECT_TRUE(told.texts().contains(archive)) << told.texts().toStdString();
+        EXPECT_TRUE(told.rect.width() <= 1280 && told.rect.height() <= 900) << "the box does not fit the screen";
+        s.screenshot(QStringLiteral("deleted %1").arg(round));
+        s.key(QStringLiteral("Return"));
+        s.wait_window_gone(told);
+        EXPECT_FALSE(QFileInfo::exists(earlier));
+        EXPECT_TRUE(QFileInfo::exists(archive));
+        s.wait_window(QStringLiteral("选择账套"));
+        s.stop();
+    }
+    EXPECT_TRUE(QFileInfo::exists(backups + books.folders[0] + QStringLiteral("[已删除].zip")));
+}
